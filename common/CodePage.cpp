@@ -1,0 +1,94 @@
+#include "CodePage.h"
+
+#include <iconv.h>
+
+namespace common {
+namespace {
+
+QByteArray codePage()
+{
+    const QByteArray name = qgetenv("VELLUMOR_CODEPAGE").trimmed();
+    if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+        name.compare("UTF8", Qt::CaseInsensitive) == 0)
+        return {};
+    return name;
+}
+
+QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView in, bool* ok)
+{
+    *ok = false;
+    iconv_t cd = iconv_open(to.constData(), from.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
+    QByteArray out(in.size() * 4 + 16, Qt::Uninitialized);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = size_t(in.size());
+    char* dst = out.data();
+    size_t dstLeft = size_t(out.size());
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
+            continue;
+        if (errno == EILSEQ && srcLeft > 0 && dstLeft > 0) { // unmappable: a question mark, as Windows does
+            *dst++ = '?';
+            --dstLeft;
+            ++src;
+            --srcLeft;
+            continue;
+        }
+        break;
+    }
+    iconv_close(cd);
+    out.truncate(int(dst - out.data()));
+    *ok = srcLeft == 0;
+    return out;
+}
+
+} // namespace
+
+QByteArray toAnsi(QStringView text)
+{
+    const QByteArray cp = codePage();
+    const QByteArray utf8 = text.toUtf8();
+    if (cp.isEmpty())
+        return utf8;
+    bool ok = false;
+    const QByteArray out = convert(cp, "UTF-8", utf8, &ok);
+    return ok ? out : utf8;
+}
+
+QString fromAnsi(QByteArrayView bytes)
+{
+    const QByteArray cp = codePage();
+    if (cp.isEmpty())
+        return QString::fromUtf8(bytes);
+    bool ok = false;
+    const QByteArray utf8 = convert("UTF-8", cp, bytes, &ok);
+    return ok ? QString::fromUtf8(utf8) : QString::fromLatin1(bytes);
+}
+
+QByteArray fitField(QStringView text, int width)
+{
+    QByteArray bytes = toAnsi(text);
+    if (bytes.size() > width) {
+        if (codePage().isEmpty()) {
+            int cut = width;
+            while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80) // never split a UTF-8 sequence
+                --cut;
+            bytes.truncate(cut);
+        } else {
+            // Other code pages: drop whole characters until the bytes fit.
+            qsizetype chars = text.size();
+            while (chars > 0 && bytes.size() > width) {
+                --chars;
+                if (chars > 0 && text.at(chars).isLowSurrogate())
+                    --chars;
+                bytes = toAnsi(text.left(chars));
+            }
+        }
+    }
+    if (bytes.size() < width)
+        bytes.append(QByteArray(width - bytes.size(), ' '));
+    return bytes;
+}
+
+} // namespace common
