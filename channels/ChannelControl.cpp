@@ -1,0 +1,358 @@
+#include "ChannelControl.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include "CodePage.h"
+
+namespace channels {
+
+namespace {
+
+constexpr int WriteWaitMs = 1000;
+constexpr int ConnectWaitMs = 1000;
+
+bool fillAddress(const QByteArray& path, sockaddr_un& addr) {
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return true;
+}
+
+// Someone listens on the socket file right now (a program that does not take our lock, since we
+// hold it). A full backlog also means someone is there.
+bool socketAnswers(const QByteArray& path) {
+    sockaddr_un addr{};
+    if (!fillAddress(path, addr))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const bool answers = rc == 0 || errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return answers;
+}
+
+// A listening socket bound to path, mode 0600; -1 on failure.
+int listenOn(const QByteArray& path) {
+    sockaddr_un addr{};
+    if (!fillAddress(path, addr))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::unlink(path.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
+    if (socket->write(frame) != frame.size())
+        return false;
+    const QDeadlineTimer deadline(WriteWaitMs);
+    while (socket->bytesToWrite() > 0) {
+        if (socket->state() != QLocalSocket::ConnectedState || deadline.hasExpired())
+            return false;
+        socket->waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return socket->state() == QLocalSocket::ConnectedState;
+}
+
+void closeQuietly(QLocalSocket* socket, QObject* receiver) {
+    if (!socket)
+        return;
+    socket->disconnect(receiver);
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace
+
+ChannelControl::ChannelControl(Role role, const QString& program, QObject* parent)
+    : QObject(parent), m_role(role), m_program(program) {}
+
+ChannelControl::~ChannelControl() {
+    Disconnect();
+}
+
+bool ChannelControl::Connect(int channel) {
+    if (channel != m_channel) {
+        release();
+        dropOutgoing();
+    }
+    m_channel = channel;
+
+    bool joined = true;
+    if (m_role != Role::Sending && !stillBound()) {
+        release();
+        joined = bind(channel);
+    }
+    if (m_role != Role::Receiving) {
+        reachReceivers();
+        joined = joined && !m_outgoing.isEmpty();
+    }
+    return joined;
+}
+
+bool ChannelControl::Send(const QString& text) {
+    if (m_role == Role::Receiving || m_channel < 0)
+        return false;
+    reachReceivers();
+
+    const QByteArray frame = transport::encodeFrame(text);
+    int delivered = 0;
+    const auto targets = m_outgoing;
+    for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
+        QLocalSocket* socket = it.value();
+        if (!socket)
+            continue;
+        if (writeWhole(socket, frame)) {
+            ++delivered;
+            continue;
+        }
+        // Not written in time: the frame is dropped and the connection with it.
+        if (m_outgoing.value(it.key()) == socket)
+            m_outgoing.remove(it.key());
+        closeQuietly(socket, this);
+    }
+    return delivered > 0;
+}
+
+void ChannelControl::Disconnect() {
+    release();
+    dropOutgoing();
+    m_pending.clear();
+    m_channel = -1;
+}
+
+bool ChannelControl::isListening() const {
+    return m_server && m_server->isListening();
+}
+
+bool ChannelControl::bind(int channel) {
+    if (!transport::isValidProgramName(m_program))
+        return false;
+    const QString folder = transport::channelFolder();
+    if (!transport::ensureChannelFolder(folder))
+        return false;
+
+    const QString path = folder + u'/' + transport::socketFileName(channel, m_program);
+    const QByteArray native = QFile::encodeName(path);
+    if (static_cast<size_t>(native.size()) >= sizeof(sockaddr_un{}.sun_path))
+        return false;
+
+    // The lock says who holds the socket: a live holder keeps it, a dead one has let go of it.
+    const int lockFd = ::open(QByteArray(native + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0)
+        return false;
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd);
+        return false;
+    }
+
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || socketAnswers(native)) {
+            ::close(lockFd);
+            return false;
+        }
+        ::unlink(native.constData()); // left behind by a process that died
+    }
+
+    const int fd = listenOn(native);
+    if (fd < 0) {
+        ::close(lockFd);
+        return false;
+    }
+    m_server = new QLocalServer(this);
+    if (!m_server->listen(fd)) {
+        delete m_server;
+        m_server = nullptr;
+        ::close(fd);
+        ::unlink(native.constData());
+        ::close(lockFd);
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &ChannelControl::acceptPending);
+    m_socketPath = path;
+    m_lockFd = lockFd;
+    transport::markBoundHere(path);
+    return true;
+}
+
+void ChannelControl::release() {
+    for (auto it = m_incoming.begin(); it != m_incoming.end(); ++it)
+        closeQuietly(it->socket, this);
+    m_incoming.clear();
+
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (!m_socketPath.isEmpty()) {
+        // Remove the file before the lock goes, so no newcomer's socket is ever taken away.
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+        transport::unmarkBoundHere(m_socketPath);
+        m_socketPath.clear();
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+bool ChannelControl::stillBound() const {
+    if (!isListening() || m_socketPath.isEmpty())
+        return false;
+    struct stat st {};
+    return ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void ChannelControl::reachReceivers() {
+    if (m_channel < 0)
+        return;
+    const QStringList ends = transport::receivingEnds(transport::channelFolder(), m_channel);
+
+    for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
+        QLocalSocket* socket = it.value();
+        const bool keep = socket && ends.contains(it.key()) && !transport::isBoundHere(it.key()) &&
+                          socket->state() == QLocalSocket::ConnectedState &&
+                          transport::connectionAlive(static_cast<int>(socket->socketDescriptor()));
+        if (keep) {
+            ++it;
+            continue;
+        }
+        closeQuietly(socket, this);
+        it = m_outgoing.erase(it);
+    }
+
+    for (const QString& path : ends) {
+        if (transport::isBoundHere(path) || m_outgoing.contains(path))
+            continue;
+        if (QLocalSocket* socket = connectTo(path))
+            m_outgoing.insert(path, socket);
+    }
+}
+
+void ChannelControl::dropOutgoing() {
+    for (auto it = m_outgoing.begin(); it != m_outgoing.end(); ++it)
+        closeQuietly(it.value(), this);
+    m_outgoing.clear();
+}
+
+QLocalSocket* ChannelControl::connectTo(const QString& path) {
+    auto* socket = new QLocalSocket(this);
+    socket->connectToServer(path, QIODevice::ReadWrite);
+    if (socket->state() != QLocalSocket::ConnectedState && !socket->waitForConnected(ConnectWaitMs)) {
+        delete socket;
+        return nullptr;
+    }
+    // A receiving end of another user could be a planted socket: it gets nothing of ours.
+    const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
+    if (!uid || !transport::peerUidAllowed(*uid, ::geteuid())) {
+        socket->abort();
+        delete socket;
+        return nullptr;
+    }
+    connect(socket, &QLocalSocket::disconnected, this, [this, path, socket] { outgoingGone(path, socket); });
+    // Receiving ends never write; whatever arrives is thrown away so it cannot pile up.
+    connect(socket, &QLocalSocket::readyRead, this, [socket] { socket->readAll(); });
+    return socket;
+}
+
+void ChannelControl::acceptPending() {
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
+        const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
+        if (!uid || !transport::peerUidAllowed(*uid, ::geteuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_incoming.insert(socket, Incoming{socket, {}});
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readIncoming(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { incomingGone(socket); });
+        if (socket->bytesAvailable() > 0)
+            readIncoming(socket);
+        if (socket->state() != QLocalSocket::ConnectedState)
+            incomingGone(socket);
+    }
+}
+
+void ChannelControl::readIncoming(QLocalSocket* socket) {
+    auto it = m_incoming.find(socket);
+    if (it == m_incoming.end())
+        return;
+    it->reader.append(socket->readAll());
+    while (const auto frame = it->reader.next())
+        post(common::fromAnsi(*frame));
+    if (it->reader.failed()) {
+        socket->abort();
+        incomingGone(socket);
+    }
+}
+
+void ChannelControl::incomingGone(QLocalSocket* socket) {
+    auto it = m_incoming.find(socket);
+    if (it == m_incoming.end())
+        return;
+    it->reader.append(socket->readAll());
+    while (const auto frame = it->reader.next())
+        post(common::fromAnsi(*frame));
+    m_incoming.erase(it);
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (m_incoming.isEmpty())
+        post(std::nullopt);
+}
+
+void ChannelControl::outgoingGone(const QString& path, QLocalSocket* socket) {
+    if (m_outgoing.value(path) == socket)
+        m_outgoing.remove(path);
+    socket->disconnect(this);
+    socket->deleteLater();
+}
+
+void ChannelControl::post(std::optional<QString> item) {
+    // One queued call per item: handlers that pump events see later texts in order.
+    m_pending.append(std::move(item));
+    QMetaObject::invokeMethod(this, &ChannelControl::deliverNext, Qt::QueuedConnection);
+}
+
+void ChannelControl::deliverNext() {
+    if (m_pending.isEmpty())
+        return;
+    const std::optional<QString> item = m_pending.takeFirst();
+    if (item)
+        emit Received(*item);
+    else
+        emit Closed();
+}
+
+} // namespace channels

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <optional>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "ChannelTransport.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace channels {
+
+// One end of a numbered channel between the programs (the channel control every form carries).
+// The role is fixed for the instance's life; the program name names the socket a receiving end
+// listens on, so the other programs find it. Everything runs on the thread that owns the object.
+class ChannelControl final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChannelControl)
+
+public:
+    enum class Role { Receiving, Sending, Both };
+
+    // program: "Vellumor", "Dunlivo", "tts" or "Orrindel" (ChannelProtocol's program names).
+    ChannelControl(Role role, const QString& program, QObject* parent = nullptr);
+    ~ChannelControl() override;
+
+    // Joins the channel. Receiving: true when this instance listens on it (bound now or already).
+    // Sending: true when a receiving end of the channel in another process accepts a connection now.
+    // Both: true when both hold. Joining another number leaves the previous one first.
+    bool Connect(int channel);
+
+    // One frame to every receiving end of the joined channel that this process did not bind.
+    // Returns once the frame is written (at most 1 s per receiver); true when at least one receiver
+    // took it whole. Nothing is queued: with no receiver the text is dropped. A Receiving-only
+    // instance, or one never joined, sends nothing.
+    bool Send(const QString& text);
+
+    // Leaves the channel: stops listening, closes every connection. Emits nothing.
+    void Disconnect();
+
+    Role role() const { return m_role; }
+    QString program() const { return m_program; }
+    // The joined channel number, or -1.
+    int channel() const { return m_channel; }
+    // True while this instance listens on its receiving socket.
+    bool isListening() const;
+
+signals:
+    // One per frame, with the whole text, posted to the owning thread's event loop in arrival order.
+    void Received(const QString& text);
+    // The last open connection to this receiving end closed (after the texts it carried).
+    void Closed();
+
+private:
+    struct Incoming {
+        QLocalSocket* socket = nullptr;
+        transport::FrameReader reader;
+    };
+
+    bool bind(int channel);
+    void release();
+    bool stillBound() const;
+    void reachReceivers();
+    void dropOutgoing();
+    QLocalSocket* connectTo(const QString& path);
+    void acceptPending();
+    void readIncoming(QLocalSocket* socket);
+    void incomingGone(QLocalSocket* socket);
+    void outgoingGone(const QString& path, QLocalSocket* socket);
+    void post(std::optional<QString> item);
+    void deliverNext();
+
+    const Role m_role;
+    const QString m_program;
+    int m_channel = -1;
+
+    // Receiving half.
+    QLocalServer* m_server = nullptr;
+    QString m_socketPath;
+    int m_lockFd = -1;
+    QHash<QLocalSocket*, Incoming> m_incoming;
+
+    // Sending half: receiving-end socket path -> our open connection to it.
+    QHash<QString, QPointer<QLocalSocket>> m_outgoing;
+
+    // Texts (and, as nullopt, the closed notice) waiting for their turn on the event loop.
+    QList<std::optional<QString>> m_pending;
+};
+
+} // namespace channels
