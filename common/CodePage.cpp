@@ -33,6 +33,11 @@ QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView 
             --dstLeft;
             ++src;
             --srcLeft;
+            // One question mark per character: skip the rest of an unmappable UTF-8 sequence.
+            while (from == "UTF-8" && srcLeft > 0 && (uchar(*src) & 0xC0) == 0x80) {
+                ++src;
+                --srcLeft;
+            }
             continue;
         }
         break;

@@ -1,0 +1,323 @@
+#include "ContactBook.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "AppPaths.h"
+#include "CodePage.h"
+#include "FileLock.h"
+
+namespace common {
+namespace {
+
+constexpr std::array<int, ContactRecord::FieldCount> Widths{
+    32, 64, 40, 40, 1, 1, 1, 64, 2, 1, 1, 1, 1, 1, 1, 1, 64, 1, 128, 1, 1, 1, 64, 1, 1, 256, 1024};
+
+constexpr qint64 Size = ContactRecord::RecordSize;
+
+// The book's own trimming: blanks only, so notes keep their line breaks.
+QString trimBlanks(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
+// Whole records only: a torn tail is not a record.
+int wholeRecords(qint64 size) {
+    return size > 0 ? int(size / Size) : 0;
+}
+
+bool openBook(LockedFile& file) {
+    return file.open(ContactBook::path(), LockedFile::Mode::Create);
+}
+
+std::optional<QByteArray> readBook() {
+    LockedFile file;
+    if (!openBook(file))
+        return std::nullopt;
+    return file.readAll();
+}
+
+ContactRecord recordAt(const QByteArray& bytes, int recordNumber) {
+    return ContactRecord::decode(QByteArrayView(bytes).sliced((recordNumber - 1) * Size, Size));
+}
+
+} // namespace
+
+int ContactRecord::fieldWidth(Field f) {
+    return Widths.at(std::size_t(f));
+}
+
+int ContactRecord::fieldOffset(Field f) {
+    int offset = 0;
+    for (int i = 0; i < f; ++i)
+        offset += Widths.at(std::size_t(i));
+    return offset;
+}
+
+QString& ContactRecord::field(Field f) {
+    return const_cast<QString&>(std::as_const(*this).field(f));
+}
+
+const QString& ContactRecord::field(Field f) const {
+    switch (f) {
+    case ContactNameField:
+        return ContactName;
+    case PicFileField:
+        return PicFile;
+    case CallerNameField:
+        return CallerName;
+    case CallerNumberField:
+        return CallerNumber;
+    case AnswerModeField:
+        return AnswerMode;
+    case RunSpecificAnsweringField:
+        return RunSpecificAnswering;
+    case RecordCallField:
+        return RecordCall;
+    case GreetingField:
+        return Greeting;
+    case NumOfRingsField:
+        return NumOfRings;
+    case RecordMessageField:
+        return RecordMessage;
+    case EmergencyField:
+        return Emergency;
+    case EventsModeField:
+        return EventsMode;
+    case ViewLineControlField:
+        return ViewLineControl;
+    case ViewCallerIDField:
+        return ViewCallerID;
+    case CallDisplayStyleField:
+        return CallDisplayStyle;
+    case PlaySoundField:
+        return PlaySound;
+    case SoundFileField:
+        return SoundFile;
+    case SayTextField:
+        return SayText;
+    case TTSTextField:
+        return TTSText;
+    case ActionsModeField:
+        return ActionsMode;
+    case SendToMailField:
+        return SendToMail;
+    case MailOptionField:
+        return MailOption;
+    case MailToField:
+        return MailTo;
+    case NoticeToAppField:
+        return NoticeToApp;
+    case AppOptionField:
+        return AppOption;
+    case AppToField:
+        return AppTo;
+    case NotesField:
+    case FieldCount:
+        break;
+    }
+    return Notes;
+}
+
+void ContactRecord::leaveUnset(Field f) {
+    m_unset |= 1u << f;
+    field(f).clear();
+}
+
+bool ContactRecord::isUnset(Field f) const {
+    return (m_unset & (1u << f)) != 0 && field(f).isEmpty();
+}
+
+QByteArray ContactRecord::encode() const {
+    QByteArray bytes;
+    bytes.reserve(RecordSize);
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto f = Field(i);
+        bytes.append(isUnset(f) ? QByteArray(fieldWidth(f), '\0') : fitField(field(f), fieldWidth(f)));
+    }
+    return bytes;
+}
+
+ContactRecord ContactRecord::decode(QByteArrayView bytes) {
+    ContactRecord record;
+    for (int i = 0; i < FieldCount; ++i) {
+        const auto f = Field(i);
+        const qint64 offset = fieldOffset(f);
+        QByteArrayView raw;
+        if (offset < bytes.size())
+            raw = bytes.sliced(offset, std::min<qsizetype>(fieldWidth(f), bytes.size() - offset));
+        const qsizetype nul = raw.indexOf('\0');
+        if (raw.isEmpty() || nul == 0) {
+            record.leaveUnset(f);
+            continue;
+        }
+        if (nul > 0)
+            raw = raw.first(nul);
+        record.field(f) = trimBlanks(fromAnsi(raw));
+    }
+    return record;
+}
+
+bool ContactRecord::fieldEquals(Field f, const QString& text) const {
+    return !isUnset(f) && field(f) == text;
+}
+
+namespace ContactBook {
+
+QString path() {
+    return programPath(QStringLiteral("\\Data\\Contactes"));
+}
+
+int count() {
+    LockedFile file;
+    return openBook(file) ? wholeRecords(file.size()) : 0;
+}
+
+QList<ContactRecord> readAll() {
+    QList<ContactRecord> records;
+    const std::optional<QByteArray> bytes = readBook();
+    if (!bytes)
+        return records;
+    const int n = wholeRecords(bytes->size());
+    records.reserve(n);
+    for (int i = 1; i <= n; ++i)
+        records.append(recordAt(*bytes, i));
+    return records;
+}
+
+std::optional<ContactRecord> read(int recordNumber) {
+    const std::optional<QByteArray> bytes = readBook();
+    if (!bytes || recordNumber < 1 || recordNumber > wholeRecords(bytes->size()))
+        return std::nullopt;
+    return recordAt(*bytes, recordNumber);
+}
+
+int findFirst(const std::function<bool(const ContactRecord&)>& test, ContactRecord* found) {
+    // One snapshot of the book under its lock, scanned without holding it.
+    const std::optional<QByteArray> bytes = readBook();
+    if (!bytes)
+        return -1;
+    const int n = wholeRecords(bytes->size());
+    for (int i = 1; i <= n; ++i) {
+        ContactRecord record = recordAt(*bytes, i);
+        if (test(record)) {
+            if (found)
+                *found = std::move(record);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ContactExists(const QString& name) {
+    return findFirst([&](const ContactRecord& r) {
+               return r.fieldEquals(ContactRecord::ContactNameField, name);
+           }) > 0;
+}
+
+QString GetContactNameByNumber(const QString& number) {
+    ContactRecord record;
+    if (findFirst(
+            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::CallerNumberField, number); },
+            &record) < 0)
+        return {};
+    return record.ContactName;
+}
+
+int FindContactByName(const QString& name, ContactRecord& record) {
+    return findFirst(
+        [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::ContactNameField, name); },
+        &record);
+}
+
+int FindContactByNumber(const QString& callerName, const QString& number, ContactRecord& record) {
+    Q_UNUSED(callerName)
+    return findFirst(
+        [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::CallerNumberField, number); },
+        &record);
+}
+
+bool IsPictureUsedByOther(const QString& contactName, const QString& picFile) {
+    return findFirst([&](const ContactRecord& r) {
+               return r.fieldEquals(ContactRecord::PicFileField, picFile) &&
+                      !r.fieldEquals(ContactRecord::ContactNameField, contactName);
+           }) > 0;
+}
+
+QString GetContactByGreeting(const QString& greeting) {
+    ContactRecord record;
+    if (findFirst(
+            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::GreetingField, greeting); },
+            &record) < 0)
+        return {};
+    return record.ContactName;
+}
+
+QString GetContactBySound(const QString& soundFile) {
+    ContactRecord record;
+    if (findFirst(
+            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::SoundFileField, soundFile); },
+            &record) < 0)
+        return {};
+    return record.ContactName;
+}
+
+QString GetContactName(const QString& callerName, const QString& callerNumber) {
+    ContactRecord record;
+    if (findFirst(
+            [&](const ContactRecord& r) {
+                return r.fieldEquals(ContactRecord::CallerNameField, callerName) &&
+                       r.fieldEquals(ContactRecord::CallerNumberField, callerNumber);
+            },
+            &record) < 0)
+        return {};
+    return record.ContactName;
+}
+
+int AppendContact(const ContactRecord& record) {
+    LockedFile file;
+    if (!openBook(file))
+        return -1;
+    const qint64 size = file.size();
+    if (size < 0)
+        return -1;
+    const int number = wholeRecords(size) + 1;
+    // Written over a torn tail, if any, so the new record starts on a record boundary.
+    if (!file.writeAt((number - 1) * Size, record.encode()))
+        return -1;
+    if (size > number * Size)
+        file.truncate(number * Size);
+    return number;
+}
+
+bool OverwriteContact(int recordNumber, const ContactRecord& record) {
+    LockedFile file;
+    if (!openBook(file) || recordNumber < 1 || recordNumber > wholeRecords(file.size()))
+        return false;
+    return file.writeAt((recordNumber - 1) * Size, record.encode());
+}
+
+bool DeleteContact(int recordNumber) {
+    LockedFile file;
+    if (!openBook(file))
+        return false;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return false;
+    const int n = wholeRecords(bytes->size());
+    if (recordNumber < 1 || recordNumber > n)
+        return false;
+    // The whole book is rewritten at once: a reader sees it before or after, never half shifted.
+    QByteArray kept = bytes->left((recordNumber - 1) * Size);
+    kept += bytes->mid(recordNumber * Size, (n - recordNumber) * Size);
+    return file.replaceContents(kept);
+}
+
+} // namespace ContactBook
+} // namespace common

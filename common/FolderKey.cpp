@@ -1,0 +1,57 @@
+#include "FolderKey.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppPaths.h"
+
+namespace common {
+
+QString dayFolderKey(QDate day) {
+    return LogFolderKey + day.toString(u"yyyy\\MM\\dd") + u'\\';
+}
+
+QString folderPath(QStringView folderKey) {
+    return programPath(folderKey.toString());
+}
+
+QString dataFilePath(QStringView folderKey) {
+    return programPath(folderKey + DataFileName);
+}
+
+bool isSafeFolderKey(QStringView folderKey) {
+    if (folderKey.size() < 2 || !folderKey.startsWith(u'\\') || !folderKey.endsWith(u'\\'))
+        return false;
+    for (const QChar c : folderKey) {
+        if (c == u'/' || c.unicode() < 0x20 || c == u':')
+            return false;
+    }
+    const QStringView inner = folderKey.sliced(1, folderKey.size() - 2);
+    for (const QStringView segment : inner.tokenize(u'\\')) {
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return false;
+    }
+    return true;
+}
+
+bool makeDayFolder(const QString& base, QDate day) {
+    if (!day.isValid() || !QFileInfo(mapPath(base)).isDir())
+        return false;
+    QString path = base;
+    if (!path.endsWith(u'\\'))
+        path += u'\\';
+    for (const QString& level : {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")}) {
+        path += level;
+        const QString real = mapPath(path);
+        if (!QFileInfo::exists(real))
+            QDir().mkdir(real); // a failure shows in the next level and in the result
+        path += u'\\';
+    }
+    return QFileInfo(mapPath(path)).isDir();
+}
+
+bool makeDayFolder(QDate day) {
+    return makeDayFolder(appPath() + LogFolderKey, day);
+}
+
+} // namespace common

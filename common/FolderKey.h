@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+// Store folders are named by their path below the program folder, written the Windows way and
+// beginning and ending with "\" (\Data\Log\2007\05\17\); the same text keys the folder tree.
+namespace common {
+
+inline constexpr QStringView LogFolderKey = u"\\Data\\Log\\";
+inline constexpr QStringView SavedFolderKey = u"\\Data\\Saved\\";
+inline constexpr QStringView RecycleFolderKey = u"\\Data\\Recycle\\";
+// The folder tree's key of the virtual recent-calls folder.
+inline constexpr QStringView LastFolderKey = u"Last";
+// The recent-calls index file, relative to the program folder.
+inline constexpr QStringView LastIndexFile = u"\\Data\\Last";
+// The record file in every store folder.
+inline constexpr QStringView DataFileName = u"Data";
+
+// \Data\Log\yyyy\MM\dd\ of one day (month and day in two digits).
+QString dayFolderKey(QDate day);
+
+// The real path of a store folder (with a trailing "/") and of its record file.
+QString folderPath(QStringView folderKey);
+QString dataFilePath(QStringView folderKey);
+
+// True for a key that names a folder inside the program folder: begins and ends with "\", holds no
+// "/", no empty, "." or ".." segment and no control character. Keys from outside are checked first.
+bool isSafeFolderKey(QStringView folderKey);
+
+// Makes base\yyyy, base\yyyy\MM and base\yyyy\MM\dd one after the other where nothing of that name
+// exists (base is a Windows-spelled path ending with "\"). Makes nothing when base is missing; a
+// level that cannot be made is passed over. True when the day folder is there afterwards.
+bool makeDayFolder(const QString& base, QDate day);
+
+// makeDayFolder(<program folder>\Data\Log\, day).
+bool makeDayFolder(QDate day);
+
+} // namespace common

@@ -1,0 +1,405 @@
+#include "SettingsDatabase.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include "AppPaths.h"
+#include "CodePage.h"
+#include "SettingsKeys.h"
+
+namespace common::registry {
+namespace {
+
+constexpr qint32 RootClasses = qint32(0x80000000u);
+constexpr qint32 RootCurrentUser = qint32(0x80000001u);
+constexpr qint32 RootLocalMachine = qint32(0x80000002u);
+constexpr int BusyTimeoutMs = 10000;
+constexpr qint32 TypeString = 1;
+
+// Root keys are rows 1..3 of the keys table, made with the schema.
+std::optional<qint64> rootRow(qint32 hkey) {
+    switch (hkey) {
+    case RootClasses:
+        return 1;
+    case RootCurrentUser:
+        return 2;
+    case RootLocalMachine:
+        return 3;
+    default:
+        return std::nullopt;
+    }
+}
+
+QStringList segments(const QString& path) {
+    return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_stmt != nullptr; }
+    Statement& bind(int index, qint64 value) {
+        if (m_stmt)
+            sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const QString& text) {
+        if (m_stmt) {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    Statement& bindBlob(int index, const QByteArray& bytes) {
+        if (!m_stmt)
+            return *this;
+        if (bytes.isEmpty()) // a null pointer would bind NULL, not an empty value
+            sqlite3_bind_zeroblob(m_stmt, index, 0);
+        else
+            sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    bool run() { return step() == SQLITE_DONE; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    }
+    QByteArray blob(int column) const {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        const int size = sqlite3_column_bytes(m_stmt, column);
+        return data ? QByteArray(data, size) : QByteArray();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// One transaction; rolled back unless committed.
+class Transaction {
+public:
+    Transaction(sqlite3* db, bool write) : m_db(db) {
+        // Writers take the write lock up front, so the busy timeout applies instead of a failed upgrade.
+        m_open = exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    ~Transaction() {
+        if (m_open)
+            exec(m_db, "ROLLBACK");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return m_open; }
+    bool commit() {
+        if (!m_open)
+            return false;
+        m_open = false;
+        if (exec(m_db, "COMMIT"))
+            return true;
+        exec(m_db, "ROLLBACK");
+        return false;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open = false;
+};
+
+std::optional<qint64> childKey(sqlite3* db, qint64 parent, const QString& name) {
+    Statement st(db, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+    st.bind(1, parent).bind(2, name.toCaseFolded());
+    if (st.step() == SQLITE_ROW)
+        return st.integer(0);
+    return std::nullopt;
+}
+
+std::optional<qint64> findKey(sqlite3* db, qint32 hkey, const QString& path) {
+    std::optional<qint64> id = rootRow(hkey);
+    for (const QString& segment : segments(path)) {
+        if (!id)
+            break;
+        id = childKey(db, *id, segment);
+    }
+    return id;
+}
+
+std::optional<qint64> makeKey(sqlite3* db, qint32 hkey, const QString& path) {
+    std::optional<qint64> id = rootRow(hkey);
+    for (const QString& segment : segments(path)) {
+        if (!id)
+            return std::nullopt;
+        std::optional<qint64> child = childKey(db, *id, segment);
+        if (!child) {
+            Statement st(db, "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+            st.bind(1, *id).bind(2, segment).bind(3, segment.toCaseFolded());
+            if (!st.run())
+                return std::nullopt;
+            child = sqlite3_last_insert_rowid(db);
+        }
+        id = child;
+    }
+    return id;
+}
+
+bool upsertValue(sqlite3* db, qint64 key, const QString& name, qint32 type, const QByteArray& data) {
+    Statement st(db, "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    st.bind(1, key).bind(2, name).bind(3, name.toCaseFolded()).bind(4, type).bindBlob(5, data);
+    return st.run();
+}
+
+// Made once, in the same transaction as the schema, as an installer would; keys deleted later stay deleted.
+bool createSchema(sqlite3* db) {
+    static const char* const schema[] = {
+        "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL, "
+        "fold TEXT NOT NULL, UNIQUE(parent, fold))",
+        "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL, "
+        "fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold))",
+        "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+        "(1, NULL, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),"
+        "(2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
+        "(3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine')",
+    };
+    for (const char* sql : schema) {
+        if (!exec(db, sql))
+            return false;
+    }
+    const QString product = QString::fromUtf16(SettingsRootKey);
+    if (!makeKey(db, RootLocalMachine, product))
+        return false;
+    for (const QString& key : seededSettingsKeys()) {
+        if (!makeKey(db, RootLocalMachine, product + u'\\' + key))
+            return false;
+    }
+    for (const SeededSetting& setting : seededSettings()) {
+        const std::optional<qint64> key = makeKey(db, RootLocalMachine, product + u'\\' + setting.key);
+        if (!key)
+            return false;
+        Statement present(db, "SELECT 1 FROM vals WHERE key = ?1 AND fold = ?2");
+        present.bind(1, *key).bind(2, setting.name.toCaseFolded());
+        if (present.step() == SQLITE_ROW)
+            continue;
+        if (!upsertValue(db, *key, setting.name, TypeString, toAnsi(setting.text) + '\0'))
+            return false;
+    }
+    return exec(db, QByteArray("PRAGMA user_version = " + QByteArray::number(SeedVersion)).constData());
+}
+
+bool prepare(sqlite3* db) {
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // WAL is a property of the file: when another process holds it busy right now it already set it.
+    exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "PRAGMA synchronous = NORMAL");
+    Transaction tx(db, true);
+    if (!tx.ok())
+        return false;
+    Statement version(db, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW)
+        return false;
+    if (version.integer(0) < SeedVersion && !createSchema(db))
+        return false;
+    return tx.commit();
+}
+
+// One connection per thread, opened again when the database path changes.
+struct Connection {
+    QString path;
+    sqlite3* db = nullptr;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+    void close() {
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+        path.clear();
+    }
+};
+
+sqlite3* database() {
+    thread_local Connection connection;
+    const QString path = databasePath();
+    if (connection.db && connection.path == path)
+        return connection.db;
+    connection.close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK ||
+        !prepare(db)) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    connection.db = db;
+    connection.path = path;
+    return db;
+}
+
+QStringList names(Statement& st) {
+    QStringList result;
+    while (st.step() == SQLITE_ROW)
+        result.append(st.text(0));
+    return result;
+}
+
+} // namespace
+
+QString databasePath() {
+    const QString configured = qEnvironmentVariable("VELLUMOR_REGISTRY");
+    return configured.isEmpty() ? appPath() + u"/Registry.db" : configured;
+}
+
+bool isRootHandle(qint32 hkey) {
+    return rootRow(hkey).has_value();
+}
+
+bool keyExists(qint32 hkey, const QString& path) {
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    Transaction tx(db, false);
+    return tx.ok() && findKey(db, hkey, path).has_value();
+}
+
+bool createKey(qint32 hkey, const QString& path) {
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    Transaction tx(db, true);
+    return tx.ok() && makeKey(db, hkey, path) && tx.commit();
+}
+
+qint32 deleteKey(qint32 hkey, const QString& path, bool withSubkeys) {
+    sqlite3* db = database();
+    if (!db)
+        return ErrorIoFailed;
+    Transaction tx(db, true);
+    if (!tx.ok())
+        return ErrorIoFailed;
+    const std::optional<qint64> id = findKey(db, hkey, path);
+    if (!id)
+        return ErrorFileNotFound;
+    if (segments(path).isEmpty())
+        return ErrorAccessDenied;
+    if (!withSubkeys) {
+        Statement children(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+        children.bind(1, *id);
+        if (children.step() == SQLITE_ROW)
+            return ErrorAccessDenied;
+    }
+    Statement dropValues(db, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+                             "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+                             "DELETE FROM vals WHERE key IN tree");
+    Statement dropKeys(db, "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+                           "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+                           "DELETE FROM keys WHERE id IN tree");
+    dropValues.bind(1, *id);
+    dropKeys.bind(1, *id);
+    if (!dropValues.run() || !dropKeys.run() || !tx.commit())
+        return ErrorIoFailed;
+    return ErrorSuccess;
+}
+
+qint32 deleteValue(qint32 hkey, const QString& path, const QString& name) {
+    sqlite3* db = database();
+    if (!db)
+        return ErrorIoFailed;
+    Transaction tx(db, true);
+    if (!tx.ok())
+        return ErrorIoFailed;
+    const std::optional<qint64> id = findKey(db, hkey, path);
+    if (!id)
+        return ErrorFileNotFound;
+    Statement st(db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
+    st.bind(1, *id).bind(2, name.toCaseFolded());
+    if (!st.run())
+        return ErrorIoFailed;
+    if (sqlite3_changes(db) == 0)
+        return ErrorFileNotFound;
+    return tx.commit() ? ErrorSuccess : ErrorIoFailed;
+}
+
+std::optional<QStringList> subkeyNames(qint32 hkey, const QString& path) {
+    sqlite3* db = database();
+    if (!db)
+        return std::nullopt;
+    Transaction tx(db, false);
+    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    Statement st(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
+    st.bind(1, *id);
+    return names(st);
+}
+
+std::optional<QStringList> valueNames(qint32 hkey, const QString& path) {
+    sqlite3* db = database();
+    if (!db)
+        return std::nullopt;
+    Transaction tx(db, false);
+    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    Statement st(db, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+    st.bind(1, *id);
+    return names(st);
+}
+
+std::optional<QList<StoredValue>> values(qint32 hkey, const QString& path) {
+    sqlite3* db = database();
+    if (!db)
+        return std::nullopt;
+    Transaction tx(db, false);
+    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq");
+    st.bind(1, *id);
+    QList<StoredValue> result;
+    while (st.step() == SQLITE_ROW)
+        result.append({st.text(0), qint32(st.integer(1)), st.blob(2)});
+    return result;
+}
+
+std::optional<StoredValue> readValue(qint32 hkey, const QString& path, const QString& name) {
+    sqlite3* db = database();
+    if (!db)
+        return std::nullopt;
+    Transaction tx(db, false);
+    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+    st.bind(1, *id).bind(2, name.toCaseFolded());
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    return StoredValue{st.text(0), qint32(st.integer(1)), st.blob(2)};
+}
+
+bool writeValue(qint32 hkey, const QString& path, const QString& name, qint32 type, const QByteArray& data) {
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    Transaction tx(db, true);
+    if (!tx.ok())
+        return false;
+    const std::optional<qint64> id = findKey(db, hkey, path);
+    return id && upsertValue(db, *id, name, type, data) && tx.commit();
+}
+
+} // namespace common::registry

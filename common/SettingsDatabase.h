@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The settings database that stands in for the registry: keys under the three predefined roots,
+// values with their type number and raw bytes. Paths are backslash-separated below the root handle;
+// empty segments are ignored. Names compare case-insensitively and keep their first spelling.
+// Every function is one short transaction; none throws. Each thread keeps its own connection.
+namespace common::registry {
+
+// Error codes as the platform reports them.
+inline constexpr qint32 ErrorSuccess = 0;
+inline constexpr qint32 ErrorFileNotFound = 2;
+inline constexpr qint32 ErrorAccessDenied = 5;
+inline constexpr qint32 ErrorIoFailed = 1016;
+
+struct StoredValue {
+    QString name;
+    qint32 type = 0;
+    QByteArray data;
+};
+
+// <program folder>/Registry.db, or $VELLUMOR_REGISTRY.
+QString databasePath();
+
+// True for the three root handles this store knows (classes root, current user, local machine).
+bool isRootHandle(qint32 hkey);
+
+bool keyExists(qint32 hkey, const QString& path);
+// Creates the key and every missing key above it; true when it exists afterwards.
+bool createKey(qint32 hkey, const QString& path);
+// Deletes a key with its values. Without withSubkeys a key that has subkeys stays (ErrorAccessDenied).
+// A root itself is never deleted.
+qint32 deleteKey(qint32 hkey, const QString& path, bool withSubkeys = false);
+qint32 deleteValue(qint32 hkey, const QString& path, const QString& name);
+
+// Subkey and value names in creation order; nullopt when the key is missing or unreadable.
+std::optional<QStringList> subkeyNames(qint32 hkey, const QString& path);
+std::optional<QStringList> valueNames(qint32 hkey, const QString& path);
+// Values with their data, in creation order.
+std::optional<QList<StoredValue>> values(qint32 hkey, const QString& path);
+
+std::optional<StoredValue> readValue(qint32 hkey, const QString& path, const QString& name);
+// Writes into an existing key only; an existing value keeps its place and its name's spelling.
+bool writeValue(qint32 hkey, const QString& path, const QString& name, qint32 type, const QByteArray& data);
+
+} // namespace common::registry

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "SpeechTypes.h"
+
+namespace speech {
+
+// The Debian package that brings the engine's data, for messages that ask the user to install it.
+inline constexpr const char* EnginePackage = "espeak-ng-data";
+
+// One utterance to render. The worker fills samples (mono 16-bit at SpeechEngine::sampleRate());
+// setting cancelled stops its rendering at the next chunk.
+struct RenderJob {
+    QString text;
+    QString voiceId; // empty: the engine's first voice
+    int rate = 0;    // -10..10
+    int volume = 100;
+    bool ssml = false;
+
+    std::atomic<bool> cancelled{false};
+    std::vector<int16_t> samples;
+    bool ok = false;
+};
+
+// espeak-ng is one global synthesiser: one worker thread owns it and renders the jobs of every voice
+// object in the order they come. Voice objects play their own buffers.
+class SpeechEngine {
+public:
+    static SpeechEngine& instance();
+
+    // espeak-ng and its data are there (the engine initialised and lists at least one voice).
+    static bool isInstalled();
+
+    static int wordsPerMinute(int rate);
+
+    bool isPresent();
+    int sampleRate();
+    // espeak-ng's "en" first, then the order of espeak_ListVoices(NULL); description = name.
+    QList<SpObjectToken> voices();
+
+    // onDone runs on the worker thread, also for a job cancelled before it started.
+    void submit(std::shared_ptr<RenderJob> job, std::function<void()> onDone);
+    // Renders on the worker and returns when the job is done.
+    void renderNow(const std::shared_ptr<RenderJob>& job);
+
+    ~SpeechEngine();
+
+private:
+    SpeechEngine();
+    void run();
+    void initialise();
+    void render(RenderJob& job);
+
+    struct Pending {
+        std::shared_ptr<RenderJob> job;
+        std::function<void()> onDone;
+    };
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_ready;
+    std::deque<Pending> m_queue;
+    bool m_initialised = false;
+    bool m_stopping = false;
+    int m_sampleRate = 0;
+    QList<SpObjectToken> m_voices;
+    std::thread m_thread;
+};
+
+} // namespace speech

@@ -1,0 +1,11 @@
+#include "HostOwner.h"
+
+namespace svc {
+
+HostParts makeHostParts() {
+    // Each layer plugs its part in here as it joins the program: loadSpeech (frmTTS), loadWeb (frmHTTP),
+    // makeTelephony (Tapi1), loadLine (frmLine), makeSoundDevices (Wave1).
+    return HostParts{};
+}
+
+} // namespace svc

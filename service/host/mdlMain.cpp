@@ -1,0 +1,136 @@
+#include "mdlMain.h"
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include "AppPaths.h"
+#include "NTService.h"
+#include "RegistryRoutines.h"
+#include "ServiceFiles.h"
+#include "frmMain.h"
+#include "mdlGlobal.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc::mdlMain {
+
+namespace {
+
+// One running line service per program folder: a lock on a file there, held until the process ends.
+bool otherInstanceRunning() {
+    static int lockFd = -1;
+    if (lockFd >= 0)
+        return false;
+    const QByteArray path = QFile::encodeName(mdlGlobal::sAppPath + u"/.Dunlivo.lock"_s);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false; // no lock can be taken here; run rather than refuse
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return true;
+    }
+    lockFd = fd;
+    return false;
+}
+
+void showMessage(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+int runProcessMode(frmMain& form) {
+    QObject::connect(&form, &frmMain::Unloaded, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    form.Load();
+    return QCoreApplication::exec();
+}
+
+int runServiceMode(frmMain& form) {
+    if (otherInstanceRunning())
+        return 0;
+    const bool isNT = IsWindowsNT();
+    NTService::CreateEvents();
+    bool started = false;
+    if (isNT) {
+        NTService::StartServiceThread();
+        const int result = WaitForObjects(INFINITE, {&NTService::hServiceThread, &NTService::hStartedEvent});
+        started = result == 1;
+        if (!started) {
+            NTService::CloseServiceThread();
+            showMessage("This program must be started as a service.");
+        }
+    } else {
+        showMessage("This program is only for Windows NT/2000/XP/2003.");
+    }
+    if (!started)
+        return 1;
+
+    NTService::SetServiceState(platform::service::SERVICE_RUNNING);
+    form.Load();
+    while (WaitForObjects(1000, {&NTService::hStopEvent}) == WAIT_TIMEOUT) {
+    }
+    if (form.IsLoaded())
+        form.Unload();
+    NTService::SetServiceState(platform::service::SERVICE_STOPPED);
+    NTService::hEndEvent.Set();
+    NTService::CloseServiceThread();
+    return 0;
+}
+
+} // namespace
+
+int Main(const QStringList& arguments, HostParts parts) {
+    mdlGlobal::sAppName = QString::fromLatin1(mdlGlobal::ProductName);
+    mdlGlobal::sAppPath = common::appPath();
+
+    if (otherInstanceRunning())
+        return 0;
+
+    RegistryRoutines settings;
+    settings.hkey = RegistryRoutines::HKEY_LOCAL_MACHINE;
+    settings.KeyRoot = u"SOFTWARE\\Brivane\\"_s + mdlGlobal::sAppName;
+    settings.Subkey = u"Properties\\TabGeneral"_s;
+
+    // The whole command line: exactly the one word "-gc".
+    const bool startedByDesktop = arguments == QStringList{u"-gc"_s};
+    if (settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"0" && !startedByDesktop)
+        return 0;
+    const bool serviceMode = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"1";
+
+    frmMain form(std::move(parts));
+    return serviceMode ? runServiceMode(form) : runProcessMode(form);
+}
+
+bool IsWindowsNT() {
+    return true;
+}
+
+int WaitForObjects(int timeLimit, const QList<const WaitEvent*>& handles) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Wakes the event loop at the deadline when nothing else does.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    if (timeLimit != INFINITE)
+        deadline.start(timeLimit);
+    for (;;) {
+        for (qsizetype index = 0; index < handles.size(); ++index) {
+            if (handles[index]->IsSet())
+                return static_cast<int>(index);
+        }
+        if (timeLimit != INFINITE && elapsed.elapsed() >= timeLimit)
+            return WAIT_TIMEOUT;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace svc::mdlMain
