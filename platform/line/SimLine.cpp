@@ -1,0 +1,296 @@
+#include "SimLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include "AppPaths.h"
+#include "LineText.h"
+#include "SimLineAudio.h"
+#include "SimLineBackend.h"
+
+namespace EzTapi {
+
+namespace {
+
+// The socket each path is held by in this process (all line controls live on the main thread).
+QHash<QString, SimLine*>& holders() {
+    static QHash<QString, SimLine*> map;
+    return map;
+}
+
+constexpr int RetryMs = 300;
+constexpr int ProbeMs = 200;
+constexpr int ExtraGraceMs = 1000;
+
+} // namespace
+
+SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder)
+    : m_backend(backend), m_index(index),
+      m_path(folder + QLatin1Char('/') + QString::number(index) + QLatin1String(".sock")),
+      m_audio(std::make_shared<SimLineAudio>(folder + QLatin1Char('/') + QString::number(index) +
+                                             QLatin1String("-out.wav"))) {
+    m_audio->setReporter(this, [this](const QString& event) { sendEvent(event); });
+    m_retry.setInterval(RetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        acquire(true);
+        if (m_server || !m_open)
+            m_retry.stop();
+    });
+}
+
+SimLine::~SimLine() {
+    m_audio->setReporter(nullptr, {});
+    if (m_open)
+        close();
+    release();
+}
+
+void SimLine::startListening() {
+    acquire(false);
+}
+
+void SimLine::open(int privileges, int mediaModes) {
+    m_open = true;
+    m_privileges = privileges;
+    m_mediaModes = mediaModes;
+    m_audio->clearInput();
+    LineAudioPort::publish(SimLineBackend::waveId(m_index), m_audio);
+    sendEvent(QStringLiteral("OPENED %1 %2").arg(privileges).arg(mediaModes));
+    acquire(true);
+    if (!m_server)
+        m_retry.start();
+}
+
+void SimLine::close() {
+    m_open = false;
+    m_retry.stop();
+    m_audio->clearInput();
+    // Another control of this program may have published the same device since.
+    const int id = SimLineBackend::waveId(m_index);
+    if (LineAudioPort::forWaveId(id) == m_audio)
+        LineAudioPort::withdraw(id);
+    sendEvent(QStringLiteral("CLOSED"));
+}
+
+void SimLine::startCall() {
+    m_audio->clearInput();
+    m_audio->restartOutput();
+}
+
+void SimLine::acquire(bool takeOver) {
+    if (m_server)
+        return;
+    auto& held = holders();
+    if (SimLine* holder = held.value(m_path); holder && holder != this) {
+        if (!takeOver || holder->isOpen())
+            return;
+        holder->release();
+    }
+
+    auto server = std::make_unique<QLocalServer>();
+    if (!server->listen(m_path)) {
+        if (server->serverError() != QAbstractSocket::AddressInUseError)
+            return;
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(ProbeMs)) {
+            // A live program holds the device; one whose line is closed gives it up when asked.
+            if (takeOver) {
+                probe.write("YIELD\n");
+                probe.waitForBytesWritten(ProbeMs);
+            }
+            probe.abort();
+            return;
+        }
+        QLocalServer::removeServer(m_path);
+        if (!server->listen(m_path))
+            return;
+    }
+    m_server = server.release();
+    m_server->setParent(this);
+    connect(m_server, &QLocalServer::newConnection, this, &SimLine::onNewConnection);
+    held.insert(m_path, this);
+}
+
+void SimLine::release() {
+    if (!m_server)
+        return;
+    if (m_caller) {
+        m_caller->disconnect(this);
+        m_caller->abort();
+        m_caller->deleteLater();
+        m_caller = nullptr;
+    }
+    for (QLocalSocket* extra : std::as_const(m_extras)) {
+        extra->disconnect(this);
+        extra->abort();
+        extra->deleteLater();
+    }
+    m_extras.clear();
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    // Still ours until now: nobody else listens on a path we held.
+    QFile::remove(m_path);
+    if (holders().value(m_path) == this)
+        holders().remove(m_path);
+}
+
+void SimLine::onNewConnection() {
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (!m_caller) {
+            m_caller = socket;
+            m_connectedAt.start();
+            connect(socket, &QLocalSocket::readyRead, this, &SimLine::onCallerData);
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                if (m_caller == socket)
+                    m_caller = nullptr;
+                socket->deleteLater();
+            });
+            sendEvent(m_open ? QStringLiteral("OPENED %1 %2").arg(m_privileges).arg(m_mediaModes)
+                             : QStringLiteral("CLOSED"));
+            if (socket->bytesAvailable() > 0)
+                onCallerData();
+            continue;
+        }
+        // One caller at a time; a second connection may only ask for the device (YIELD).
+        m_extras.append(socket);
+        socket->write("0 ERROR busy\n");
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onExtraData(socket); });
+        auto drop = [this, socket] {
+            if (!m_extras.removeOne(socket))
+                return;
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(socket, &QLocalSocket::disconnected, this, drop);
+        QTimer::singleShot(ExtraGraceMs, socket, drop);
+        if (socket->bytesAvailable() > 0)
+            onExtraData(socket);
+    }
+}
+
+void SimLine::onExtraData(QLocalSocket* socket) {
+    if (!socket->canReadLine())
+        return;
+    if (socket->readLine().trimmed() == "YIELD" && !m_open)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_open)
+                release();
+        });
+}
+
+void SimLine::onCallerData() {
+    // The caller may go (and the socket with it) while a command is handled.
+    while (m_caller && m_caller->canReadLine()) {
+        QByteArray line = m_caller->readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            handleCommand(line);
+    }
+}
+
+void SimLine::sendEvent(const QString& event) {
+    if (!m_caller)
+        return;
+    QString text;
+    if (event.startsWith(QLatin1String("SAY "))) {
+        text = QLatin1String("SAY ") + LineText::encodeEscapes(QStringView(event).mid(4));
+    } else {
+        // Nothing in an event may break the one-line framing.
+        text = event;
+        for (QChar& c : text)
+            if (c.unicode() < 0x20)
+                c = QLatin1Char(' ');
+    }
+    m_caller->write(QByteArray::number(m_connectedAt.elapsed()) + ' ' + text.toUtf8() + '\n');
+}
+
+void SimLine::refuse(const QString& why) {
+    sendEvent(QStringLiteral("ERROR ") + why);
+}
+
+void SimLine::handleCommand(const QByteArray& line) {
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray word = (space < 0 ? line : line.left(space)).toUpper();
+    const QByteArrayView rest = space < 0 ? QByteArrayView() : QByteArrayView(line).sliced(space + 1);
+
+    if (word == "YIELD") {
+        if (!m_open)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_open)
+                    release();
+            });
+        return;
+    }
+    const QString command = QString::fromUtf8(word);
+    if (word != "OFFER" && word != "RING" && word != "CID" && word != "DIGIT" && word != "AUDIO" &&
+        word != "HANGUP" && word != "ANSWER")
+        return refuse(QStringLiteral("unknown command ") + command);
+    if (!m_open)
+        return refuse(command + QLatin1String(": the line is closed"));
+    LineBackend::Listener* listener = m_backend.listener();
+    if (!listener)
+        return refuse(command + QLatin1String(": nobody drives the line"));
+
+    bool accepted = true;
+    if (word == "OFFER") {
+        accepted = listener->callerOffer(m_index);
+        if (accepted)
+            startCall();
+    } else if (word == "RING") {
+        accepted = listener->callerRing(m_index);
+    } else if (word == "CID") {
+        return handleCallerId(rest);
+    } else if (word == "DIGIT") {
+        const QString digit = QString::fromUtf8(rest).trimmed().toUpper();
+        if (digit.size() != 1 || !QStringLiteral("0123456789*#ABCD").contains(digit))
+            return refuse(QStringLiteral("DIGIT: not a touch-tone digit"));
+        accepted = listener->callerDigit(m_index, digit);
+    } else if (word == "AUDIO") {
+        return handleAudio(QString::fromUtf8(rest).trimmed());
+    } else if (word == "HANGUP") {
+        accepted = listener->callerHangup(m_index);
+    } else if (word == "ANSWER") {
+        accepted = listener->callerAnswer(m_index);
+    }
+    if (!accepted)
+        refuse(command + QLatin1String(": not possible in the call's state"));
+}
+
+void SimLine::handleCallerId(QByteArrayView rest) {
+    // Number and name are split at a TAB character; a line without one may use the \t escape instead.
+    QByteArray number;
+    QByteArray name;
+    if (const qsizetype tab = rest.indexOf('\t'); tab >= 0) {
+        number = LineText::decodeEscapes(rest.first(tab));
+        name = LineText::decodeEscapes(rest.sliced(tab + 1));
+    } else {
+        const QByteArray decoded = LineText::decodeEscapes(rest);
+        const qsizetype split = decoded.indexOf('\t');
+        number = split < 0 ? decoded : decoded.left(split);
+        name = split < 0 ? QByteArray() : decoded.mid(split + 1);
+    }
+    LineBackend::Listener* listener = m_backend.listener();
+    if (!listener->callerId(m_index, QString::fromUtf8(number), QString::fromUtf8(name)))
+        refuse(QStringLiteral("CID: not possible in the call's state"));
+}
+
+void SimLine::handleAudio(const QString& path) {
+    if (path.isEmpty())
+        return refuse(QStringLiteral("AUDIO: no file named"));
+    const QString full = QDir::isAbsolutePath(path) ? path : common::appPath() + QLatin1Char('/') + path;
+    QString error;
+    std::vector<int16_t> samples = SimLineAudio::loadWave(full, &error);
+    if (samples.empty())
+        return refuse(QStringLiteral("AUDIO ") + path + QLatin1String(": ") + error);
+    m_audio->setInput(std::move(samples));
+}
+
+} // namespace EzTapi

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace EzTapi {
+
+class SimLineAudio;
+class SimLineBackend;
+
+// One simulated line device and its caller's socket. One caller at a time; a program that holds the
+// socket of a closed line hands it over to one that opens the same device (in this process or another).
+class SimLine final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SimLine)
+
+public:
+    SimLine(SimLineBackend& backend, int index, const QString& folder);
+    ~SimLine() override;
+
+    // Takes the socket when no live program holds it.
+    void startListening();
+    void open(int privileges, int mediaModes);
+    void close();
+    bool isOpen() const { return m_open; }
+    bool isListening() const { return m_server != nullptr; }
+
+    // A call starts: the caller's audio and the kept output start anew.
+    void startCall();
+    // An event line for the caller, prefixed with the milliseconds since it connected.
+    void sendEvent(const QString& event);
+
+private:
+    void acquire(bool takeOver);
+    void release();
+    void onNewConnection();
+    void onCallerData();
+    void onExtraData(QLocalSocket* socket);
+    void handleCommand(const QByteArray& line);
+    void handleCallerId(QByteArrayView rest);
+    void handleAudio(const QString& path);
+    void refuse(const QString& why);
+
+    SimLineBackend& m_backend;
+    const int m_index;
+    const QString m_path;
+    std::shared_ptr<SimLineAudio> m_audio;
+    QLocalServer* m_server = nullptr;
+    QLocalSocket* m_caller = nullptr;
+    QList<QLocalSocket*> m_extras;
+    QElapsedTimer m_connectedAt;
+    QTimer m_retry;
+    bool m_open = false;
+    int m_privileges = 0;
+    int m_mediaModes = 0;
+};
+
+} // namespace EzTapi

@@ -1,0 +1,261 @@
+#include "Tapi.h"
+
+#include <QMetaObject>
+
+#include "SimLineBackend.h"
+
+namespace EzTapi {
+
+Tapi::Tapi(QObject* parent) : Tapi(std::make_unique<SimLineBackend>(), parent) {}
+
+Tapi::Tapi(std::unique_ptr<LineBackend> backend, QObject* parent)
+    : QObject(parent), m_backend(std::move(backend)) {
+    m_backend->setListener(this);
+}
+
+Tapi::~Tapi() {
+    if (LineIsOpen())
+        m_backend->closeLine(m_openIndex);
+    m_backend->setListener(nullptr);
+}
+
+template <typename Emit> void Tapi::post(Emit emitter) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, emitter, generation = m_generation] {
+            if (generation == m_generation)
+                emitter();
+        },
+        Qt::QueuedConnection);
+}
+
+int Tapi::LineInitialize() {
+    if (m_initialized)
+        return Success;
+    const QStringList devices = m_backend->initialize();
+    if (devices.isEmpty())
+        return NoDevices;
+    m_devices = devices;
+    m_initialized = true;
+    return Success;
+}
+
+int Tapi::LineShutdown() {
+    if (!m_initialized)
+        return NotInitialized;
+    if (LineIsOpen())
+        LineClose();
+    m_backend->shutdown();
+    m_initialized = false;
+    return Success;
+}
+
+int Tapi::LineDeviceCount() const {
+    return static_cast<int>(m_devices.size());
+}
+
+int Tapi::LineGetDevCaps(LineDevCaps& caps) const {
+    if (m_index < 0 || m_index >= m_devices.size())
+        return m_devices.isEmpty() ? NotInitialized : BadDeviceIndex;
+    caps = LineDevCaps{};
+    caps.deviceName = m_devices.at(m_index);
+    // The simulated devices can do everything a voice modem can.
+    caps.tapiCapability = true;
+    caps.voiceCapability = true;
+    caps.secondCapability = true;
+    caps.monitorDigits = true;
+    caps.generateDigits = true;
+    return Success;
+}
+
+int Tapi::LineOpen(int privileges, int mediaModes) {
+    if (const int result = LineInitialize(); result != Success)
+        return result;
+    if (LineIsOpen())
+        return AlreadyOpen;
+    if (m_index < 0 || m_index >= m_devices.size())
+        return BadDeviceIndex;
+    if (!m_backend->openLine(m_index, privileges, mediaModes))
+        return DeviceUnavailable;
+    m_openIndex = m_index;
+    ++m_generation;
+    m_state = CallState::None;
+    m_monitoring = false;
+    return Success;
+}
+
+int Tapi::LineClose() {
+    if (!LineIsOpen())
+        return NotOpen;
+    // Closing takes the call with it; no event follows a closed line.
+    if (m_state != CallState::None) {
+        m_backend->report(m_openIndex, QStringLiteral("DROPPED"));
+        m_backend->report(m_openIndex, QStringLiteral("IDLE"));
+    }
+    m_state = CallState::None;
+    m_monitoring = false;
+    m_backend->closeLine(m_openIndex);
+    m_openIndex = -1;
+    ++m_generation;
+    return Success;
+}
+
+int Tapi::LineAnswer() {
+    if (!LineIsOpen())
+        return NotOpen;
+    if (m_state == CallState::None)
+        return NoCall;
+    if (m_state != CallState::Offering)
+        return InvalidCallState;
+    m_state = CallState::Connected;
+    m_backend->report(m_openIndex, QStringLiteral("ANSWERED"));
+    post([this] { emit Connected(); });
+    return Success;
+}
+
+int Tapi::LineDrop() {
+    if (!LineIsOpen())
+        return NotOpen;
+    if (m_state == CallState::None)
+        return NoCall;
+    m_backend->report(m_openIndex, QStringLiteral("DROPPED"));
+    endCall();
+    post([this] { emit Idle(); });
+    return Success;
+}
+
+int Tapi::LineMakeCall(const QString& number) {
+    if (!LineIsOpen())
+        return NotOpen;
+    if (m_state != CallState::None)
+        return InvalidCallState;
+    const QString trimmed = number.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\n')) || trimmed.contains(QLatin1Char('\r')))
+        return InvalidArgument;
+    startCall(CallState::Dialing);
+    m_backend->report(m_openIndex, QStringLiteral("DIALED ") + trimmed);
+    post([this] { emit Dialing(); });
+    return Success;
+}
+
+int Tapi::LineMonitorDigits(bool on) {
+    if (!LineIsOpen())
+        return NotOpen;
+    if (m_state == CallState::None)
+        return NoCall;
+    if (m_monitoring != on) {
+        m_monitoring = on;
+        m_backend->report(m_openIndex, on ? QStringLiteral("MONITOR ON") : QStringLiteral("MONITOR OFF"));
+    }
+    return Success;
+}
+
+int Tapi::LineGetID(int deviceClass) const {
+    if (!LineIsOpen())
+        return -1;
+    return m_backend->deviceId(m_openIndex, deviceClass);
+}
+
+QString Tapi::ErrorText(int code) {
+    switch (code) {
+    case Success:
+        return QStringLiteral("The operation completed successfully.");
+    case NotInitialized:
+        return QStringLiteral("The telephony interface is not initialized.");
+    case NoDevices:
+        return QStringLiteral("No line devices are available.");
+    case BadDeviceIndex:
+        return QStringLiteral("The line device index is not valid.");
+    case AlreadyOpen:
+        return QStringLiteral("The line is already open.");
+    case NotOpen:
+        return QStringLiteral("The line is not open.");
+    case NoCall:
+        return QStringLiteral("There is no call on the line.");
+    case InvalidCallState:
+        return QStringLiteral("The call is not in a state that allows this operation.");
+    case DeviceUnavailable:
+        return QStringLiteral("The line device is not available.");
+    case InvalidArgument:
+        return QStringLiteral("An argument is not valid.");
+    default:
+        return QStringLiteral("Unknown telephony error %1.").arg(code);
+    }
+}
+
+void Tapi::startCall(CallState state) {
+    m_state = state;
+    m_ringCount = 0;
+    m_monitoring = false;
+}
+
+void Tapi::endCall() {
+    if (m_monitoring)
+        m_backend->report(m_openIndex, QStringLiteral("MONITOR OFF"));
+    m_monitoring = false;
+    m_state = CallState::None;
+    m_backend->report(m_openIndex, QStringLiteral("IDLE"));
+}
+
+bool Tapi::callerOffer(int line) {
+    if (!isOurLine(line) || m_state != CallState::None)
+        return false;
+    startCall(CallState::Offering);
+    post([this] { emit InComeCall(); });
+    return true;
+}
+
+bool Tapi::callerRing(int line) {
+    if (!isOurLine(line))
+        return false;
+    // A ring without an offer offers the call first, as a line does.
+    if (m_state == CallState::None)
+        callerOffer(line);
+    // A ring that crossed the answer on the way is no longer heard.
+    if (m_state == CallState::Connected || m_state == CallState::Disconnected)
+        return true;
+    if (m_state != CallState::Offering)
+        return false;
+    const int count = ++m_ringCount;
+    post([this, count] { emit Ring(count); });
+    return true;
+}
+
+bool Tapi::callerId(int line, const QString& number, const QString& name) {
+    if (!isOurLine(line))
+        return false;
+    if (m_state == CallState::None)
+        callerOffer(line);
+    if (m_state != CallState::Offering && m_state != CallState::Connected)
+        return false;
+    post([this, name, number] { emit CallerID(name, number); });
+    return true;
+}
+
+bool Tapi::callerDigit(int line, const QString& digit) {
+    if (!isOurLine(line) || m_state == CallState::None)
+        return false;
+    // Digits keyed while nobody listens for them are lost, as on a line.
+    if (m_monitoring && m_state == CallState::Connected)
+        post([this, digit] { emit MonitorDigit(digit); });
+    return true;
+}
+
+bool Tapi::callerHangup(int line) {
+    if (!isOurLine(line) || m_state == CallState::None || m_state == CallState::Disconnected)
+        return false;
+    // The call stays until the owner drops it; the drop brings Idle.
+    m_state = CallState::Disconnected;
+    post([this] { emit Disconnected(); });
+    return true;
+}
+
+bool Tapi::callerAnswer(int line) {
+    if (!isOurLine(line) || m_state != CallState::Dialing)
+        return false;
+    m_state = CallState::Connected;
+    post([this] { emit Connected(); });
+    return true;
+}
+
+} // namespace EzTapi

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "LineBackend.h"
+
+namespace EzTapi {
+
+// A line device's capabilities, as the line service and the desktop's device lists read them.
+struct LineDevCaps {
+    QString deviceName;
+    bool tapiCapability = false;
+    bool voiceCapability = false;
+    bool secondCapability = false; // the flag after the voice capability: the "recommended" test
+    bool monitorDigits = false;
+    bool generateDigits = false;
+};
+using DeviceCaps = LineDevCaps;
+
+// The telephony line control: one line device chosen by LineIndex, opened, answered, dropped, with the
+// call's events as signals on the main thread. Every operation answers a result code, 0 on success.
+class Tapi final : public QObject, private LineBackend::Listener {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tapi)
+
+public:
+    enum Result : int {
+        Success = 0,
+        NotInitialized = 1,
+        NoDevices = 2,
+        BadDeviceIndex = 3,
+        AlreadyOpen = 4,
+        NotOpen = 5,
+        NoCall = 6,
+        InvalidCallState = 7,
+        DeviceUnavailable = 8,
+        InvalidArgument = 9,
+    };
+    static constexpr int LastResult = InvalidArgument;
+
+    // Device classes of LineGetID.
+    static constexpr int WaveInClass = 1;
+    static constexpr int WaveOutClass = 2;
+    static constexpr int CommPortClass = 22;
+
+    // On the simulated line.
+    explicit Tapi(QObject* parent = nullptr);
+    // On the given backend (tests hand in a fake).
+    explicit Tapi(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
+    ~Tapi() override;
+
+    int LineInitialize();
+    int LineShutdown();
+    // The devices of the last initialisation; they stay listed after LineShutdown.
+    int LineDeviceCount() const;
+    int LineIndex() const { return m_index; }
+    void setLineIndex(int index) { m_index = index; }
+    int LineGetDevCaps(LineDevCaps& caps) const;
+
+    // Opens the device LineIndex names; initialises again first when LineShutdown ran.
+    int LineOpen(int privileges, int mediaModes);
+    int LineClose();
+    bool LineIsOpen() const { return m_openIndex >= 0; }
+
+    int LineAnswer();
+    int LineDrop();
+    int LineMakeCall(const QString& number);
+    int LineMonitorDigits(bool on);
+    bool CallIsConnected() const { return m_state == CallState::Connected; }
+
+    // 1 and 2: the open line's wave input and output ids; 22: its modem's serial port. -1 when none.
+    int LineGetID(int deviceClass) const;
+
+    static QString ErrorText(int code);
+
+    // The same operations under the names the desktop program uses.
+    int NumDevices() const { return LineDeviceCount(); }
+    int DeviceIndex() const { return LineIndex(); }
+    void setDeviceIndex(int index) { setLineIndex(index); }
+    int GetDeviceCaps(DeviceCaps& caps) const { return LineGetDevCaps(caps); }
+    int GetDeviceID(int deviceClass) const { return LineGetID(deviceClass); }
+
+signals:
+    void Ring(int ringCount);
+    void InComeCall();
+    void CallerID(const QString& callerName, const QString& callerNumber);
+    void Connected();
+    void Dialing();
+    void MonitorDigit(const QString& digit);
+    void Disconnected();
+    void Idle();
+
+private:
+    enum class CallState { None, Offering, Dialing, Connected, Disconnected };
+
+    bool callerOffer(int line) override;
+    bool callerRing(int line) override;
+    bool callerId(int line, const QString& number, const QString& name) override;
+    bool callerDigit(int line, const QString& digit) override;
+    bool callerHangup(int line) override;
+    bool callerAnswer(int line) override;
+
+    bool isOurLine(int line) const { return line >= 0 && line == m_openIndex; }
+    void startCall(CallState state);
+    void endCall();
+    // Events reach the owner after the handler that caused them has returned.
+    template <typename Emit> void post(Emit emitter);
+
+    std::unique_ptr<LineBackend> m_backend;
+    QStringList m_devices;
+    bool m_initialized = false;
+    int m_index = 0;
+    int m_openIndex = -1;
+    // Events of a line that has since closed are not delivered.
+    int m_generation = 0;
+    CallState m_state = CallState::None;
+    int m_ringCount = 0;
+    bool m_monitoring = false;
+};
+
+} // namespace EzTapi

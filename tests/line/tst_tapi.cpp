@@ -1,0 +1,374 @@
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LineAudio.h"
+#include "LineCaller.h"
+#include "Tapi.h"
+
+using EzTapi::Tapi;
+
+namespace {
+
+// Records the control's events in the order the owner receives them.
+class EventLog {
+public:
+    explicit EventLog(Tapi& tapi) {
+        QObject::connect(&tapi, &Tapi::InComeCall, &tapi, [this] { events << QStringLiteral("InComeCall"); });
+        QObject::connect(&tapi, &Tapi::Ring, &tapi,
+                         [this](int n) { events << QStringLiteral("Ring %1").arg(n); });
+        QObject::connect(&tapi, &Tapi::CallerID, &tapi, [this](const QString& name, const QString& number) {
+            events << QStringLiteral("CallerID %1|%2").arg(name, number);
+        });
+        QObject::connect(&tapi, &Tapi::Connected, &tapi, [this] { events << QStringLiteral("Connected"); });
+        QObject::connect(&tapi, &Tapi::Dialing, &tapi, [this] { events << QStringLiteral("Dialing"); });
+        QObject::connect(&tapi, &Tapi::MonitorDigit, &tapi,
+                         [this](const QString& d) { events << QStringLiteral("MonitorDigit ") + d; });
+        QObject::connect(&tapi, &Tapi::Disconnected, &tapi,
+                         [this] { events << QStringLiteral("Disconnected"); });
+        QObject::connect(&tapi, &Tapi::Idle, &tapi, [this] { events << QStringLiteral("Idle"); });
+    }
+    bool waitFor(const QString& event) {
+        return QTest::qWaitFor([&] { return events.contains(event); }, 5000);
+    }
+    QStringList events;
+};
+
+} // namespace
+
+class TestTapi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void deviceList_data();
+    void deviceList();
+    void noDevicesFails();
+    void deviceIds();
+    void callerSeesOpenAndClose();
+    void incomingCallEvents();
+    void ringWithoutOfferOffersTheCall();
+    void outgoingCall();
+    void digitsOnlyWhileMonitoring();
+    void refusedCommands_data();
+    void refusedCommands();
+    void operationsWithoutCall();
+    void errorTexts_data();
+    void errorTexts();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestTapi::init() {
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("VELLUMOR_HOME", m_home->path().toUtf8());
+    qunsetenv("VELLUMOR_SIMLINES");
+    qunsetenv("VELLUMOR_SIMCOM");
+}
+
+void TestTapi::cleanup() {
+    qunsetenv("VELLUMOR_SIMLINES");
+    qunsetenv("VELLUMOR_SIMCOM");
+}
+
+void TestTapi::deviceList_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("unset: one default")
+        << false << QString() << QStringList{QStringLiteral("Simulated Voice Modem")};
+    QTest::newRow("two") << true << QStringLiteral("Modem A;Modem B")
+                         << QStringList{QStringLiteral("Modem A"), QStringLiteral("Modem B")};
+    QTest::newRow("empty parts dropped") << true << QStringLiteral(";Modem A;;Modem B;")
+                                         << QStringList{QStringLiteral("Modem A"), QStringLiteral("Modem B")};
+}
+
+void TestTapi::deviceList() {
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(QStringList, names);
+    if (set)
+        qputenv("VELLUMOR_SIMLINES", value.toUtf8());
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    QCOMPARE(tapi.LineDeviceCount(), names.size());
+    QCOMPARE(tapi.NumDevices(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        tapi.setLineIndex(i);
+        EzTapi::LineDevCaps caps;
+        QCOMPARE(tapi.LineGetDevCaps(caps), int(Tapi::Success));
+        QCOMPARE(caps.deviceName, names.at(i));
+        QVERIFY(caps.tapiCapability && caps.voiceCapability && caps.secondCapability && caps.monitorDigits &&
+                caps.generateDigits);
+        QVERIFY(QFileInfo::exists(LineCaller::socketPath(i)));
+    }
+    tapi.setDeviceIndex(names.size());
+    EzTapi::DeviceCaps caps;
+    QCOMPARE(tapi.GetDeviceCaps(caps), int(Tapi::BadDeviceIndex));
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::BadDeviceIndex));
+
+    // The list stays known after a shutdown, so a device search before the next open still works.
+    QCOMPARE(tapi.LineShutdown(), int(Tapi::Success));
+    QCOMPARE(tapi.LineDeviceCount(), names.size());
+}
+
+void TestTapi::noDevicesFails() {
+    qputenv("VELLUMOR_SIMLINES", "");
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::NoDevices));
+    QCOMPARE(tapi.LineDeviceCount(), 0);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::NoDevices));
+    QVERIFY(!tapi.LineIsOpen());
+    EzTapi::LineDevCaps caps;
+    QVERIFY(tapi.LineGetDevCaps(caps) != Tapi::Success);
+}
+
+void TestTapi::deviceIds() {
+    qputenv("VELLUMOR_SIMLINES", "A;B");
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    QCOMPARE(tapi.LineGetID(1), -1); // no open line yet
+    tapi.setLineIndex(1);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    QCOMPARE(tapi.LineGetID(Tapi::WaveInClass), 1001);
+    QCOMPARE(tapi.LineGetID(Tapi::WaveOutClass), 1001);
+    QCOMPARE(tapi.GetDeviceID(2), 1001);
+    QCOMPARE(tapi.LineGetID(22), -1);
+    QCOMPARE(tapi.LineGetID(3), -1);
+    qputenv("VELLUMOR_SIMCOM", "3");
+    QCOMPARE(tapi.LineGetID(Tapi::CommPortClass), 3);
+    qputenv("VELLUMOR_SIMCOM", "COM3");
+    QCOMPARE(tapi.GetDeviceID(22), -1);
+
+    QVERIFY(LineAudioPort::forWaveId(1001));
+    QVERIFY(!LineAudioPort::forWaveId(1000));
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::AlreadyOpen));
+    QCOMPARE(tapi.LineClose(), int(Tapi::Success));
+    QVERIFY(!LineAudioPort::forWaveId(1001));
+    QCOMPARE(tapi.LineGetID(1), -1);
+}
+
+void TestTapi::callerSeesOpenAndClose() {
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    {
+        LineCaller caller;
+        QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+        QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+        QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+        QCOMPARE(tapi.LineClose(), int(Tapi::Success));
+        QCOMPARE(tapi.LineClose(), int(Tapi::NotOpen));
+        QCOMPARE(tapi.LineShutdown(), int(Tapi::Success));
+        QCOMPARE(tapi.LineShutdown(), int(Tapi::NotInitialized));
+        // Open after shutdown initialises again; the socket stayed for the caller.
+        QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::Success));
+        QVERIFY(caller.waitFor(QStringLiteral("OPENED 4 8")));
+        QCOMPARE(caller.events, (QStringList{QStringLiteral("CLOSED"), QStringLiteral("OPENED 6 6"),
+                                             QStringLiteral("CLOSED"), QStringLiteral("OPENED 4 8")}));
+        for (const QString& raw : std::as_const(caller.rawLines))
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ [A-Z]")).match(raw).hasMatch(),
+                     qPrintable(raw));
+    }
+
+    // A caller that comes later is told the current state first (once the line has seen the last one go).
+    std::unique_ptr<LineCaller> late;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            late = std::make_unique<LineCaller>();
+            return late->waitFor(QStringLiteral("OPENED 4 8"), 500);
+        },
+        5000));
+    QCOMPARE(late->events.value(0), QStringLiteral("OPENED 4 8"));
+}
+
+void TestTapi::incomingCallEvents() {
+    Tapi tapi;
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+
+    for (int call = 0; call < 2; ++call) {
+        log.events.clear();
+        caller.send("OFFER");
+        caller.send("RING");
+        caller.send("CID 5551234\tAnn");
+        caller.send("RING");
+        QVERIFY(log.waitFor(QStringLiteral("Ring 2")));
+        QCOMPARE(tapi.LineAnswer(), int(Tapi::Success));
+        QVERIFY(tapi.CallIsConnected());
+        QCOMPARE(tapi.LineAnswer(), int(Tapi::InvalidCallState));
+        QVERIFY(caller.waitFor(QStringLiteral("ANSWERED")));
+        caller.send("HANGUP");
+        QVERIFY(log.waitFor(QStringLiteral("Disconnected")));
+        QVERIFY(!tapi.CallIsConnected());
+        QVERIFY(!log.events.contains(QStringLiteral("Idle"))); // only the drop ends the call
+        QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
+        QVERIFY(log.waitFor(QStringLiteral("Idle")));
+        QCOMPARE(log.events, (QStringList{QStringLiteral("InComeCall"), QStringLiteral("Ring 1"),
+                                          QStringLiteral("CallerID Ann|5551234"), QStringLiteral("Ring 2"),
+                                          QStringLiteral("Connected"), QStringLiteral("Disconnected"),
+                                          QStringLiteral("Idle")}));
+        QVERIFY(caller.waitFor(QStringLiteral("IDLE")));
+        const qsizetype answered = caller.events.lastIndexOf(QStringLiteral("ANSWERED"));
+        QCOMPARE(
+            caller.events.mid(answered),
+            (QStringList{QStringLiteral("ANSWERED"), QStringLiteral("DROPPED"), QStringLiteral("IDLE")}));
+        caller.events.clear();
+    }
+}
+
+void TestTapi::ringWithoutOfferOffersTheCall() {
+    Tapi tapi;
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    caller.send("RING");
+    caller.send("RING");
+    QVERIFY(log.waitFor(QStringLiteral("Ring 2")));
+    QCOMPARE(log.events,
+             (QStringList{QStringLiteral("InComeCall"), QStringLiteral("Ring 1"), QStringLiteral("Ring 2")}));
+    // A caller that gives up before the answer: Disconnected, then Idle once dropped.
+    caller.send("HANGUP");
+    QVERIFY(log.waitFor(QStringLiteral("Disconnected")));
+    QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
+    QVERIFY(log.waitFor(QStringLiteral("Idle")));
+}
+
+void TestTapi::outgoingCall() {
+    Tapi tapi;
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+    QCOMPARE(tapi.LineMakeCall(QStringLiteral(" ")), int(Tapi::InvalidArgument));
+    QCOMPARE(tapi.LineMakeCall(QStringLiteral("5551234")), int(Tapi::Success));
+    QCOMPARE(tapi.LineMakeCall(QStringLiteral("5551234")), int(Tapi::InvalidCallState));
+    QVERIFY(caller.waitFor(QStringLiteral("DIALED 5551234")));
+    QVERIFY(log.waitFor(QStringLiteral("Dialing")));
+    QVERIFY(!tapi.CallIsConnected());
+    caller.send("ANSWER");
+    QVERIFY(log.waitFor(QStringLiteral("Connected")));
+    QVERIFY(tapi.CallIsConnected());
+    QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
+    QVERIFY(log.waitFor(QStringLiteral("Idle")));
+    QCOMPARE(log.events,
+             (QStringList{QStringLiteral("Dialing"), QStringLiteral("Connected"), QStringLiteral("Idle")}));
+}
+
+void TestTapi::digitsOnlyWhileMonitoring() {
+    Tapi tapi;
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    caller.send("RING");
+    QVERIFY(log.waitFor(QStringLiteral("Ring 1")));
+    QCOMPARE(tapi.LineAnswer(), int(Tapi::Success));
+    // A refused command after each digit tells when the line has handled it (commands run in order).
+    caller.send("DIGIT 4"); // nobody listens yet: lost
+    caller.send("DIGIT x");
+    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 1; },
+                            5000));
+    QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::Success));
+    QVERIFY(caller.waitFor(QStringLiteral("MONITOR ON")));
+    caller.send("DIGIT 5");
+    caller.send("DIGIT #");
+    caller.send("DIGIT 55");
+    QVERIFY(log.waitFor(QStringLiteral("MonitorDigit #")));
+    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 2; },
+                            5000));
+    QCOMPARE(tapi.LineMonitorDigits(false), int(Tapi::Success));
+    QVERIFY(caller.waitFor(QStringLiteral("MONITOR OFF")));
+    caller.send("DIGIT 6");
+    caller.send("DIGIT x");
+    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 3; },
+                            5000));
+    QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::Success));
+    caller.send("DIGIT 7");
+    QVERIFY(log.waitFor(QStringLiteral("MonitorDigit 7")));
+    QCOMPARE(log.events.filter(QStringLiteral("MonitorDigit")),
+             (QStringList{QStringLiteral("MonitorDigit 5"), QStringLiteral("MonitorDigit #"),
+                          QStringLiteral("MonitorDigit 7")}));
+
+    // Monitoring ends with the call.
+    QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
+    QVERIFY(caller.waitFor(QStringLiteral("IDLE")));
+    QCOMPARE(caller.events.mid(caller.events.lastIndexOf(QStringLiteral("DROPPED"))),
+             (QStringList{QStringLiteral("DROPPED"), QStringLiteral("MONITOR OFF"), QStringLiteral("IDLE")}));
+    QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::NoCall));
+}
+
+void TestTapi::refusedCommands_data() {
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QByteArrayList>("commands");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("closed line") << false << QByteArrayList{"RING"}
+                                 << QStringLiteral("ERROR RING: the line is closed");
+    QTest::newRow("unknown") << true << QByteArrayList{"SHOUT"}
+                             << QStringLiteral("ERROR unknown command SHOUT");
+    QTest::newRow("answer an incoming call")
+        << true << QByteArrayList{"OFFER", "ANSWER"}
+        << QStringLiteral("ERROR ANSWER: not possible in the call's state");
+    QTest::newRow("second offer") << true << QByteArrayList{"OFFER", "OFFER"}
+                                  << QStringLiteral("ERROR OFFER: not possible in the call's state");
+    QTest::newRow("hang up without call") << true << QByteArrayList{"HANGUP"}
+                                          << QStringLiteral("ERROR HANGUP: not possible in the call's state");
+    QTest::newRow("missing audio file") << true << QByteArrayList{"AUDIO /nonexistent/x.wav"} << QString();
+}
+
+void TestTapi::refusedCommands() {
+    QFETCH(bool, open);
+    QFETCH(QByteArrayList, commands);
+    QFETCH(QString, error);
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    if (open)
+        QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    for (const QByteArray& command : std::as_const(commands))
+        caller.send(command);
+    QVERIFY(QTest::qWaitFor([&] { return !caller.events.filter(QStringLiteral("ERROR")).isEmpty(); }, 5000));
+    if (!error.isEmpty())
+        QCOMPARE(caller.events.filter(QStringLiteral("ERROR")).value(0), error);
+}
+
+void TestTapi::operationsWithoutCall() {
+    Tapi tapi;
+    QCOMPARE(tapi.LineAnswer(), int(Tapi::NotOpen));
+    QCOMPARE(tapi.LineDrop(), int(Tapi::NotOpen));
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    QCOMPARE(tapi.LineAnswer(), int(Tapi::NoCall));
+    QCOMPARE(tapi.LineDrop(), int(Tapi::NoCall));
+    QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::NoCall));
+    QVERIFY(!tapi.CallIsConnected());
+}
+
+void TestTapi::errorTexts_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << QStringLiteral("The operation completed successfully.");
+    QTest::newRow("1") << 1 << QStringLiteral("The telephony interface is not initialized.");
+    QTest::newRow("2") << 2 << QStringLiteral("No line devices are available.");
+    QTest::newRow("3") << 3 << QStringLiteral("The line device index is not valid.");
+    QTest::newRow("4") << 4 << QStringLiteral("The line is already open.");
+    QTest::newRow("5") << 5 << QStringLiteral("The line is not open.");
+    QTest::newRow("6") << 6 << QStringLiteral("There is no call on the line.");
+    QTest::newRow("7") << 7 << QStringLiteral("The call is not in a state that allows this operation.");
+    QTest::newRow("8") << 8 << QStringLiteral("The line device is not available.");
+    QTest::newRow("9") << 9 << QStringLiteral("An argument is not valid.");
+    QTest::newRow("unknown") << 42 << QStringLiteral("Unknown telephony error 42.");
+    QTest::newRow("negative") << -1 << QStringLiteral("Unknown telephony error -1.");
+}
+
+void TestTapi::errorTexts() {
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(Tapi::ErrorText(code), text);
+    QVERIFY(Tapi::LastResult == 9); // a new code needs its row above
+}
+
+QTEST_GUILESS_MAIN(TestTapi)
+#include "tst_tapi.moc"
