@@ -1,11 +1,15 @@
 #include "HostOwner.h"
 
+#include "HostAdapters.h"
+
 namespace svc {
 
 HostParts makeHostParts() {
     // Each layer plugs its part in here as it joins the program: loadSpeech (frmTTS), loadWeb (frmHTTP),
     // makeTelephony (Tapi1), loadLine (frmLine), makeSoundDevices (Wave1).
-    return HostParts{};
+    HostParts parts;
+    addLineServiceParts(parts);
+    return parts;
 }
 
 } // namespace svc

@@ -15,6 +15,9 @@ namespace svc::mdlGlobal {
 QString sAppName;
 QString sAppPath;
 int lSoundDev = 0;
+bool bCallerIdByTapi = true;
+int lCommPort = 0;
+QString sATCommands;
 
 namespace {
 

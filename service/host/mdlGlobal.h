@@ -15,6 +15,13 @@ extern QString sAppName;
 extern QString sAppPath;
 // Index of the PC sound device on which the line service plays and speaks.
 extern int lSoundDev;
+// Caller identification comes from the telephony line (Properties\TabDevices\CallerID, Tapi "1");
+// false: from the modem's serial port. Read each time the line is opened.
+extern bool bCallerIdByTapi;
+// The modem's COM port number, 0 until the telephony line has told it.
+extern int lCommPort;
+// cmbATCommands of Properties\TabDevices\CallerID, handed to the serial-port path.
+extern QString sATCommands;
 
 inline constexpr char ProductName[] = "Vellumor 1.1";
 

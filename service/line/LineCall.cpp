@@ -1,0 +1,75 @@
+// The call in progress: its record, answering and dropping.
+#include "frmLine.h"
+
+#include <QDateTime>
+
+#include "RegionalFormat.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+void frmLine::SetCallInfo() {
+    const QString logFolder = mdlGlobal::sAppPath + u"\\Data\\Log\\"_s;
+    mdlGlobal::MakeDayFolder(logFolder);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    CurCall.CallerName = u"UNKNOWN"_s;
+    CurCall.CallerNumber = u"UNKNOWN"_s;
+    CurCall.CallDate = common::shortDate(now.date());
+    CurCall.CallTime = common::longTime(now.time());
+    CurCall.Contact.clear();
+    CurCall.MessagePath.clear();
+    CurCall.Emergency = 0;
+    CurCall.Length = u"0:00:00"_s;
+    CurCall.CallType = u"0"_s;
+
+    sDayFolderPath = logFolder + now.date().toString(u"yyyy"_s) + u'\\' + now.date().toString(u"MM"_s) +
+                     u'\\' + now.date().toString(u"dd"_s) + u'\\';
+}
+
+void frmLine::AnswerCall() {
+    bAnsweringMachine = true;
+    bCallRecording = false;
+    const int result = Tapi1.LineAnswer();
+    journal(u"Tapi.LineAnswer("_s + QString::number(m_lineIndex) + u")->"_s + Tapi1.ErrorText(result), 0,
+            QString());
+    tmrRecRingCounter.stop();
+}
+
+void frmLine::DropCall() {
+    for (QTimer* timer : {&tmrSilence, &tmrRecLong, &tmrRecRingCounter, &tmrRecFreqCounter})
+        timer->stop();
+    sNextStep.clear();
+    if (Wave1.IsPlaying())
+        Wave1.StopPlay();
+    StopRecMessage();
+    const int result = Tapi1.LineDrop();
+    journal(Tapi1.ErrorText(result), result, u"Tapi.LineDrop("_s + QString::number(Tapi1.LineIndex()) + u')');
+    // A timer enabled by a handler that ran during the drop goes off again.
+    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong}) {
+        if (timer->isActive())
+            timer->stop();
+    }
+}
+
+void frmLine::StopRecMessage() {
+    if (Wave1.IsMonitoring())
+        Wave1.StopMonitor();
+    if (!Wave1.IsRecording())
+        return;
+    const qint32 result = Wave1.StopRecord();
+    journal(Wave1.RecordErrorText(result), result, u"StopRecMessage:Wave1.StopRecord"_s);
+}
+
+void frmLine::WavePlayer_PlayDone() {
+    // The end of the line-open beep asks for nothing more.
+    if (bPlayingBeep) {
+        bPlayingBeep = false;
+        return;
+    }
+}
+
+} // namespace svc

@@ -1,0 +1,206 @@
+// Opening and closing the line, the line state report and the time window.
+#include "frmLine.h"
+
+#include <QDeadlineTimer>
+
+#include "AppPaths.h"
+#include "ChannelProtocol.h"
+#include "mdlAutoMode.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+namespace {
+
+const QString OpenLineSource = u"LineOpen:ErrOpenLine"_s;
+const QString OpenTheLineSource = u"LineOpen:errOpenTheLine"_s;
+
+// The telephony interface's lines and devices are owned by the process: the line closes within
+// the call, so a bound only guards against a device that never lets go.
+constexpr int LineCloseWaitMs = 10000;
+
+// The line voice and the desktop's line settings pass 6, 6: monitor + owner; unknown + interactive voice.
+constexpr int OpenPrivileges = 6;
+constexpr int OpenMediaModes = 6;
+
+} // namespace
+
+QString frmLine::DeviceDetails(int lineIndex, const EzTapi::LineDevCaps& caps) {
+    const QString indent(26, u' ');
+    const QStringList lines{
+        u"Device Details -"_s,
+        indent + u"Line Index: "_s + QString::number(lineIndex),
+        indent + u"Device Name: "_s + caps.deviceName,
+        indent + u"Tapi Capability: "_s + mdlGlobal::YesNo(caps.tapiCapability),
+        indent + u"Voice Capability: "_s + mdlGlobal::YesNo(caps.voiceCapability),
+        indent + u"Monitor Digits: "_s + mdlGlobal::YesNo(caps.monitorDigits),
+    };
+    return lines.join(u"\r\n"_s);
+}
+
+bool frmLine::LineIsUp() const {
+    return mdlGlobal::bCallerIdByTapi ? Tapi1.LineIsOpen() : CommPortOpen();
+}
+
+void frmLine::OpenLine() {
+    const QString wanted = readSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s);
+
+    // The last device of that exact name wins.
+    int index = 0;
+    if (!wanted.isEmpty()) {
+        for (int device = 0; device < Tapi1.LineDeviceCount(); ++device) {
+            Tapi1.setLineIndex(device);
+            EzTapi::LineDevCaps caps;
+            if (const int result = Tapi1.LineGetDevCaps(caps); result != 0) {
+                journal(Tapi1.ErrorText(result), result, OpenLineSource);
+                continue;
+            }
+            if (caps.deviceName == wanted) {
+                index = device;
+                journal(DeviceDetails(device, caps), 0, QString());
+            }
+        }
+    }
+
+    Tapi1.setLineIndex(index);
+    EzTapi::LineDevCaps caps;
+    if (const int result = Tapi1.LineGetDevCaps(caps); result != 0) {
+        journal(Tapi1.ErrorText(result), result, OpenLineSource);
+    } else {
+        Reg.Subkey = u"Properties\\TabDevices"_s;
+        if (!Reg.SetRegistryValue(u"cmbModemDev"_s, caps.deviceName))
+            journal(u"Can't write cmbModemDev"_s, 0, OpenLineSource);
+    }
+
+    // A value that cannot be read keeps the telephony path; only a stored other text selects the port.
+    Reg.Subkey = u"Properties\\TabDevices\\CallerID"_s;
+    const QVariant byTapi = Reg.GetRegistryValue(u"Tapi"_s);
+    mdlGlobal::bCallerIdByTapi = !byTapi.isValid() || byTapi.toString() == u"1";
+    mdlGlobal::sATCommands = Reg.GetRegistryValue(u"cmbATCommands"_s).toString();
+
+    if (!Tapi1.LineIsOpen())
+        OpenTheLine(index);
+
+    if (mdlAutoMode::bAutoMode)
+        tmrAutoMode.start();
+
+    SendLineStatus();
+}
+
+void frmLine::OpenTheLine(int lineIndex) {
+    Tapi1.setLineIndex(lineIndex);
+    EzTapi::LineDevCaps caps;
+    if (const int result = Tapi1.LineGetDevCaps(caps); result != 0)
+        journal(Tapi1.ErrorText(result), result, OpenTheLineSource);
+    m_lineIndex = lineIndex;
+    m_deviceName = caps.deviceName;
+
+    int result = Tapi1.LineOpen(OpenPrivileges, OpenMediaModes);
+    journal(Tapi1.ErrorText(result), result,
+            u"OpenLine:Tapi1.LineOpen("_s + QString::number(lineIndex) + u')');
+
+    if (!mdlGlobal::bCallerIdByTapi) {
+        if (result == 0) {
+            // The port is asked of the line only while it is unknown.
+            if (mdlGlobal::lCommPort == 0) {
+                const int port = Tapi1.LineGetID(EzTapi::Tapi::CommPortClass);
+                if (port > 0)
+                    mdlGlobal::lCommPort = port;
+                else
+                    journal(u"The line does not tell its modem's COM port"_s, port, OpenTheLineSource);
+            }
+            Tapi1.LineClose();
+            result = Tapi1.LineShutdown();
+            waitUntilLineClosed();
+            mdlGlobal::Wait(15);
+            InitVals();
+            CommConnect(mdlGlobal::lCommPort, mdlGlobal::sATCommands);
+        } else {
+            journal(u"Can't open comm without TAPI"_s, 0, u"LineOpen:CommConnect"_s);
+        }
+    }
+
+    if (result != 0) {
+        mdlAutoMode::nLineMode = 1;
+        bLineOpen = false;
+        return;
+    }
+    mdlAutoMode::nLineMode = 0;
+    bLineOpen = true;
+    if (readSetting(u"Properties\\TabGeneral"_s, u"chkModemSoundControl"_s) == u"1")
+        playOpenBeep();
+}
+
+void frmLine::waitUntilLineClosed() {
+    // Like the other waits of the serial hand-over, this one lets no event run.
+    const QDeadlineTimer deadline(LineCloseWaitMs);
+    while (Tapi1.LineIsOpen()) {
+        if (deadline.hasExpired()) {
+            journal(u"The line did not close"_s, 0, OpenTheLineSource);
+            return;
+        }
+        mdlGlobal::Wait(1);
+    }
+}
+
+void frmLine::playOpenBeep() {
+    bPlayingBeep = true;
+    const qint32 result = WavePlayer.StartPlay(mdlGlobal::sAppPath + u"\\Beep.wav"_s, mdlGlobal::lSoundDev);
+    if (result != 0) {
+        // No PlayDone follows a play that did not start: the flag would swallow the next event sound.
+        bPlayingBeep = false;
+        journal(WavePlayer.PlayErrorText(result), result, OpenTheLineSource);
+    }
+}
+
+int frmLine::CloseTheLine() {
+    if (!mdlGlobal::bCallerIdByTapi) {
+        CommDisconnect();
+        mdlAutoMode::nLineMode = 1;
+        bLineOpen = false;
+        journal(u"CommDisconnect"_s, 0, u"CloseLine"_s);
+    }
+
+    int result = Tapi1.LineClose();
+    if (result != 0)
+        journal(Tapi1.ErrorText(result), result, u"CloseLine:Tapi1.LineClose"_s);
+    result = Tapi1.LineShutdown();
+    if (result != 0)
+        journal(Tapi1.ErrorText(result), result, u"CloseLine:Tapi1.LineShutdown"_s);
+
+    mdlAutoMode::nLineMode = 1;
+    bLineOpen = false;
+    journal(Tapi1.ErrorText(result), result, u"CloseLine"_s);
+    return 0;
+}
+
+void frmLine::CloseLine(bool bUnLoad) {
+    CloseTheLine();
+    if (!bUnLoad)
+        SendLineStatus();
+}
+
+void frmLine::SendLineStatus() {
+    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+        return;
+    udiOut.Send(ChannelProtocol::message(
+        ChannelProtocol::LineStatus,
+        {QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
+         (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()}));
+}
+
+void frmLine::tmrAutoMode_Timer() {
+    if (bInCall)
+        return;
+    const bool inWindow = mdlAutoMode::IsInTimeWindow(mdlAutoMode::sTimeOn, mdlAutoMode::sTimeOff);
+    const bool open = LineIsUp();
+    if (inWindow && !open)
+        OpenLine();
+    else if (!inWindow && open)
+        CloseLine(false);
+}
+
+} // namespace svc

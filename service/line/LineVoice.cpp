@@ -1,0 +1,57 @@
+// The line voice: routed to the line's wave output, speaking the remote-access prompts.
+#include "frmLine.h"
+
+#include "SpVoice.h"
+#include "VoiceRouting.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+bool frmLine::SetLineVoiceOutput(int deviceIndex) {
+    if (!Voice) {
+        journal(routeErrorText({429, u"The speech engine is not installed"_s}), 0, QString());
+        return false;
+    }
+    if (const std::optional<VoiceRouteError> error = routeVoice(*Voice, deviceIndex, SAFT8kHz16BitMono)) {
+        journal(routeErrorText(*error), 0, QString());
+        return false;
+    }
+    return true;
+}
+
+bool frmLine::SpeakOnLine(const QString& text) {
+    if (!Voice)
+        return false;
+    Voice->setVolume(100);
+    Voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
+    return true;
+}
+
+void frmLine::SetLineVoice(int voiceIndex) {
+    if (!Voice)
+        return;
+    if (const std::optional<SpObjectToken> voice = Voice->GetVoices().Item(voiceIndex))
+        Voice->setVoice(*voice);
+}
+
+void frmLine::SetLineRate(int rate) {
+    if (Voice)
+        Voice->setRate(rate);
+}
+
+void frmLine::ReadSpeechOptions() {
+    const std::optional<int> voice = wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s));
+    const std::optional<int> rate = wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s));
+    if (voice)
+        SetLineVoice(*voice);
+    if (rate)
+        SetLineRate(*rate);
+    if (m_speech && voice)
+        m_speech->TTSSetVoice(*voice);
+    if (m_speech && rate)
+        m_speech->SetRate(*rate);
+}
+
+} // namespace svc

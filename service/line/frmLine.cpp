@@ -1,0 +1,150 @@
+#include "frmLine.h"
+
+#include "ChannelProtocol.h"
+#include "SpVoice.h"
+#include "mdlAutoMode.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+using channels::ChannelControl;
+
+namespace svc {
+
+namespace {
+
+const QString LoadSource = u"errForm_Load"_s;
+
+// The error VB raises when an automation object cannot be made: the speech engine is missing.
+constexpr qint32 ErrCannotCreateObject = 429;
+
+} // namespace
+
+frmLine::frmLine(EzTapi::Tapi& tapi, SpeechForm* speech, QObject* parent)
+    : QObject(parent), Tapi1(tapi),
+      udiOut(ChannelControl::Role::Sending, ChannelProtocol::ProgramDunlivo.toString()),
+      udiIn(ChannelControl::Role::Receiving, ChannelProtocol::ProgramDunlivo.toString()),
+      udiCallerID(ChannelControl::Role::Sending, ChannelProtocol::ProgramDunlivo.toString()),
+      udiIdle(ChannelControl::Role::Sending, ChannelProtocol::ProgramDunlivo.toString()),
+      udiMail(ChannelControl::Role::Sending, ChannelProtocol::ProgramDunlivo.toString()), m_speech(speech) {
+    tmrAutoMode.setInterval(1000);
+    tmrRecRingCounter.setInterval(100);
+    tmrRecFreqCounter.setInterval(100);
+    tmrSilence.setInterval(100);
+    tmrRecLong.setInterval(1000);
+    tmrPassRC.setInterval(1000);
+    tmrIDLE.setInterval(1000);
+
+    connect(&tmrAutoMode, &QTimer::timeout, this, &frmLine::tmrAutoMode_Timer);
+    connect(&udiIn, &ChannelControl::Received, this, &frmLine::udiIn_Received);
+    connect(&WavePlayer, &EzWave::Wave::PlayDone, this, &frmLine::WavePlayer_PlayDone);
+}
+
+frmLine::~frmLine() {
+    Unload();
+}
+
+void frmLine::journal(const QString& text, qint32 number, const QString& source) const {
+    mdlLog::WriteSys(text, number, source);
+}
+
+SysJournal frmLine::journalFor() const {
+    return [](const QString& text, long number, const QString& source) {
+        mdlLog::WriteSys(text, static_cast<qint32>(number), source);
+    };
+}
+
+QString frmLine::readSetting(const QString& subkey, const QString& name) {
+    Reg.Subkey = subkey;
+    return Reg.GetRegistryValue(name).toString();
+}
+
+void frmLine::Load() {
+    if (m_loaded)
+        return;
+    m_loaded = true;
+
+    // The main form has initialised the same control already; this only makes sure.
+    Tapi1.LineInitialize();
+
+    for (EzWave::Wave* wave : {&Wave1, &WavePlayer}) {
+        if (const qint32 result = wave->Initialize(); result != 0)
+            journal(wave->PlayErrorText(result), result, LoadSource);
+    }
+
+    Reg.hkey = RegistryRoutines::HKEY_LOCAL_MACHINE;
+    Reg.KeyRoot = u"SOFTWARE\\Brivane\\"_s + mdlGlobal::sAppName;
+    Reg.Subkey.clear();
+
+    LoadCallOptions();
+
+    Voice = SpVoice::create();
+    if (!Voice)
+        journal(u"Can't create the line voice: the speech engine is not installed"_s, ErrCannotCreateObject,
+                LoadSource);
+
+    GetOptions();
+
+    udiOut.Connect(ChannelProtocol::ReportChannel);
+    udiIn.Connect(ChannelProtocol::CommandChannel);
+    udiCallerID.Connect(ChannelProtocol::CallerIdChannel);
+    udiIdle.Connect(ChannelProtocol::CallEndChannel);
+    udiMail.Connect(ChannelProtocol::MailRequestChannel);
+}
+
+void frmLine::Unload() {
+    if (!m_loaded)
+        return;
+    tmrAutoMode.stop();
+    CloseLine(false);
+    Wave1.Terminate();
+    WavePlayer.Terminate();
+    if (m_commPortOpen)
+        CommDisconnect();
+    // No command or timer reaches a form that is going.
+    udiIn.Disconnect();
+    for (QTimer* timer :
+         {&tmrRecRingCounter, &tmrRecFreqCounter, &tmrSilence, &tmrRecLong, &tmrPassRC, &tmrIDLE})
+        timer->stop();
+    m_loaded = false;
+}
+
+void frmLine::GetOptions() {
+    svc::GetOptions(Reg, RemoteAccess, journalFor());
+    ReadSpeechOptions();
+}
+
+void frmLine::LoadCallOptions() {
+    GetOptions();
+
+    // What the previous call left behind.
+    bRemoteAccess = false;
+    sKeyedDigits.clear();
+    lCodeTries = 0;
+    lCodeTicks = 0;
+    lAfterCallCount = 0;
+    lRingTicks = 0;
+    lFreqTicks = 0;
+    bCallRecording = false;
+    bAnsweringMachine = false;
+    lRecSeconds = 0;
+    lLevel = 0;
+    lSilenceTicks = 0;
+    bRecordThisCall = false;
+    Wave1.FreqCounter = false;
+    bDoNothing = false;
+    bDropOnConnect = false;
+    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong}) {
+        if (timer->isActive())
+            timer->stop();
+    }
+    bCallOutRec = false;
+    CurCall.Response = mdlTrans::sCallTexts[1];
+    dMaxRecMinutes = 0;
+
+    // Clears every option before it reads them.
+    svc::LoadCallOptions(Reg, CallOptions, Program, journalFor());
+}
+
+} // namespace svc

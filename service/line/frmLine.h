@@ -1,0 +1,196 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "CallInfo.h"
+#include "CallOptions.h"
+#include "ChannelControl.h"
+#include "HostParts.h"
+#include "RegistryRoutines.h"
+#include "Tapi.h"
+#include "Wave.h"
+
+class SpVoice;
+
+namespace svc {
+
+// The hidden line controller ("Line Control"): owns the telephone line, opens and closes it by hand
+// or by the time window, reports the line state on 107 and carries out the commands of 108. Its
+// call handling keeps the state of the call in progress in the members below.
+class frmLine final : public QObject, public LineForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmLine)
+
+public:
+    // tapi: the telephony control the main form initialised, shared with it; speech: the speech
+    // form, or null when it is not loaded. Both outlive this form.
+    frmLine(EzTapi::Tapi& tapi, SpeechForm* speech, QObject* parent = nullptr);
+    // Unloads when loaded.
+    ~frmLine() override;
+
+    void Load();
+    void Unload();
+    bool IsLoaded() const { return m_loaded; }
+
+    // Line open and close.
+    void OpenLine() override;
+    void OpenTheLine(int lineIndex);
+    int CloseTheLine();
+    void CloseLine(bool bUnLoad);
+    // "LineStatus" on 107 when the desktop program listens.
+    void SendLineStatus();
+    // The "Device Details -" journal text of a line device.
+    static QString DeviceDetails(int lineIndex, const EzTapi::LineDevCaps& caps);
+    // The line counts as open: the telephony line, or the serial port on that path.
+    bool LineIsUp() const;
+
+    // Call options (the data layer reads them; these add the controller's own part).
+    void GetOptions();
+    void LoadCallOptions();
+
+    // The line voice.
+    bool SetLineVoiceOutput(int deviceIndex);
+    bool SpeakOnLine(const QString& text);
+    void SetLineVoice(int voiceIndex);
+    void SetLineRate(int rate);
+    void ReadSpeechOptions();
+
+    // The call in progress.
+    void SetCallInfo();
+    void AnswerCall();
+    void DropCall();
+    void StopRecMessage();
+
+    // The serial-port caller-ID path.
+    void InitVals();
+    void CommConnect(int lPort, const QString& sCommand);
+    void CommDisconnect();
+    bool CommPortOpen() const { return m_commPortOpen; }
+
+    // Handlers.
+    void udiIn_Received(const QString& text);
+    void tmrAutoMode_Timer();
+    void WavePlayer_PlayDone();
+
+    QString Caption = QStringLiteral("Line Control");
+
+    // Controls.
+    EzTapi::Tapi& Tapi1;
+    EzWave::Wave Wave1;             // the line's recorder and player
+    EzWave::Wave WavePlayer;        // the PC sound card's player
+    std::unique_ptr<SpVoice> Voice; // the line voice; null without a speech engine
+    RegistryRoutines Reg;
+    channels::ChannelControl udiOut;      // 107
+    channels::ChannelControl udiIn;       // 108
+    channels::ChannelControl udiCallerID; // 109
+    channels::ChannelControl udiIdle;     // 110
+    channels::ChannelControl udiMail;     // 111
+
+    QTimer tmrAutoMode;       // 1000 ms: the time window
+    QTimer tmrRecRingCounter; // 100 ms: answers to record 7.1 s after the last ring
+    QTimer tmrRecFreqCounter; // 100 ms
+    QTimer tmrSilence;        // 100 ms: silence rule
+    QTimer tmrRecLong;        // 1000 ms: maximum recording length
+    QTimer tmrPassRC;         // 1000 ms: wait for a right access code
+    QTimer tmrIDLE;           // 1000 ms: serial-port idle
+
+    // Line state.
+    bool bLineOpen = false;
+    bool bInCall = false;
+    bool bPlayingBeep = false;
+
+    // Options, refreshed by LoadCallOptions.
+    svc::CallOptions CallOptions;
+    RemoteAccessOptions RemoteAccess;
+    ProgramOptions Program;
+
+    // The call in progress and the call the voice menu is at.
+    CallInfo CurCall;
+    CallInfo RCCall;
+
+    // Call flags, cleared by every refresh of the options but bInCall.
+    bool bRecordThisCall = false;
+    bool bCallRecording = false;
+    bool bAnsweringMachine = false;
+    bool bDropOnConnect = false;
+    bool bDoNothing = false;
+    bool bRemoteAccess = false;
+    bool bCallOutRec = false;
+    bool bRCMenuActive = false;
+
+    // Counters.
+    qint32 lIncomingCount = 0; // never cleared by a refresh
+    qint32 lRingTicks = 0;
+    qint32 lFreqTicks = 0;
+    qint32 lRecSeconds = 0;
+    qint32 lLevel = 0;
+    qint32 lSilenceTicks = 0;
+    qint32 lAfterCallCount = 0;
+    qint32 lCodeTries = 0;
+    qint32 lCodeTicks = 0;
+    QString sKeyedDigits;
+
+    // Recording and the voice menu.
+    double dMaxRecMinutes = 0;
+    qint16 iRecFormat = 0;
+    QString sNextStep;
+    QString sDayFolderPath;
+    QString sCallWaveFile;
+    QString sPlayerEvent;
+    QString sRCStep;
+    qint32 NumOfCalls = 0;
+    qint32 NumOfMessages = 0;
+    qint32 NumOfNewCalls = 0;
+    qint32 NumOfNewMessages = 0;
+    qint32 lCurCallRC = 0;
+
+    // The serial-port path's caller values.
+    qint32 lNumOfRing = 0;
+    QString sCallerName = QStringLiteral("UNKNOWN");
+    QString sCallerNumber = QStringLiteral("UNKNOWN");
+    bool bIncomingReported = false;
+    bool bCallerIdReported = false;
+    qint32 lIdleTicks = 0;
+
+private:
+    using CommandHandler = void (frmLine::*)(const QStringList& fields);
+    struct Command {
+        QStringView keyword;
+        CommandHandler handler;
+    };
+    static const Command Commands[];
+
+    void cmdOn(const QStringList& fields);
+    void cmdOff(const QStringList& fields);
+    void cmdAuto(const QStringList& fields);
+    void cmdHello(const QStringList& fields);
+    void cmdGetTTSProp(const QStringList& fields);
+    void cmdRecCall(const QStringList& fields);
+    void cmdAnswerMachine(const QStringList& fields);
+    void cmdDropTheCall(const QStringList& fields);
+    void cmdDoNothing(const QStringList& fields);
+    void cmdDropCall(const QStringList& fields);
+    void cmdCallOut(const QStringList& fields);
+    void cmdCallOutRec(const QStringList& fields);
+    void callOut(const QString& number, const QString& callType);
+
+    QString readSetting(const QString& subkey, const QString& name);
+    void journal(const QString& text, qint32 number, const QString& source) const;
+    SysJournal journalFor() const;
+    void waitUntilLineClosed();
+    void playOpenBeep();
+
+    SpeechForm* m_speech = nullptr;
+    bool m_loaded = false;
+    // The line opened last and its device's name, for the journal.
+    int m_lineIndex = 0;
+    QString m_deviceName;
+    bool m_commPortOpen = false;
+};
+
+} // namespace svc

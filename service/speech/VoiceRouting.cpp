@@ -1,0 +1,51 @@
+#include "VoiceRouting.h"
+
+#include <cmath>
+
+#include "SpVoice.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+namespace {
+
+constexpr qint32 ErrFormat = 1001;
+constexpr qint32 ErrNoOutput = 1002;
+constexpr qint32 ErrOutput = 1003;
+
+std::optional<VoiceRouteError> fixFormat(SpVoice& voice, int formatType) {
+    voice.setAllowAudioOutputFormatChangesOnNextSet(false);
+    if (!voice.setAudioOutputStreamFormat(formatType))
+        return VoiceRouteError{ErrFormat, u"The audio output cannot take this format."_s};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<VoiceRouteError> routeVoice(SpVoice& voice, int deviceIndex, int formatType) {
+    if (auto error = fixFormat(voice, formatType))
+        return error;
+    const std::optional<SpObjectToken> output = voice.GetAudioOutputs().Item(deviceIndex);
+    if (!output)
+        return VoiceRouteError{ErrNoOutput,
+                               u"There is no audio output "_s + QString::number(deviceIndex) + u'.'};
+    if (!voice.setAudioOutput(*output))
+        return VoiceRouteError{ErrOutput,
+                               u"The audio output "_s + output->Description + u" cannot be used."_s};
+    return fixFormat(voice, formatType);
+}
+
+QString routeErrorText(const VoiceRouteError& error) {
+    return u"ErrSetTTSLineOutput:"_s + QString::number(error.number) + u'-' + error.text;
+}
+
+std::optional<int> wholeNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > 2147483647.0)
+        return std::nullopt;
+    return static_cast<int>(std::nearbyint(value));
+}
+
+} // namespace svc

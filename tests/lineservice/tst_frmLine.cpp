@@ -1,0 +1,475 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Journal.h"
+#include "RegistryRoutines.h"
+#include "SpVoice.h"
+#include "Tapi.h"
+#include "frmLine.h"
+#include "mdlAutoMode.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+using svc::frmLine;
+namespace mdlAutoMode = svc::mdlAutoMode;
+namespace mdlGlobal = svc::mdlGlobal;
+
+namespace {
+
+// A window that never holds the time of day, and one that always does (an unreadable time).
+const QString NeverFrom = u"9:00:00 AM"_s;
+const QString NeverTo = u"9:00"_s;
+const QString AlwaysFrom = u"soon"_s;
+const QString AlwaysTo = u"6:00 PM"_s;
+
+// The speech form as the line controller hands it the speech options.
+class FakeSpeech final : public svc::SpeechForm {
+public:
+    void TTSSetVoice(int voiceIndex) override { calls << u"voice "_s + QString::number(voiceIndex); }
+    void SetRate(int rate) override { calls << u"rate "_s + QString::number(rate); }
+    void SpeakIt(const QString&, int) override {}
+    void StopSpeak() override {}
+    void SaveTextToWav(const QString&, const QString&, int) override {}
+    QStringList calls;
+};
+
+} // namespace
+
+class tst_frmLine final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void timeWindow_data();
+    void timeWindow();
+    void deviceChoice_data();
+    void deviceChoice();
+    void deviceDetailsLayout();
+    void noLineDevices();
+    void onAndOff();
+    void autoTimer_data();
+    void autoTimer();
+    void autoCommandStartsTheTimer();
+    void openBeep_data();
+    void openBeep();
+    void serialPortPath();
+    void recCallFlag_data();
+    void recCallFlag();
+    void callOut_data();
+    void callOut();
+    void lineVoiceOutput();
+    void speechOptions_data();
+    void speechOptions();
+
+private:
+    void set(const QString& subkey, const QString& name, const QString& value);
+    QString setting(const QString& subkey, const QString& name);
+    frmLine& loadLine();
+    QString journal() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<EzTapi::Tapi> m_tapi;
+    std::unique_ptr<frmLine> m_line;
+};
+
+void tst_frmLine::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("VELLUMOR_HOME", QFile::encodeName(m_dir->path()));
+    qunsetenv("VELLUMOR_SIMLINES");
+    qunsetenv("VELLUMOR_SIMCOM");
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Journal"_s));
+    mdlGlobal::sAppName = QString::fromLatin1(mdlGlobal::ProductName);
+    mdlGlobal::sAppPath = m_dir->path();
+    mdlGlobal::bCallerIdByTapi = true;
+    mdlGlobal::lCommPort = 0;
+    mdlGlobal::lSoundDev = 0;
+    svc::mdlLog::bLogSys = 1;
+    mdlAutoMode::sTimeOn.clear();
+    mdlAutoMode::sTimeOff.clear();
+    mdlAutoMode::nLineMode = 0;
+    mdlAutoMode::bAutoMode = false;
+}
+
+void tst_frmLine::cleanup() {
+    m_line.reset();
+    m_tapi.reset();
+    qunsetenv("VELLUMOR_SIMLINES");
+    qunsetenv("VELLUMOR_SIMCOM");
+}
+
+void tst_frmLine::set(const QString& subkey, const QString& name, const QString& value) {
+    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
+}
+
+QString tst_frmLine::setting(const QString& subkey, const QString& name) {
+    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
+}
+
+frmLine& tst_frmLine::loadLine() {
+    m_tapi = std::make_unique<EzTapi::Tapi>();
+    m_tapi->LineInitialize();
+    m_line = std::make_unique<frmLine>(*m_tapi, nullptr);
+    m_line->Load();
+    return *m_line;
+}
+
+QString tst_frmLine::journal() const {
+    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void tst_frmLine::timeWindow_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<bool>("inside");
+
+    QTest::newRow("day, at the start") << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(8, 0) << false;
+    QTest::newRow("day, a second later") << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(8, 0, 1) << true;
+    QTest::newRow("day, at the end") << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(18, 0) << false;
+    QTest::newRow("day, a second before the end")
+        << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(17, 59, 59) << true;
+    QTest::newRow("day, before") << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(7, 0) << false;
+    QTest::newRow("day, a part of the first second")
+        << u"8:00:00 AM"_s << u"6:00:00 PM"_s << QTime(8, 0, 0, 600) << false;
+    QTest::newRow("night, late") << u"22:00"_s << u"06:00"_s << QTime(23, 0) << true;
+    QTest::newRow("night, early") << u"22:00"_s << u"06:00"_s << QTime(5, 0) << true;
+    QTest::newRow("night, noon") << u"22:00"_s << u"06:00"_s << QTime(12, 0) << false;
+    QTest::newRow("night, at the start") << u"22:00"_s << u"06:00"_s << QTime(22, 0) << false;
+    QTest::newRow("night, at the end") << u"22:00"_s << u"06:00"_s << QTime(6, 0) << false;
+    QTest::newRow("equal, at that time") << u"9:00:00 AM"_s << u"9:00"_s << QTime(9, 0) << false;
+    QTest::newRow("equal, another time") << u"9:00:00 AM"_s << u"9:00"_s << QTime(15, 0) << false;
+    QTest::newRow("both forms") << u"4:00:00 PM"_s << u"17:00"_s << QTime(16, 30) << true;
+    QTest::newRow("both forms, outside") << u"4:00:00 PM"_s << u"17:00"_s << QTime(15, 30) << false;
+    QTest::newRow("empty start") << QString() << u"6:00 PM"_s << QTime(20, 0) << true;
+    QTest::newRow("empty end") << u"6:00 PM"_s << QString() << QTime(3, 0) << true;
+    QTest::newRow("word") << u"noon"_s << u"17:00"_s << QTime(20, 0) << true;
+}
+
+void tst_frmLine::timeWindow() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QTime, now);
+    QFETCH(bool, inside);
+    QCOMPARE(mdlAutoMode::IsInTimeWindow(start, end, now), inside);
+}
+
+void tst_frmLine::deviceChoice_data() {
+    QTest::addColumn<QString>("devices");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::addColumn<int>("detailLines");
+
+    QTest::newRow("last of two matches") << u"A;B;A"_s << u"A"_s << 2 << u"A"_s << 2;
+    QTest::newRow("single match") << u"A;B;A"_s << u"B"_s << 1 << u"B"_s << 1;
+    QTest::newRow("no match") << u"A;B"_s << u"C"_s << 0 << u"A"_s << 0;
+    QTest::newRow("other case is no match") << u"A;B"_s << u"b"_s << 0 << u"A"_s << 0;
+    QTest::newRow("empty setting") << u"A;B"_s << QString() << 0 << u"A"_s << 0;
+}
+
+void tst_frmLine::deviceChoice() {
+    QFETCH(QString, devices);
+    QFETCH(QString, stored);
+    QFETCH(int, index);
+    QFETCH(QString, storedAfter);
+    QFETCH(int, detailLines);
+    qputenv("VELLUMOR_SIMLINES", devices.toUtf8());
+    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, stored);
+
+    frmLine& line = loadLine();
+    line.OpenLine();
+
+    QVERIFY(m_tapi->LineIsOpen());
+    QCOMPARE(m_tapi->LineIndex(), index);
+    QVERIFY(line.bLineOpen);
+    QCOMPARE(mdlAutoMode::nLineMode, 0);
+    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), storedAfter);
+    QCOMPARE(journal().count(u"->Device Details -"_s), detailLines);
+    QVERIFY(journal().contains(u" : OpenLine:Tapi1.LineOpen("_s + QString::number(index) +
+                               u")->The operation completed successfully.(0)\r\n"_s));
+}
+
+void tst_frmLine::deviceDetailsLayout() {
+    EzTapi::LineDevCaps caps;
+    caps.deviceName = u"Modem"_s;
+    caps.tapiCapability = true;
+    caps.voiceCapability = false;
+    caps.monitorDigits = true;
+    const QString indent(26, u' ');
+    QCOMPARE(frmLine::DeviceDetails(3, caps),
+             u"Device Details -\r\n"_s + indent + u"Line Index: 3\r\n"_s + indent +
+                 u"Device Name: Modem\r\n"_s + indent + u"Tapi Capability: Yes\r\n"_s + indent +
+                 u"Voice Capability: No\r\n"_s + indent + u"Monitor Digits: Yes"_s);
+
+    // As journalled: an empty source, number 0.
+    qputenv("VELLUMOR_SIMLINES", "Modem");
+    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Modem"_s);
+    loadLine().OpenLine();
+    QVERIFY(journal().contains(u" : ->Device Details -\r\n"_s + indent + u"Line Index: 0\r\n"_s + indent +
+                               u"Device Name: Modem\r\n"_s + indent + u"Tapi Capability: Yes\r\n"_s + indent +
+                               u"Voice Capability: Yes\r\n"_s + indent + u"Monitor Digits: Yes(0)\r\n"_s));
+}
+
+void tst_frmLine::noLineDevices() {
+    qputenv("VELLUMOR_SIMLINES", "");
+    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Gone"_s);
+    frmLine& line = loadLine();
+    line.OpenLine();
+    QVERIFY(!m_tapi->LineIsOpen());
+    QVERIFY(!line.bLineOpen);
+    QCOMPARE(mdlAutoMode::nLineMode, 1);
+    // Nothing to put in its place: the setting stays.
+    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), u"Gone"_s);
+    QVERIFY(journal().contains(u" : LineOpen:ErrOpenLine->"_s));
+}
+
+void tst_frmLine::onAndOff() {
+    frmLine& line = loadLine();
+    line.udiIn_Received(u"ON"_s);
+    QVERIFY(m_tapi->LineIsOpen());
+    QCOMPARE(mdlAutoMode::nLineMode, 0);
+
+    // The command closes the line during a call too.
+    line.bInCall = true;
+    mdlAutoMode::bAutoMode = true;
+    line.tmrAutoMode.start();
+    line.udiIn_Received(u"OFF\r\nanything"_s);
+    QVERIFY(!m_tapi->LineIsOpen());
+    QVERIFY(!line.bLineOpen);
+    QCOMPARE(mdlAutoMode::nLineMode, 1);
+    QVERIFY(!mdlAutoMode::bAutoMode);
+    QVERIFY(!line.tmrAutoMode.isActive());
+    QVERIFY(journal().contains(u" : CloseLine->The operation completed successfully.(0)\r\n"_s));
+
+    // Keywords are compared exactly.
+    line.udiIn_Received(u"on"_s);
+    line.udiIn_Received(u" ON"_s);
+    QVERIFY(!m_tapi->LineIsOpen());
+}
+
+void tst_frmLine::autoTimer_data() {
+    QTest::addColumn<bool>("openBefore");
+    QTest::addColumn<bool>("inCall");
+    QTest::addColumn<bool>("inWindow");
+    QTest::addColumn<bool>("openAfter");
+
+    QTest::newRow("outside, open: closes") << true << false << false << false;
+    QTest::newRow("inside, closed: opens") << false << false << true << true;
+    QTest::newRow("inside, open: stays") << true << false << true << true;
+    QTest::newRow("outside, closed: stays") << false << false << false << false;
+    QTest::newRow("outside during a call: stays open") << true << true << false << true;
+    QTest::newRow("inside during a call: stays closed") << false << true << true << false;
+}
+
+void tst_frmLine::autoTimer() {
+    QFETCH(bool, openBefore);
+    QFETCH(bool, inCall);
+    QFETCH(bool, inWindow);
+    QFETCH(bool, openAfter);
+
+    frmLine& line = loadLine();
+    if (openBefore)
+        line.OpenLine();
+    QCOMPARE(m_tapi->LineIsOpen(), openBefore);
+    mdlAutoMode::sTimeOn = inWindow ? AlwaysFrom : NeverFrom;
+    mdlAutoMode::sTimeOff = inWindow ? AlwaysTo : NeverTo;
+    line.bInCall = inCall;
+
+    line.tmrAutoMode_Timer();
+    QCOMPARE(m_tapi->LineIsOpen(), openAfter);
+    QCOMPARE(line.bLineOpen, openAfter);
+}
+
+void tst_frmLine::autoCommandStartsTheTimer() {
+    frmLine& line = loadLine();
+    line.udiIn_Received(u"ON"_s);
+    QVERIFY(m_tapi->LineIsOpen());
+
+    line.udiIn_Received(u"AUTO\r\n"_s + NeverFrom + u"\r\n"_s + NeverTo);
+    QCOMPARE(mdlAutoMode::sTimeOn, NeverFrom);
+    QCOMPARE(mdlAutoMode::sTimeOff, NeverTo);
+    QVERIFY(mdlAutoMode::bAutoMode);
+    // Switched by the timer's tick, not by the command.
+    QVERIFY(m_tapi->LineIsOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tapi->LineIsOpen(), 5000);
+    QCOMPARE(mdlAutoMode::nLineMode, 1);
+    // The window is not stored.
+    QCOMPARE(setting(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s), QString());
+}
+
+void tst_frmLine::openBeep_data() {
+    QTest::addColumn<QString>("soundControl");
+    QTest::addColumn<bool>("beepFile");
+    QTest::addColumn<bool>("played");
+
+    QTest::newRow("on") << u"1"_s << true << true;
+    QTest::newRow("off") << u"0"_s << true << false;
+    QTest::newRow("on, no beep file") << u"1"_s << false << false;
+}
+
+void tst_frmLine::openBeep() {
+    QFETCH(QString, soundControl);
+    QFETCH(bool, beepFile);
+    QFETCH(bool, played);
+    if (beepFile)
+        QVERIFY(
+            QFile::copy(QStringLiteral(VELLUMOR_PROGRAM_DIR "/Beep.wav"), m_dir->filePath(u"Beep.wav"_s)));
+    set(u"Properties\\TabGeneral"_s, u"chkModemSoundControl"_s, soundControl);
+
+    frmLine& line = loadLine();
+    line.OpenLine();
+    QVERIFY(m_tapi->LineIsOpen());
+    QCOMPARE(line.bPlayingBeep, played);
+    if (played) {
+        // The beep's end clears the flag and starts nothing else.
+        QTRY_VERIFY_WITH_TIMEOUT(!line.bPlayingBeep, 10000);
+        QFile log(m_dir->filePath(u".sound.log"_s));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(u"PLAY "_s) && text.contains(u"Beep.wav"_s), qPrintable(text));
+    } else {
+        QVERIFY(!QFile::exists(m_dir->filePath(u".sound.log"_s)) ||
+                !QFile(m_dir->filePath(u".sound.log"_s)).size());
+    }
+}
+
+void tst_frmLine::serialPortPath() {
+    qputenv("VELLUMOR_SIMCOM", "3");
+    set(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"0"_s);
+    frmLine& line = loadLine();
+    line.OpenLine();
+
+    QVERIFY(!mdlGlobal::bCallerIdByTapi);
+    QCOMPARE(mdlGlobal::lCommPort, 3);
+    // The telephony line is opened and closed again before the serial port is opened.
+    QVERIFY(!m_tapi->LineIsOpen());
+    QCOMPARE(mdlAutoMode::nLineMode, 0);
+    QVERIFY(
+        journal().contains(u" : OpenLine:Tapi1.LineOpen(0)->The operation completed successfully.(0)\r\n"_s));
+    QVERIFY(journal().contains(
+        u" : CommConnect->Caller identification by the serial port is not available (COM 3)"_s));
+
+    line.CloseLine(false);
+    QCOMPARE(mdlAutoMode::nLineMode, 1);
+    QVERIFY(journal().contains(u" : CloseLine->CommDisconnect(0)\r\n"_s));
+}
+
+void tst_frmLine::recCallFlag_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("after");
+
+    QTest::newRow("True") << false << u"RecCall\r\nTrue"_s << true;
+    QTest::newRow("False") << true << u"RecCall\r\nFalse"_s << false;
+    QTest::newRow("not a Boolean") << true << u"RecCall\r\nmaybe"_s << true;
+    QTest::newRow("no field") << false << u"RecCall"_s << false;
+}
+
+void tst_frmLine::recCallFlag() {
+    QFETCH(bool, before);
+    QFETCH(QString, command);
+    QFETCH(bool, after);
+    frmLine& line = loadLine();
+    line.bRecordThisCall = before;
+    line.udiIn_Received(command);
+    QCOMPARE(line.bRecordThisCall, after);
+}
+
+void tst_frmLine::callOut_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("callType");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("CallOut") << u"CallOut"_s << u"1"_s << false;
+    QTest::newRow("CallOutRec") << u"CallOutRec"_s << u"4"_s << true;
+}
+
+void tst_frmLine::callOut() {
+    QFETCH(QString, keyword);
+    QFETCH(QString, callType);
+    QFETCH(bool, recorded);
+    svc::mdlTrans::sCallTexts[13] = u"Outgoing call"_s;
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Data/Log"_s));
+    frmLine& line = loadLine();
+    line.OpenLine();
+    line.CurCall.CallerName = u"Ann"_s;
+    QSignalSpy dialing(m_tapi.get(), &EzTapi::Tapi::Dialing);
+
+    line.udiIn_Received(keyword + u"\r\n5551234"_s);
+
+    QCOMPARE(line.CurCall.CallType, callType);
+    QCOMPARE(line.CurCall.CallerNumber, u"5551234"_s);
+    QCOMPARE(line.CurCall.CallerName, u"UNKNOWN"_s);
+    QCOMPARE(line.CurCall.Response, u"Outgoing call"_s);
+    QCOMPARE(line.bCallOutRec, recorded);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(line.sDayFolderPath, m_dir->path() + u"\\Data\\Log\\"_s + today.toString(u"yyyy"_s) + u'\\' +
+                                      today.toString(u"MM"_s) + u'\\' + today.toString(u"dd"_s) + u'\\');
+    QVERIFY(QDir(m_dir->filePath(u"Data/Log/"_s + today.toString(u"yyyy/MM/dd"_s))).exists());
+    QVERIFY(dialing.wait(5000));
+}
+
+void tst_frmLine::lineVoiceOutput() {
+    frmLine& line = loadLine();
+    if (!line.Voice)
+        QSKIP("the speech engine is not installed");
+    // The line's wave output exists only while the line is open.
+    QVERIFY(!line.SetLineVoiceOutput(1000));
+    QVERIFY(journal().contains(u" : ->ErrSetTTSLineOutput:"_s));
+
+    line.OpenLine();
+    const int output = m_tapi->LineGetID(EzTapi::Tapi::WaveOutClass);
+    QCOMPARE(output, 1000);
+    QVERIFY(line.SetLineVoiceOutput(output));
+    QCOMPARE(line.Voice->audioOutputStreamFormat(), int(SAFT8kHz16BitMono));
+}
+
+void tst_frmLine::speechOptions_data() {
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QStringList>("calls");
+    // The line voice afterwards; a skipped step leaves the first voice and rate 0.
+    QTest::addColumn<int>("lineVoice");
+    QTest::addColumn<int>("lineRate");
+
+    QTest::newRow("both") << u"1"_s << u"-4"_s << QStringList{u"voice 1"_s, u"rate -4"_s} << 1 << -4;
+    QTest::newRow("rate rounded") << u"0"_s << u"2.5"_s << QStringList{u"voice 0"_s, u"rate 2"_s} << 0 << 2;
+    QTest::newRow("no voice setting") << QString() << u"3"_s << QStringList{u"rate 3"_s} << 0 << 3;
+    QTest::newRow("unreadable rate") << u"1"_s << u"fast"_s << QStringList{u"voice 1"_s} << 1 << 0;
+}
+
+void tst_frmLine::speechOptions() {
+    QFETCH(QString, voice);
+    QFETCH(QString, rate);
+    QFETCH(QStringList, calls);
+    QFETCH(int, lineVoice);
+    QFETCH(int, lineRate);
+    FakeSpeech speech;
+    m_tapi = std::make_unique<EzTapi::Tapi>();
+    frmLine line(*m_tapi, &speech);
+    line.Load();
+    speech.calls.clear();
+    set(u"Properties\\TabTTS"_s, u"TTSVoices"_s, voice);
+    set(u"Properties\\TabTTS"_s, u"sldrTTS"_s, rate);
+
+    line.udiIn_Received(u"GetTTSProp"_s);
+    QCOMPARE(speech.calls, calls);
+    if (!line.Voice)
+        QSKIP("the speech engine is not installed");
+    QCOMPARE(line.Voice->Voice(), *line.Voice->GetVoices().Item(lineVoice));
+    QCOMPARE(line.Voice->Rate(), lineRate);
+}
+
+QTEST_GUILESS_MAIN(tst_frmLine)
+#include "tst_frmLine.moc"
