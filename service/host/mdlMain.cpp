@@ -18,6 +18,7 @@
 #include "ServiceFiles.h"
 #include "frmMain.h"
 #include "mdlGlobal.h"
+#include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,9 +43,11 @@ bool otherInstanceRunning() {
     return false;
 }
 
+// A service has no window to show a message in: it goes to standard error and the journal.
 void showMessage(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
+    mdlLog::WriteSys(QString::fromUtf8(text), 0, u"Main"_s);
 }
 
 int runProcessMode(frmMain& form) {
@@ -105,6 +108,12 @@ int Main(const QStringList& arguments, HostParts parts) {
     if (settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"0" && !startedByDesktop)
         return 0;
     const bool serviceMode = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"1";
+    if (serviceMode) {
+        // The main form reads the journal flags again when it loads; until then the start-up messages
+        // of service mode follow the same setting.
+        settings.Subkey = u"Properties\\TabLog"_s;
+        mdlLog::bLogSys = settings.GetRegistryValue(u"chkLogSys"_s).toString() == u"1" ? 1 : 0;
+    }
 
     frmMain form(std::move(parts));
     return serviceMode ? runServiceMode(form) : runProcessMode(form);

@@ -70,6 +70,7 @@ void frmLine::WavePlayer_PlayDone() {
         bPlayingBeep = false;
         return;
     }
+    speakAfterEventSound();
 }
 
 } // namespace svc

@@ -157,6 +157,7 @@ void frmLine::playOpenBeep() {
 }
 
 int frmLine::CloseTheLine() {
+    EndCallBeforeClose();
     if (!mdlGlobal::bCallerIdByTapi) {
         CommDisconnect();
         mdlAutoMode::nLineMode = 1;

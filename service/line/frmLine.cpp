@@ -39,6 +39,8 @@ frmLine::frmLine(EzTapi::Tapi& tapi, SpeechForm* speech, QObject* parent)
     connect(&tmrAutoMode, &QTimer::timeout, this, &frmLine::tmrAutoMode_Timer);
     connect(&udiIn, &ChannelControl::Received, this, &frmLine::udiIn_Received);
     connect(&WavePlayer, &EzWave::Wave::PlayDone, this, &frmLine::WavePlayer_PlayDone);
+    connectEndOfCallEvents();
+    connectCallEvents();
 }
 
 frmLine::~frmLine() {

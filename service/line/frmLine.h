@@ -11,6 +11,8 @@
 #include "CallOptions.h"
 #include "ChannelControl.h"
 #include "HostParts.h"
+#include "Mail.h"
+#include "Process.h"
 #include "RegistryRoutines.h"
 #include "Tapi.h"
 #include "Wave.h"
@@ -191,6 +193,86 @@ private:
     int m_lineIndex = 0;
     QString m_deviceName;
     bool m_commPortOpen = false;
+
+    // Ring, caller ID, answering and recording ------------------------------------------------
+public:
+    // Connects the line's, the wave controls' and the call timers' events to the handlers below.
+    void connectCallEvents();
+
+    // Front half of a call: offered, ringing, identified, answered.
+    void Tapi1_InComeCall();
+    void Comm_InComeCall();
+    void Tapi1_Ring(int ringCount);
+    void tmrRecRingCounter_Timer();
+    void Tapi1_CallerID(const QString& callerName, const QString& callerNumber);
+    void Comm_CallerID(const QString& CallerName, const QString& CallerNumber);
+
+    // The connected call: greetings, recording and the rules that end it.
+    void Tapi1_Connected();
+    void Tapi1_Dialing();
+    void Tapi1_Disconnected();
+    void Tapi1_MonitorDigit(const QString& digit);
+    void RecordConversation();
+    qint32 PlayToLine(const QString& sFile);
+    void StartRecord();
+    void Wave1_PlayDone();
+    void Wave1_Level(int level);
+    void tmrSilence_Timer();
+    void tmrRecLong_Timer();
+    void tmrRecFreqCounter_Timer();
+
+    // The incoming-call and end-of-call events on the PC.
+    void PlayIncomingEvent();
+    void PlayDisconnectEvent();
+
+    // Remote access by telephone and the serial port's hand-over are not in this build: these keep
+    // their places in the call and say so in the journal.
+    void RemoteMenuStep();
+    void GetTapiFromComm();
+
+private:
+    void incomingCall(bool comm);
+    void callerIdentified(const QString& name, const QString& number, bool comm);
+    void report(QStringView keyword, const QStringList& fields = {});
+    void monitorDigits(bool on);
+    void remoteMenuDigit(const QString& digit);
+    void accessCodeDigit(const QString& digit);
+    void stopCallTimers();
+    void speakAfterEventSound();
+
+    // The file format of the recording about to start (a copy of a table entry).
+    mdlWaveFormats::WaveFormatRecord m_recFormat;
+    // End of the ring, caller ID, answering and recording block ----------------------------
+
+    // End of call and forwarding ----------------------------------------------------------
+public:
+    // Connects the line's Idle event and the mail control's events to the handlers below.
+    void connectEndOfCallEvents();
+    // Hands in another mail control (tests hand in a fake) and connects its events.
+    void setMailControl(std::unique_ptr<EzMailSender::MailControl> mail);
+
+    // Closing a call: on the telephony line's Idle, or when the serial-port path decides it is over.
+    void Tapi1_Idle();
+    void Comm_Idle();
+    // The line is about to close: a call still in progress is closed first, as if it had ended.
+    void EndCallBeforeClose();
+    void SendToApp();
+    void Mail1_Progress(qint32 total, qint32 sent);
+    void Mail1_Sent();
+    void Mail1_Error(const QString& text);
+
+    // "SendMail" keyword and the four fields, 0x14 between them; a 0x14 inside a field becomes a blank.
+    static QString MailRequestText(const QString& to, const QString& subject, const QString& body,
+                                   const QString& attachment);
+
+    std::unique_ptr<EzMailSender::MailControl> Mail1;
+    // Starts the forwarding program; tests hand in a fake.
+    std::unique_ptr<process::Launcher> AppLauncher = std::make_unique<process::Launcher>();
+
+private:
+    void closeCall(bool serialPath);
+    void SendMail();
+    // End of the end of call and forwarding block ---------------------------------------------
 };
 
 } // namespace svc

@@ -142,7 +142,8 @@ void tst_Dunlivo::runAsProcSetting() {
     start(dunlivo, arguments);
     if (outcome == Outcome::Runs) {
         QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
-        QVERIFY(!journal().isEmpty());
+        // The channels are joined first; the journal lines follow later in the start-up.
+        QTRY_VERIFY_WITH_TIMEOUT(!journal().isEmpty(), Deadline);
         QVERIFY(sendProcessCommand(u"UNLOAD"_s));
     }
     QVERIFY(dunlivo.waitForFinished(Deadline));
@@ -150,7 +151,8 @@ void tst_Dunlivo::runAsProcSetting() {
     const QByteArray errors = dunlivo.readAllStandardError();
     if (outcome == Outcome::ServiceMessage) {
         QCOMPARE(errors, QByteArray("This program must be started as a service.\n"));
-        QVERIFY(journal().isEmpty()); // nothing was loaded
+        // Nothing was loaded: the journal holds the message and nothing else.
+        QCOMPARE(journal(), QStringList{u"Main->This program must be started as a service.(0)"_s});
     } else {
         QCOMPARE(errors, QByteArray());
         QCOMPARE(dunlivo.exitCode(), 0);
@@ -169,7 +171,7 @@ void tst_Dunlivo::secondInstanceEnds() {
     QVERIFY(second.waitForFinished(Deadline));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAllStandardError(), QByteArray());
-    QCOMPARE(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
 
     QCOMPARE(first.state(), QProcess::Running);
     QVERIFY(sendProcessCommand(u"UNLOAD"_s));
@@ -207,7 +209,7 @@ void tst_Dunlivo::serviceThroughTheServiceLayer() {
     QCOMPARE(scm.startService(ServiceName), 0);
     QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING, Deadline);
     QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
-    QCOMPARE(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
 
     // As a service, UNLOAD only unloads the forms; the process waits for the stop.
     QVERIFY(sendProcessCommand(u"UNLOAD"_s));

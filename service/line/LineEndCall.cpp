@@ -1,0 +1,128 @@
+// The end of a call: its final type, its record and index entry, the end-of-call event, the reports
+// on 110 and 107, and then its forwarding.
+#include "frmLine.h"
+
+#include "Calls.h"
+#include "ChannelProtocol.h"
+#include "FolderKey.h"
+#include "RegionalFormat.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+namespace {
+
+// Forwarding choices of cmbActMail and cmbActApp.
+constexpr qint16 ForwardEveryCall = 0;
+constexpr qint16 ForwardVoiceMessages = 1;
+constexpr qint16 ForwardRecordedCalls = 2;
+
+bool forwardUnder(qint16 choice, const QString& finalType) {
+    return choice == ForwardEveryCall || (choice == ForwardVoiceMessages && finalType == u"2") ||
+           (choice == ForwardRecordedCalls && finalType == u"3");
+}
+
+} // namespace
+
+void frmLine::connectEndOfCallEvents() {
+    connect(&Tapi1, &EzTapi::Tapi::Idle, this, &frmLine::Tapi1_Idle);
+    setMailControl(std::make_unique<EzMailSender::Mail>());
+}
+
+void frmLine::setMailControl(std::unique_ptr<EzMailSender::MailControl> mail) {
+    Mail1 = std::move(mail);
+    if (!Mail1)
+        return;
+    connect(Mail1.get(), &EzMailSender::MailControl::Progress, this, &frmLine::Mail1_Progress);
+    connect(Mail1.get(), &EzMailSender::MailControl::Sent, this, &frmLine::Mail1_Sent);
+    connect(Mail1.get(), &EzMailSender::MailControl::Error, this, &frmLine::Mail1_Error);
+}
+
+void frmLine::Tapi1_Idle() {
+    closeCall(false);
+}
+
+void frmLine::Comm_Idle() {
+    closeCall(true);
+}
+
+void frmLine::EndCallBeforeClose() {
+    // Closing the line ends its call without an Idle event, so the call would be lost otherwise.
+    if (!bInCall && !Tapi1.CallIsConnected())
+        return;
+    journal(u"The line closes during a call: the call is closed first"_s, 0, QString());
+    closeCall(!mdlGlobal::bCallerIdByTapi);
+}
+
+void frmLine::closeCall(bool serialPath) {
+    const QString lineIndex = QString::number(Tapi1.LineIndex());
+    const QString errorSource = serialPath ? u"ErrComm_Idle"_s : u"ErrTapi1_Idle"_s;
+
+    bInCall = false;
+
+    if (serialPath) {
+        journal(u"Comm_Idle("_s + QString::number(m_lineIndex) + u')', 0, QString());
+        journal(u"Comm_Idle"_s, 0, u"Comm_Idle("_s + lineIndex + u')');
+    } else {
+        journal(Tapi1.ErrorText(0), 0, u"Tapi_Idle("_s + lineIndex + u')');
+        if (Wave1.IsRecording()) {
+            if (const qint32 result = Wave1.StopRecord(); result != 0)
+                journal(Wave1.RecordErrorText(result), result, errorSource);
+        }
+        if (Wave1.IsPlaying())
+            Wave1.StopPlay();
+    }
+
+    // The final type: a message of a second or less, or a recording not longer than the limit, keeps
+    // nothing. The wave file of such a call stays where it is.
+    const QString type = CurCall.CallType;
+    if (type == u"2" || type == u"3" || type == u"4") {
+        EzWave::WaveInfo info;
+        // A recording that cannot be read counts as length 0.
+        const qint32 seconds =
+            Wave1.GetWaveInfo(sDayFolderPath + CurCall.MessagePath, info) == EzWave::WaveOk ? info.Length : 0;
+        const bool keep = type == u"2" ? seconds > 1 : seconds > CallOptions.txtListRecMoreThen;
+        if (keep)
+            CurCall.Length = EzWave::Wave::TimeText(seconds);
+        else
+            CurCall.CallType = u"0"_s;
+    }
+    const QString& recordType = CurCall.CallType;
+    const common::CallRecord record = toCallRecord(CurCall, recordType, Tapi1.LineIndex());
+
+    const bool keptSomething = recordType == u"2" || recordType == u"3" || recordType == u"4";
+    if (!CallOptions.chkListMessagesOnly || keptSomething) {
+        const QDate callDate = common::parseDate(CurCall.CallDate);
+        if (!callDate.isValid()) {
+            journal(u"The call's date \""_s + CurCall.CallDate + u"\" is no date: the call is not stored"_s,
+                    0, errorSource);
+        } else if (mdlCalls::AddCallRecord(record, common::dayFolderKey(callDate), bRemoteAccess,
+                                           Program.txtlNumOfItemsInLast) == 0) {
+            journal(u"Can't add the call record to "_s + common::dayFolderKey(callDate), 0, errorSource);
+        }
+    }
+
+    if (!CallOptions.chkOnlyIfGotMessage || recordType == u"2" || recordType == u"3")
+        PlayDisconnectEvent();
+
+    // Handing the modem back to the serial port belongs to the serial path, which this build lacks.
+
+    const QString idleText = ChannelProtocol::message(
+        serialPath ? ChannelProtocol::Comm_Idle : ChannelProtocol::Tapi_Idle, {lineIndex, CurCall.CallType});
+    if (udiIdle.Connect(ChannelProtocol::CallEndChannel))
+        udiIdle.Send(idleText);
+    if (udiOut.Connect(ChannelProtocol::ReportChannel))
+        udiOut.Send(idleText);
+
+    if (CallOptions.chkSendToMail && forwardUnder(CallOptions.cmbActMail, CurCall.CallType))
+        SendMail();
+    if (CallOptions.chkApp && forwardUnder(CallOptions.cmbActApp, CurCall.CallType))
+        SendToApp();
+
+    LoadCallOptions();
+}
+
+} // namespace svc

@@ -1,0 +1,252 @@
+// The front half of an incoming call: offered, ringing, identified by its caller, answered.
+#include "frmLine.h"
+
+#include <algorithm>
+
+#include "ChannelProtocol.h"
+#include "ContactsReader.h"
+#include "mdlGlobal.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+namespace {
+
+// Tenths of a second after the last ring before a call to be recorded is picked up.
+constexpr qint32 RecordRingTicks = 70;
+// On the serial-port path a caller whose contact says to drop the call is answered after these rings.
+constexpr int DropOnConnectAfterRings = 3;
+
+QString flagText(bool flag) {
+    return (flag ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString();
+}
+
+// What the line hands us is outside input: its control characters (CR, LF, 0x14, NUL ...) would
+// split channel fields and records, so they become blanks before anything reads them.
+QString blankControls(const QString& text) {
+    QString clean = text;
+    for (QChar& c : clean) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    }
+    return clean;
+}
+
+} // namespace
+
+void frmLine::report(QStringView keyword, const QStringList& fields) {
+    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+        return;
+    QStringList all{QString::number(Tapi1.LineIndex())};
+    all += fields;
+    udiOut.Send(ChannelProtocol::message(keyword, all));
+}
+
+void frmLine::Tapi1_InComeCall() {
+    for (EzWave::Wave* wave : {&Wave1, &WavePlayer}) {
+        if (wave->IsPlaying())
+            wave->StopPlay();
+        if (wave->IsRecording())
+            wave->StopRecord();
+    }
+    if (!mdlGlobal::bCallerIdByTapi) {
+        tmrIDLE.stop();
+        return;
+    }
+    incomingCall(false);
+}
+
+void frmLine::Comm_InComeCall() {
+    incomingCall(true);
+}
+
+void frmLine::incomingCall(bool comm) {
+    bInCall = true;
+    journal(Tapi1.ErrorText(0), 0,
+            (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
+                u')');
+    ++lIncomingCount;
+
+    LoadCallOptions();
+    SetCallInfo();
+
+    if (CallOptions.bDetectPickUP) {
+        switch (CallOptions.cmbRecWhen) {
+        case 0:
+            bRecordThisCall = true;
+            break;
+        case 1:
+            // One call in N: the count may have passed N while the setting was lower, and a setting
+            // below 1 cannot be reached by equality; either way the call is recorded and counting restarts.
+            if (lIncomingCount >= std::max<qint32>(CallOptions.lblNumOfCallToRec, 1)) {
+                bRecordThisCall = true;
+                lIncomingCount = 0;
+            }
+            break;
+        case 2:
+            bRecordThisCall = false;
+            break;
+        default:
+            break;
+        }
+    } else {
+        bCallRecording = false;
+        bRecordThisCall = false;
+    }
+
+    if (bRecordThisCall) {
+        lRingTicks = 0;
+        tmrRecRingCounter.start();
+    } else {
+        tmrRecRingCounter.stop();
+    }
+
+    if (!CallOptions.chkWhenCallerID)
+        PlayIncomingEvent();
+
+    report(comm ? ChannelProtocol::Comm_Incomming : ChannelProtocol::Tapi_Incomming,
+           {flagText(bRecordThisCall)});
+}
+
+void frmLine::Tapi1_Ring(int ringCount) {
+    int n = ringCount;
+    if (!mdlGlobal::bCallerIdByTapi && !m_commPortOpen)
+        n += lNumOfRing;
+
+    report(ChannelProtocol::Tapi_Ring, {QString::number(n), flagText(bRecordThisCall)});
+    journal(u"Tapi_Ring("_s + QString::number(m_lineIndex) + u"):"_s + QString::number(n), 0, QString());
+
+    if (bDoNothing) {
+        for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong, &tmrRecRingCounter}) {
+            if (timer->isActive())
+                timer->stop();
+        }
+        return;
+    }
+    if (m_commPortOpen)
+        return;
+    if (bRemoteAccess) {
+        AnswerCall();
+        return;
+    }
+
+    lRingTicks = 0;
+    if (bRecordThisCall) {
+        if (!tmrRecRingCounter.isActive())
+            tmrRecRingCounter.start();
+    } else {
+        tmrRecRingCounter.stop();
+    }
+
+    if (bDropOnConnect && n > DropOnConnectAfterRings)
+        Tapi1.LineAnswer();
+    if (CallOptions.chkRunAnsIfNotAnswered && n >= CallOptions.txtNumOfRing)
+        AnswerCall();
+}
+
+void frmLine::tmrRecRingCounter_Timer() {
+    ++lRingTicks;
+    if (lRingTicks <= RecordRingTicks)
+        return;
+    tmrRecRingCounter.stop();
+    bAnsweringMachine = false;
+    bCallRecording = true;
+    Tapi1.LineAnswer();
+}
+
+void frmLine::Tapi1_CallerID(const QString& callerName, const QString& callerNumber) {
+    if (!mdlGlobal::bCallerIdByTapi)
+        return;
+    callerIdentified(callerName, callerNumber, false);
+}
+
+void frmLine::Comm_CallerID(const QString& CallerName, const QString& CallerNumber) {
+    callerIdentified(CallerName, CallerNumber, true);
+}
+
+void frmLine::callerIdentified(const QString& receivedName, const QString& receivedNumber, bool comm) {
+    const QString name = blankControls(receivedName);
+    const QString number = blankControls(receivedNumber);
+
+    bInCall = true;
+    CurCall.CallerName = name.trimmed();
+    CurCall.CallerNumber = number.trimmed();
+
+    common::ContactRecord contact;
+    const bool isContact = mdlContacts::FindContactByNumber(name, number, CallOptions, contact) != u"-1"_s;
+    QString contactName;
+    QString contactPicture;
+    if (isContact) {
+        CurCall.Contact = contact.ContactName.trimmed();
+        CurCall.Response = CurCall.Contact;
+        CurCall.Emergency = static_cast<qint16>(contact.Emergency.trimmed().toInt());
+        contactName = contact.ContactName.trimmed();
+        contactPicture = contact.PicFile.trimmed();
+
+        bCallRecording = CallOptions.bDetectPickUP;
+        bRecordThisCall = CallOptions.bDetectPickUP;
+        if (!CallOptions.bDetectPickUP) {
+            tmrRecRingCounter.stop();
+            tmrRecFreqCounter.stop();
+        }
+        bAnsweringMachine = CallOptions.chkRunAnsIfNotAnswered;
+        if (!bAnsweringMachine && !bCallRecording)
+            bDoNothing = true;
+
+        if (CallOptions.bContactDrop) {
+            tmrRecRingCounter.stop();
+            tmrRecFreqCounter.stop();
+            bCallRecording = false;
+            bRecordThisCall = false;
+            bAnsweringMachine = false;
+            bDropOnConnect = true;
+            // On the telephone line the call is taken now and dropped when it connects; the
+            // serial-port path answers it at the fourth ring instead and reports the caller.
+            if (!comm) {
+                Tapi1.LineAnswer();
+                return;
+            }
+        }
+        if (CallOptions.bContactIgnore) {
+            tmrRecRingCounter.stop();
+            tmrRecFreqCounter.stop();
+            bCallRecording = false;
+            bRecordThisCall = false;
+            bAnsweringMachine = false;
+            bDoNothing = true;
+        }
+        // The actions mode ("2" no forwarding, "3" the contact's own) was applied by the look-up.
+    }
+
+    if (RemoteAccess.chkAllowCallerNameNumAccess) {
+        // A caller without a number must not open the voice menu when the setting is empty too.
+        if (!number.trimmed().isEmpty() && RemoteAccess.txtAccessCallerNumber == number)
+            bRemoteAccess = true;
+        return;
+    }
+
+    const QStringList fields{name,
+                             number,
+                             contactName,
+                             contactPicture,
+                             flagText(CallOptions.chkICViewCD),
+                             QString::number(CallOptions.cmbCallDisplayStyleIncomming),
+                             flagText(CallOptions.chkViewLineControl_IC)};
+    if (udiCallerID.Connect(ChannelProtocol::CallerIdChannel)) {
+        QStringList all{QString::number(Tapi1.LineIndex())};
+        all += fields;
+        udiCallerID.Send(
+            ChannelProtocol::message(comm ? ChannelProtocol::Comm_CID : ChannelProtocol::Tapi_CID, all));
+    }
+    if (CallOptions.chkWhenCallerID)
+        PlayIncomingEvent();
+    journal((comm ? u"Comm_CallerID:"_s : u"Tapi_CallerID:"_s) + u"(Index:"_s +
+                QString::number(Tapi1.LineIndex()) + u"):"_s + name + u':' + number + u",Contact("_s +
+                contactName + u')',
+            0, QString());
+    if (comm)
+        GetTapiFromComm();
+}
+
+} // namespace svc

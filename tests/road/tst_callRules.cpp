@@ -1,0 +1,407 @@
+// The line controller's call rules in-process, on a fake line: when a call is answered, which calls
+// are recorded, and what ends a recording.
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LineAudio.h"
+#include "LineBackend.h"
+#include "RegistryRoutines.h"
+#include "Tapi.h"
+#include "WaveFormats.h"
+#include "frmLine.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+using svc::frmLine;
+
+namespace {
+
+constexpr int Deadline = 5000;
+constexpr int LineWaveId = 1000;
+
+// The line's far end: the test plays the caller through the listener and reads what the line did.
+class FakeBackend final : public EzTapi::LineBackend {
+public:
+    void setListener(Listener* listener) override { caller = listener; }
+    QStringList initialize() override { return {u"Fake Modem"_s}; }
+    void shutdown() override {}
+    bool openLine(int, int, int) override { return true; }
+    void closeLine(int) override {}
+    int deviceId(int, int deviceClass) const override {
+        return deviceClass == EzTapi::Tapi::WaveInClass || deviceClass == EzTapi::Tapi::WaveOutClass
+                   ? LineWaveId
+                   : -1;
+    }
+    void report(int, const QString& event) override { events << event; }
+
+    Listener* caller = nullptr;
+    QStringList events;
+};
+
+// The line's audio: silence in, what is played is dropped, events kept.
+class FakePort final : public LineAudioPort {
+public:
+    void readInput(int16_t* samples, int n) override { std::fill(samples, samples + n, int16_t(0)); }
+    void writeOutput(const int16_t*, int) override {}
+    void report(const QString& event) override {
+        QMutexLocker locker(&m_lock);
+        m_events << event;
+    }
+    QStringList events() const {
+        QMutexLocker locker(&m_lock);
+        return m_events;
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_events;
+};
+
+QString yesNo(bool flag) {
+    return flag ? u"T"_s : u"F"_s;
+}
+
+} // namespace
+
+class tst_callRules final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void answerAfterRings_data();
+    void answerAfterRings();
+    void oneCallInN_data();
+    void oneCallInN();
+    void oneCallInNAfterTheSettingWasLowered();
+    void silenceRule_data();
+    void silenceRule();
+    void maximumLength_data();
+    void maximumLength();
+    void dropDigit_data();
+    void dropDigit();
+    void recordingThatCannotStartDropsTheCall();
+    void beepThatCannotPlayStartsTheRecording();
+    void callerNumberAccess_data();
+    void callerNumberAccess();
+
+private:
+    void set(const QString& subkey, const QString& name, const QString& value);
+    void loadLine();
+    // An offered call that the line controller has taken in; with `connect`, answered and connected.
+    void offerCall(bool connect);
+    bool dropped() const { return m_backend->events.contains(u"DROPPED"_s); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<FakePort> m_port;
+    FakeBackend* m_backend = nullptr;
+    std::unique_ptr<EzTapi::Tapi> m_tapi;
+    std::unique_ptr<frmLine> m_line;
+};
+
+void tst_callRules::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("VELLUMOR_HOME", QFile::encodeName(m_dir->path()));
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Data/Log"_s));
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Journal"_s));
+    svc::mdlGlobal::sAppName = QString::fromLatin1(svc::mdlGlobal::ProductName);
+    svc::mdlGlobal::sAppPath = m_dir->path();
+    svc::mdlGlobal::bCallerIdByTapi = true;
+    svc::mdlLog::bLogSys = 1;
+    mdlWaveFormats::InitWaveFormats();
+    m_port = std::make_shared<FakePort>();
+    LineAudioPort::publish(LineWaveId, m_port);
+}
+
+void tst_callRules::cleanup() {
+    m_line.reset();
+    m_tapi.reset();
+    LineAudioPort::withdraw(LineWaveId);
+    m_port.reset();
+}
+
+void tst_callRules::set(const QString& subkey, const QString& name, const QString& value) {
+    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
+}
+
+void tst_callRules::loadLine() {
+    auto backend = std::make_unique<FakeBackend>();
+    m_backend = backend.get();
+    m_tapi = std::make_unique<EzTapi::Tapi>(std::move(backend));
+    m_line = std::make_unique<frmLine>(*m_tapi, nullptr);
+    m_line->Load();
+    m_line->OpenLine();
+    QVERIFY(m_tapi->LineIsOpen());
+}
+
+void tst_callRules::offerCall(bool connect) {
+    QSignalSpy offered(m_tapi.get(), &EzTapi::Tapi::InComeCall);
+    QVERIFY(m_backend->caller->callerOffer(0));
+    QVERIFY(offered.wait(Deadline));
+    if (!connect)
+        return;
+    QSignalSpy connected(m_tapi.get(), &EzTapi::Tapi::Connected);
+    QCOMPARE(m_tapi->LineAnswer(), 0);
+    QVERIFY(connected.wait(Deadline));
+    QVERIFY(m_tapi->CallIsConnected());
+}
+
+void tst_callRules::answerAfterRings_data() {
+    QTest::addColumn<QString>("answering");
+    QTest::addColumn<QString>("rings");
+    QTest::addColumn<int>("answeredAt"); // 0: never within five rings
+
+    QTest::newRow("two rings") << u"1"_s << u"2"_s << 2;
+    QTest::newRow("four rings") << u"1"_s << u"4"_s << 4;
+    QTest::newRow("no ring count answers at the first") << u"1"_s << QString() << 1;
+    QTest::newRow("answering machine off") << u"0"_s << u"2"_s << 0;
+}
+
+void tst_callRules::answerAfterRings() {
+    QFETCH(QString, answering);
+    QFETCH(QString, rings);
+    QFETCH(int, answeredAt);
+    set(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, answering);
+    set(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, rings);
+    loadLine();
+    offerCall(false);
+
+    QSignalSpy rang(m_tapi.get(), &EzTapi::Tapi::Ring);
+    int answered = 0;
+    for (int ring = 1; ring <= 5 && answered == 0; ++ring) {
+        QVERIFY(m_backend->caller->callerRing(0));
+        QVERIFY(rang.wait(Deadline));
+        if (m_backend->events.contains(u"ANSWERED"_s))
+            answered = ring;
+    }
+    QCOMPARE(answered, answeredAt);
+    QCOMPARE(m_line->bAnsweringMachine, answeredAt != 0);
+}
+
+void tst_callRules::oneCallInN_data() {
+    QTest::addColumn<QString>("detectPickUp");
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("everyN");
+    QTest::addColumn<QString>("recorded"); // one letter per incoming call
+
+    QTest::newRow("every call") << u"1"_s << u"0"_s << u"3"_s << u"TTTT"_s;
+    QTest::newRow("one in three") << u"1"_s << u"1"_s << u"3"_s << u"FFTFFTFFT"_s;
+    QTest::newRow("one in one") << u"1"_s << u"1"_s << u"1"_s << u"TTT"_s;
+    QTest::newRow("one in zero records every call") << u"1"_s << u"1"_s << u"0"_s << u"TTT"_s;
+    QTest::newRow("one in minus two records every call") << u"1"_s << u"1"_s << u"-2"_s << u"TTT"_s;
+    QTest::newRow("never") << u"1"_s << u"2"_s << u"1"_s << u"FFF"_s;
+    QTest::newRow("unknown choice") << u"1"_s << u"7"_s << u"1"_s << u"FFF"_s;
+    QTest::newRow("recording off") << u"0"_s << u"0"_s << u"1"_s << u"FFF"_s;
+}
+
+void tst_callRules::oneCallInN() {
+    QFETCH(QString, detectPickUp);
+    QFETCH(QString, when);
+    QFETCH(QString, everyN);
+    QFETCH(QString, recorded);
+    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, detectPickUp);
+    set(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, when);
+    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, everyN);
+    loadLine();
+
+    QString flags;
+    for (qsizetype call = 0; call < recorded.size(); ++call) {
+        m_line->Tapi1_InComeCall();
+        flags += yesNo(m_line->bRecordThisCall);
+        // A call to be recorded is picked up by the record-ring timer.
+        QCOMPARE(m_line->tmrRecRingCounter.isActive(), m_line->bRecordThisCall);
+    }
+    QCOMPARE(flags, recorded);
+}
+
+void tst_callRules::oneCallInNAfterTheSettingWasLowered() {
+    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, u"1"_s);
+    set(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, u"1"_s);
+    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"5"_s);
+    loadLine();
+    for (int call = 0; call < 3; ++call) {
+        m_line->Tapi1_InComeCall();
+        QVERIFY(!m_line->bRecordThisCall);
+    }
+    // The count (3) is past the new setting: the next call is recorded and counting restarts.
+    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"2"_s);
+    QString flags;
+    for (int call = 0; call < 4; ++call) {
+        m_line->Tapi1_InComeCall();
+        flags += yesNo(m_line->bRecordThisCall);
+    }
+    QCOMPARE(flags, u"TFTF"_s);
+}
+
+void tst_callRules::silenceRule_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QList<int>>("levels"); // one per tick
+    QTest::addColumn<int>("droppedAt");     // the tick that drops, 0 for none
+
+    const QList<int> tenSilent(10, 0);
+    QTest::newRow("no seconds: the first silent tenth") << true << 30 << 0 << QList<int>{0, 0} << 1;
+    QTest::newRow("one second of silence") << true << 30 << 1 << tenSilent << 10;
+    QTest::newRow("nine tenths are not a second") << true << 30 << 1 << QList<int>(9, 0) << 0;
+    QTest::newRow("a sound starts the count again")
+        << true << 30 << 1 << (QList<int>(9, 0) << 80 << tenSilent) << 20;
+    QTest::newRow("the threshold itself is sound") << true << 30 << 1 << QList<int>(15, 30) << 0;
+    QTest::newRow("a call no longer connected") << false << 30 << 5 << QList<int>{90} << 1;
+}
+
+void tst_callRules::silenceRule() {
+    QFETCH(bool, connected);
+    QFETCH(int, threshold);
+    QFETCH(int, seconds);
+    QFETCH(QList<int>, levels);
+    QFETCH(int, droppedAt);
+    loadLine();
+    offerCall(connected);
+    m_line->CallOptions.cSliderSilence = qint16(threshold);
+    m_line->CallOptions.txtSilenceSec = seconds;
+    m_line->tmrSilence.start();
+
+    int dropTick = 0;
+    for (int tick = 1; tick <= levels.size() && dropTick == 0; ++tick) {
+        m_line->Wave1_Level(levels.at(tick - 1));
+        m_line->tmrSilence_Timer();
+        if (dropped())
+            dropTick = tick;
+    }
+    QCOMPARE(dropTick, droppedAt);
+    QCOMPARE(m_line->tmrSilence.isActive(), droppedAt == 0);
+}
+
+void tst_callRules::maximumLength_data() {
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<int>("droppedAt");
+
+    QTest::newRow("no length: the first second") << 0.0 << 1;
+    QTest::newRow("three seconds") << 0.05 << 4;
+    QTest::newRow("two minutes") << 2.0 << 121;
+}
+
+void tst_callRules::maximumLength() {
+    QFETCH(double, minutes);
+    QFETCH(int, droppedAt);
+    loadLine();
+    offerCall(true);
+    m_line->dMaxRecMinutes = minutes;
+    m_line->tmrRecLong.start();
+
+    int dropTick = 0;
+    for (int tick = 1; tick <= 200 && dropTick == 0; ++tick) {
+        m_line->tmrRecLong_Timer();
+        if (dropped())
+            dropTick = tick;
+    }
+    QCOMPARE(dropTick, droppedAt);
+    QVERIFY(!m_line->tmrRecLong.isActive());
+}
+
+void tst_callRules::dropDigit_data() {
+    QTest::addColumn<bool>("message"); // answering machine; else a recorded conversation
+    QTest::addColumn<QString>("dropIfDigit");
+    QTest::addColumn<QString>("digit");
+    QTest::addColumn<bool>("droppedByDigit");
+
+    QTest::newRow("message, the drop digit") << true << u"1"_s << u"#"_s << true;
+    QTest::newRow("message, another digit") << true << u"1"_s << u"5"_s << false;
+    QTest::newRow("message, rule off") << true << u"0"_s << u"#"_s << false;
+    QTest::newRow("conversation, the drop digit") << false << u"1"_s << u"#"_s << false;
+}
+
+void tst_callRules::dropDigit() {
+    QFETCH(bool, message);
+    QFETCH(QString, dropIfDigit);
+    QFETCH(QString, digit);
+    QFETCH(bool, droppedByDigit);
+    set(u"Answer\\TabDisconnectMode"_s, u"chkDropIfDigit"_s, dropIfDigit);
+    set(u"Answer\\TabDisconnectMode"_s, u"txtDropIfDigit"_s, u"#"_s);
+    loadLine();
+    offerCall(true);
+    m_line->bAnsweringMachine = message;
+    m_line->bCallRecording = !message;
+    m_line->StartRecord();
+    QVERIFY(m_line->Wave1.IsRecording());
+    QVERIFY(!dropped());
+    // Without digit monitoring the line would never hear the drop digit.
+    QCOMPARE(m_backend->events.contains(u"MONITOR ON"_s), dropIfDigit == u"1"_s);
+
+    QSignalSpy heard(m_tapi.get(), &EzTapi::Tapi::MonitorDigit);
+    QVERIFY(m_backend->caller->callerDigit(0, digit));
+    if (dropIfDigit == u"1"_s) {
+        QVERIFY(heard.wait(Deadline));
+        QCOMPARE(dropped(), droppedByDigit);
+        QCOMPARE(m_line->Wave1.IsRecording(), !droppedByDigit);
+    } else {
+        QVERIFY(!heard.wait(300));
+        QVERIFY(!dropped());
+    }
+}
+
+void tst_callRules::recordingThatCannotStartDropsTheCall() {
+    loadLine();
+    offerCall(true);
+    m_line->bAnsweringMachine = true;
+    m_line->sDayFolderPath = svc::mdlGlobal::sAppPath + u"\\No\\Such\\Folder\\"_s;
+    m_line->StartRecord();
+    QVERIFY(!m_line->Wave1.IsRecording());
+    QVERIFY(dropped());
+    QCOMPARE(m_line->CurCall.CallType, u"0"_s);
+    QVERIFY(!m_line->tmrSilence.isActive() && !m_line->tmrRecLong.isActive());
+}
+
+void tst_callRules::beepThatCannotPlayStartsTheRecording() {
+    QFile beep(m_dir->filePath(u"Beep.wav"_s));
+    QVERIFY(beep.open(QIODevice::WriteOnly));
+    beep.write("this is no wave file");
+    beep.close();
+    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    loadLine();
+    offerCall(true);
+    m_line->bAnsweringMachine = true;
+    m_line->sNextStep = u"MESSAGE"_s;
+    m_line->Wave1_PlayDone();
+    QVERIFY(m_line->Wave1.IsRecording());
+    QCOMPARE(m_line->CurCall.CallType, u"2"_s);
+    QVERIFY(!dropped());
+}
+
+void tst_callRules::callerNumberAccess_data() {
+    QTest::addColumn<QString>("accessNumber");
+    QTest::addColumn<QString>("callerNumber");
+    QTest::addColumn<bool>("remoteAccess");
+
+    QTest::newRow("the access number") << u"5550001"_s << u"5550001"_s << true;
+    QTest::newRow("another number") << u"5550001"_s << u"5550002"_s << false;
+    QTest::newRow("empty number, empty setting") << QString() << QString() << false;
+    QTest::newRow("blank number, blank setting") << u" "_s << u" "_s << false;
+    QTest::newRow("number as received, not trimmed") << u"5550001"_s << u" 5550001"_s << false;
+}
+
+void tst_callRules::callerNumberAccess() {
+    QFETCH(QString, accessNumber);
+    QFETCH(QString, callerNumber);
+    QFETCH(bool, remoteAccess);
+    loadLine();
+    m_line->Tapi1_InComeCall();
+    m_line->RemoteAccess.chkAllowCallerNameNumAccess = true;
+    m_line->RemoteAccess.txtAccessCallerNumber = accessNumber;
+    m_line->Tapi1_CallerID(u"Ow\r\nner"_s, callerNumber);
+    QCOMPARE(m_line->bRemoteAccess, remoteAccess);
+    // Control characters from the line are blanks before anything reads them.
+    QCOMPARE(m_line->CurCall.CallerName, u"Ow  ner"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_callRules)
+#include "tst_callRules.moc"

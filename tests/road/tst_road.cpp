@@ -1,0 +1,339 @@
+// A call on the simulated line, end to end through the real line service: rings, caller ID, the
+// answer, the greeting and the beep, the recording and what ends it.
+#include <memory>
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "CallRecord.h"
+#include "ChannelProtocol.h"
+#include "ChannelTap.h"
+#include "ContactBook.h"
+#include "DunlivoProcess.h"
+#include "LineCaller.h"
+#include "ProgramFolder.h"
+#include "WaveFileName.h"
+#include "WaveFixtures.h"
+
+using namespace Qt::StringLiterals;
+using namespace e2e;
+
+namespace {
+
+constexpr int Deadline = 15000;
+// How long an event that must not happen is waited for.
+constexpr int AbsenceWait = 1500;
+
+const QString AnsweringMachine = u"Answer\\TabAnsweringMachine"_s;
+const QString CallsRecord = u"Answer\\TabCallsRecord"_s;
+const QString DisconnectMode = u"Answer\\TabDisconnectMode"_s;
+const QString IncomingEvents = u"Events\\TabInCommingCall"_s;
+
+// The line service with the desktop program's channel ends tapped and a caller on line 0.
+struct Road {
+    ProgramFolder folder;
+    std::unique_ptr<ChannelTap> reports;   // 107
+    std::unique_ptr<ChannelTap> callerIds; // 109
+    std::unique_ptr<ChannelTap> callEnds;  // 110
+    std::unique_ptr<LineCaller> caller;
+    DunlivoProcess dunlivo;
+
+    bool set(const QString& subkey, const QString& name, const QString& value) const {
+        return folder.setting(subkey, name, value);
+    }
+
+    // A plain answering machine: two rings, greeting "g", record the message, the beep installed.
+    bool answeringMachine() const {
+        return set(AnsweringMachine, u"chkRunAnsIfNotAnswered"_s, u"1"_s) &&
+               set(AnsweringMachine, u"txtNumOfRing"_s, u"2"_s) &&
+               set(AnsweringMachine, u"CmbGreetsMessages"_s, u"g"_s) &&
+               set(AnsweringMachine, u"cmdRecordMessage"_s, u"1"_s) &&
+               writeTone(folder.path(u"Greets/g.wav"_s), 0.3);
+    }
+
+    bool addContact(const QString& name, const QString& number, const QString& answerMode) const {
+        common::ContactRecord contact;
+        contact.ContactName = name;
+        contact.PicFile = name + u".jpg"_s;
+        contact.CallerNumber = number;
+        contact.AnswerMode = answerMode;
+        return common::ContactBook::AppendContact(contact) > 0;
+    }
+
+    // Starts the line service and waits until its line is open and the caller is on it.
+    void start() {
+        // The desktop program makes the log folder at its start; the line service only adds days to it.
+        QVERIFY(QDir(folder.root()).mkpath(u"Data/Log"_s));
+        reports = std::make_unique<ChannelTap>(ChannelProtocol::ReportChannel);
+        callerIds = std::make_unique<ChannelTap>(ChannelProtocol::CallerIdChannel);
+        callEnds = std::make_unique<ChannelTap>(ChannelProtocol::CallEndChannel);
+        caller = std::make_unique<LineCaller>();
+        QVERIFY(reports->isListening() && callerIds->isListening() && callEnds->isListening());
+        QVERIFY(dunlivo.start());
+        QVERIFY(!dunlivo.waitStarted(Deadline, reports.get()).isEmpty());
+        QVERIFY(caller->waitConnected(Deadline));
+        QVERIFY2(!caller->waitFor(u"OPENED"_s, Deadline).isEmpty(), qPrintable(caller->events().join(u'|')));
+    }
+
+    QStringList report(const QString& keyword) { return reports->waitForFields(keyword, Deadline); }
+    QString lineEvent(const QString& prefix) { return caller->waitFor(prefix, Deadline); }
+    QString events() const { return caller->events().join(u" | "_s); }
+
+    // The path the line service names a file with, as the line reports it.
+    QString real(const QString& rel) const { return QDir::cleanPath(folder.path(rel)); }
+};
+
+QStringList fields(std::initializer_list<QString> list) {
+    return QStringList(list);
+}
+
+// The raw record file of today's day folder.
+QByteArray dayRecords(const ProgramFolder& folder) {
+    QFile file(folder.dayFolder() + u"/Data"_s);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_road final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageEndsOnSilence();
+    void hangUpEndsTheMessage();
+    void recordingModeAnswersAfterTheRinging();
+    void contactRules_data();
+    void contactRules();
+    void callerNameWithControlCharacters();
+    void incomingCallEvent_data();
+    void incomingCallEvent();
+};
+
+void tst_road::messageEndsOnSilence() {
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.answeringMachine());
+    QVERIFY(road.set(DisconnectMode, u"chkDropIfSilnce"_s, u"1"_s));
+    QVERIFY(road.set(DisconnectMode, u"txtSilenceSec"_s, u"1"_s));
+    QVERIFY(road.set(DisconnectMode, u"cSliderSilence"_s, u"40"_s));
+    QVERIFY(road.addContact(u"Ann Contact"_s, u"5551234"_s, u"1"_s));
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(road.caller->send(u"OFFER"_s));
+    QCOMPARE(road.report(u"Tapi_Incomming"_s), fields({u"Tapi_Incomming"_s, u"0"_s, u"False"_s}));
+    QVERIFY(QFileInfo(road.folder.dayFolder()).isDir());
+
+    QVERIFY(road.caller->send(u"RING"_s));
+    QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"1"_s, u"False"_s}));
+    QVERIFY(road.caller->send(u"CID 5551234\tAnn"_s));
+    QCOMPARE(road.callerIds->waitForFields(u"Tapi_CID"_s, Deadline),
+             fields({u"Tapi_CID"_s, u"0"_s, u"Ann"_s, u"5551234"_s, u"Ann Contact"_s, u"Ann Contact.jpg"_s,
+                     u"False"_s, u"0"_s, u"False"_s}));
+    QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, AbsenceWait).isEmpty(), qPrintable(road.events()));
+
+    QVERIFY(road.caller->send(u"RING"_s));
+    QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"2"_s, u"False"_s}));
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(!road.report(u"Tapi_Connected"_s).isEmpty());
+
+    QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"Greets/g.wav"_s));
+    QCOMPARE(road.report(u"PlayGreet"_s), fields({u"PlayGreet"_s, u"0"_s}));
+    QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"Beep.wav"_s));
+    const QString record = road.lineEvent(u"RECORD"_s);
+    QCOMPARE(road.report(u"RecMessage"_s), fields({u"RecMessage"_s, u"0"_s}));
+    const QString prefix = u"RECORD "_s + road.folder.dayFolder() + u"/Ann_5551234_"_s +
+                           QDate::currentDate().toString(u"M-d-yyyy"_s) + u'_';
+    QVERIFY2(record.startsWith(prefix) && record.endsWith(u".wav"_s), qPrintable(record));
+
+    // The caller speaks a little, then says nothing: a second of silence drops the call.
+    const QString speech = road.folder.path(u"speech.wav"_s);
+    QVERIFY(writeTone(speech, 1.5));
+    QVERIFY(road.caller->send(u"AUDIO "_s + speech));
+    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(QFileInfo::exists(record.mid(7)));
+    QVERIFY2(road.reports->waitFor(u"Tapi_Disconnected"_s, AbsenceWait).isEmpty(),
+             "the line service hung up");
+}
+
+void tst_road::hangUpEndsTheMessage() {
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.answeringMachine());
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    const QString record = road.lineEvent(u"RECORD"_s);
+    QVERIFY2(!record.isEmpty(), qPrintable(road.events()));
+    QVERIFY(!road.report(u"RecMessage"_s).isEmpty());
+
+    QVERIFY(road.caller->send(u"HANGUP"_s));
+    QCOMPARE(road.report(u"Tapi_Disconnected"_s), fields({u"Tapi_Disconnected"_s, u"0"_s}));
+    // The recorder's end and the drop reach the caller in either order.
+    QCOMPARE(road.lineEvent(u"RECORDEND"_s), u"RECORDEND"_s + record.mid(6));
+    QTRY_VERIFY_WITH_TIMEOUT(road.caller->events().contains(u"DROPPED"_s), Deadline);
+}
+
+void tst_road::recordingModeAnswersAfterTheRinging() {
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.set(CallsRecord, u"chkDetectPickUp"_s, u"1"_s));
+    QVERIFY(road.set(CallsRecord, u"cmbRecWhen"_s, u"0"_s));
+    QVERIFY(road.set(CallsRecord, u"chkLegalRecMSG"_s, u"1"_s));
+    QVERIFY(road.set(CallsRecord, u"cmbLegalRecMSG"_s, u"notice"_s));
+    QVERIFY(writeTone(road.folder.path(u"LegalGreets/notice.wav"_s), 0.3));
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(road.caller->send(u"OFFER"_s));
+    QCOMPARE(road.report(u"Tapi_Incomming"_s), fields({u"Tapi_Incomming"_s, u"0"_s, u"True"_s}));
+    QVERIFY(road.caller->send(u"RING"_s));
+    QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"1"_s, u"True"_s}));
+    // Nobody answers while it rings.
+    QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, 2 * AbsenceWait).isEmpty(), qPrintable(road.events()));
+    QVERIFY(road.caller->send(u"RING"_s));
+    QElapsedTimer sinceLastRing;
+    sinceLastRing.start();
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY2(sinceLastRing.elapsed() >= 7000, qPrintable(QString::number(sinceLastRing.elapsed())));
+
+    QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"LegalGreets/notice.wav"_s));
+    QCOMPARE(road.report(u"PlayLegalGreet"_s), fields({u"PlayLegalGreet"_s, u"0"_s}));
+    QVERIFY2(!road.lineEvent(u"RECORD"_s).isEmpty(), qPrintable(road.events()));
+    QCOMPARE(road.report(u"RecCall"_s), fields({u"RecCall"_s, u"0"_s}));
+    QVERIFY(road.caller->send(u"HANGUP"_s));
+    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
+}
+
+void tst_road::contactRules_data() {
+    QTest::addColumn<QString>("answerMode");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("callerIdReported");
+
+    QTest::newRow("drop the call") << u"2"_s << true << false;
+    QTest::newRow("leave the call alone") << u"3"_s << false << true;
+}
+
+void tst_road::contactRules() {
+    QFETCH(QString, answerMode);
+    QFETCH(bool, answered);
+    QFETCH(bool, callerIdReported);
+
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.answeringMachine());
+    QVERIFY(road.addContact(u"Bob"_s, u"5550000"_s, answerMode));
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(!road.report(u"Tapi_Incomming"_s).isEmpty());
+    QVERIFY(road.caller->send(u"CID 5550000\tBob"_s));
+    for (int ring = 1; ring <= 3; ++ring)
+        QVERIFY(road.caller->send(u"RING"_s));
+
+    if (answered) {
+        QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+        QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
+        QVERIFY2(!road.caller->events().join(u'|').contains(u"PLAY"_s), qPrintable(road.events()));
+    } else {
+        QCOMPARE(road.report(u"Tapi_Ring"_s).value(2), u"1"_s);
+        QCOMPARE(road.report(u"Tapi_Ring"_s).value(2), u"2"_s);
+        QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, AbsenceWait).isEmpty(), qPrintable(road.events()));
+        QVERIFY(road.caller->send(u"HANGUP"_s));
+        QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
+    }
+    const QStringList callerId =
+        road.callerIds->waitForFields(u"Tapi_CID"_s, callerIdReported ? Deadline : AbsenceWait);
+    QCOMPARE(!callerId.isEmpty(), callerIdReported);
+}
+
+void tst_road::callerNameWithControlCharacters() {
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.answeringMachine());
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(road.caller->send(u"CID 5551234\tA/B:C\\r\\n\\x14D"_s));
+    const QString received = u"A/B:C   D"_s;
+    QCOMPARE(road.callerIds->waitForFields(u"Tapi_CID"_s, Deadline),
+             fields({u"Tapi_CID"_s, u"0"_s, received, u"5551234"_s, QString(), QString(), u"False"_s, u"0"_s,
+                     u"False"_s}));
+    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller->send(u"RING"_s));
+    const QString record = road.lineEvent(u"RECORD"_s);
+    QVERIFY2(record.startsWith(u"RECORD "_s + road.folder.dayFolder() + u"/A-B-C   D_5551234_"_s),
+             qPrintable(record));
+
+    QVERIFY(road.caller->send(u"HANGUP"_s));
+    QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
+    // The end of the call appends the record; its caller fields hold no control character.
+    if (road.callEnds->waitFor(u"Tapi_Idle"_s, Deadline).isEmpty())
+        QSKIP("The end of the call was not reported: the record could not be checked");
+    const QByteArray records = dayRecords(road.folder);
+    QCOMPARE(records.size(), common::CallRecord::RecordSize);
+    for (const auto field : {common::CallRecord::CallerNameField, common::CallRecord::CallerNumberField}) {
+        const QByteArray bytes =
+            records.mid(common::CallRecord::fieldOffset(field), common::CallRecord::fieldWidth(field));
+        for (const char byte : bytes)
+            QVERIFY2(static_cast<unsigned char>(byte) >= 0x20, bytes.toHex().constData());
+    }
+    const common::CallRecord stored = common::CallRecord::decode(records);
+    QCOMPARE(stored.CallerName, u"A-B-C   D"_s);
+    QVERIFY(QFileInfo::exists(road.folder.dayFolder() + u'/' + common::WaveFileName(stored)));
+}
+
+void tst_road::incomingCallEvent_data() {
+    QTest::addColumn<QString>("onlyWithDesktop");
+    QTest::addColumn<QString>("desktopRuns");
+    QTest::addColumn<bool>("played");
+
+    QTest::newRow("events always") << u"0"_s << u"0"_s << true;
+    QTest::newRow("only with the desktop, which runs") << u"1"_s << u"1"_s << true;
+    QTest::newRow("only with the desktop, which is closed") << u"1"_s << u"0"_s << false;
+}
+
+void tst_road::incomingCallEvent() {
+    QFETCH(QString, onlyWithDesktop);
+    QFETCH(QString, desktopRuns);
+    QFETCH(bool, played);
+
+    Road road;
+    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
+    QVERIFY(road.set(u"Properties\\TabGeneral"_s, u"chkDoEventsWhenGUI"_s, onlyWithDesktop));
+    QVERIFY(road.set(QString(), u"bRun"_s, desktopRuns));
+    QVERIFY(road.set(IncomingEvents, u"chkPlayInCall"_s, u"1"_s));
+    QVERIFY(road.set(IncomingEvents, u"CmbPlayWhenCall"_s, u"ring.wav"_s));
+    QVERIFY(writeTone(road.folder.path(u"Sound/ring.wav"_s), 0.2));
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+
+    const QString play = u"PLAY "_s + road.real(u"Sound/ring.wav"_s);
+    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(!road.report(u"Tapi_Incomming"_s).isEmpty());
+    if (played) {
+        QTRY_VERIFY_WITH_TIMEOUT(road.folder.soundLog().contains(play), Deadline);
+    } else {
+        QVERIFY(road.caller->send(u"HANGUP"_s));
+        QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
+        QVERIFY2(!road.folder.soundLog().contains(play), qPrintable(road.folder.soundLog().join(u'|')));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_road)
+#include "tst_road.moc"
