@@ -100,8 +100,6 @@ private:
 void tst_EndCallE2E::init() {
     m_folder = std::make_unique<ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
-    // As installed: the store's log folder is there (the desktop program makes it at its start).
-    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Log"_s));
     const ProgramFolder& f = *m_folder;
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"2"_s));

@@ -66,8 +66,6 @@ struct Road {
 
     // Starts the line service and waits until its line is open and the caller is on it.
     void start() {
-        // The desktop program makes the log folder at its start; the line service only adds days to it.
-        QVERIFY(QDir(folder.root()).mkpath(u"Data/Log"_s));
         reports = std::make_unique<ChannelTap>(ChannelProtocol::ReportChannel);
         callerIds = std::make_unique<ChannelTap>(ChannelProtocol::CallerIdChannel);
         callEnds = std::make_unique<ChannelTap>(ChannelProtocol::CallEndChannel);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace e2e {
+
+class ChannelTap;
+class ChannelSender;
+
+// The line service started as a plain process ("-gc") in the program folder VELLUMOR_HOME names,
+// with the null sound device. Its standard error is kept and written to the test log when it ends
+// unexpectedly or a test failed while it ran. The destructor stops it.
+class DunlivoProcess {
+    Q_DISABLE_COPY_MOVE(DunlivoProcess)
+
+public:
+    DunlivoProcess();
+    ~DunlivoProcess();
+
+    // Starts the program; false when it could not be started.
+    bool start(const QStringList& extraEnvironment = {});
+
+    // The main form is up: its process channel (105) takes connections. False when the deadline passed
+    // or the program ended first.
+    bool waitLoaded(int deadlineMs = 15000);
+
+    // The line service is up with its line: the simulated line's socket exists and a "HELLO" on the
+    // command channel is answered by "LineStatus" on the report channel. `reports` is the test's own
+    // tap on 107 (the answer is consumed from it); without one, a tap is held for the wait only.
+    // Returns the "LineStatus" text, empty when the deadline passed or the program ended first.
+    QString waitStarted(int deadlineMs = 15000, ChannelTap* reports = nullptr);
+
+    // "UNLOAD" on 105, then waits for the exit; kills the program when the deadline passes.
+    // True when it ended by itself with exit code 0.
+    bool stop(int deadlineMs = 15000);
+
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    QProcess& process() { return m_process; }
+    // Everything the program wrote on standard error so far.
+    QString errorOutput();
+
+    // The built executable.
+    static QString executable();
+
+private:
+    void logErrors(const char* why);
+
+    std::unique_ptr<ChannelSender> m_sender;
+    QByteArray m_errors;
+    bool m_stopping = false;
+    bool m_logged = false;
+    // Last, so it goes first: its end is reported to handlers that use the members above.
+    QProcess m_process;
+};
+
+} // namespace e2e

@@ -1,0 +1,115 @@
+#include "ProgramFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include "Journal.h"
+#include "RegistryRoutines.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+
+namespace {
+
+bool copyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ProgramFolder::ProgramFolder()
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/vellumor e2e XXXXXX"_s)),
+      m_previousHome(qgetenv("VELLUMOR_HOME")), m_hadHome(qEnvironmentVariableIsSet("VELLUMOR_HOME")) {
+    if (!m_dir->isValid()) {
+        m_error = u"no temporary folder: "_s + m_dir->errorString();
+        return;
+    }
+    qputenv("VELLUMOR_HOME", QFile::encodeName(root()));
+    // A registry path or service marker from the caller's shell would point the programs elsewhere.
+    qunsetenv("VELLUMOR_REGISTRY");
+    qunsetenv("VELLUMOR_SERVICE");
+    if (!layOut() && m_error.isEmpty())
+        m_error = u"could not lay out "_s + root();
+}
+
+ProgramFolder::~ProgramFolder() {
+    if (m_hadHome)
+        qputenv("VELLUMOR_HOME", m_previousHome);
+    else
+        qunsetenv("VELLUMOR_HOME");
+}
+
+QString ProgramFolder::programDir() {
+    return QStringLiteral(VELLUMOR_PROGRAM_DIR);
+}
+
+bool ProgramFolder::layOut() {
+    const QString program = programDir();
+    if (!copyTree(program + u"/Trans"_s, path(u"Trans"_s))) {
+        m_error = u"cannot copy the language files from "_s + program + u"/Trans"_s;
+        return false;
+    }
+    if (!QFile::copy(program + u"/Beep.wav"_s, path(u"Beep.wav"_s))) {
+        m_error = u"cannot copy "_s + program + u"/Beep.wav"_s;
+        return false;
+    }
+    // The folders the installed program folder has (the build lays out the same).
+    for (const QString& folder : {u"Data/Log"_s, u"Data/Saved"_s, u"Data/Recycle"_s, u"Greets"_s,
+                                  u"LegalGreets"_s, u"Sound"_s, u"Pics"_s, u"Journal"_s})
+        if (!QDir(root()).mkpath(folder))
+            return false;
+    return setting(u"Properties\\TabLog"_s, u"chkLogSys"_s, u"1"_s) &&
+           setting(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, u"0"_s) &&
+           setting(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"1"_s);
+}
+
+QString ProgramFolder::root() const {
+    return m_dir->path();
+}
+
+QString ProgramFolder::path(const QString& rel) const {
+    return root() + u'/' + rel;
+}
+
+QString ProgramFolder::dayFolder(QDate day) const {
+    return path(day.toString(u"'Data/Log/'yyyy/MM/dd"_s));
+}
+
+bool ProgramFolder::setting(const QString& subkey, const QString& name, const QString& value) const {
+    return RegistryRoutines(subkey).SetRegistryValue(name, value);
+}
+
+bool ProgramFolder::setProtected(const QString& subkey, const QString& name, const QString& value) const {
+    return RegistryRoutines(subkey).SetProtectedRegistryValue(name, value);
+}
+
+QString ProgramFolder::settingValue(const QString& subkey, const QString& name) const {
+    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
+}
+
+QString ProgramFolder::journalText() const {
+    const QString name = QFileInfo(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s)).fileName();
+    QFile file(path(u"Journal/"_s + name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList ProgramFolder::soundLog() const {
+    QFile file(path(u".sound.log"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace e2e

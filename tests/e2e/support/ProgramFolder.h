@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace e2e {
+
+// A throw-away program folder laid out as the build lays out build/program (language files and the
+// beep, the empty folders the line service writes into) with its own settings database. While it
+// lives, VELLUMOR_HOME names it, for this process and every program it starts.
+//
+// The constructor also seeds what a line service needs to come up with its line open: the system
+// journal on, the line on at start, caller identification from the telephony line.
+class ProgramFolder {
+    Q_DISABLE_COPY_MOVE(ProgramFolder)
+
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+
+    // False when the folder could not be made or laid out; errorString() says why.
+    bool isValid() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+
+    // The built program folder the executables and data are taken from.
+    static QString programDir();
+
+    // Absolute folder path, no trailing slash.
+    QString root() const;
+    // root() + "/" + rel ("Data/Last", "Greets/Hello.wav"); nothing is made.
+    QString path(const QString& rel) const;
+    // Data/Log/yyyy/MM/dd, where the line service keeps that day's calls.
+    QString dayFolder(QDate day = QDate::currentDate()) const;
+
+    // REG_SZ value under the product key's subkey ("Answer\\TabAnsweringMachine"); the key must exist
+    // (every key the programs use is seeded). True when written.
+    bool setting(const QString& subkey, const QString& name, const QString& value) const;
+    // A secret setting, sealed as the programs store them.
+    bool setProtected(const QString& subkey, const QString& name, const QString& value) const;
+    // A stored value as text; empty when missing.
+    QString settingValue(const QString& subkey, const QString& name) const;
+
+    // Today's system journal (Journal/<M-d-yyyy>_Sys.txt) as text; empty when there is none.
+    QString journalText() const;
+    // The null sound device's log (.sound.log), one operation a line.
+    QStringList soundLog() const;
+
+private:
+    bool layOut();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_error;
+    QByteArray m_previousHome;
+    bool m_hadHome = false;
+};
+
+} // namespace e2e
