@@ -21,6 +21,17 @@ QString unsetReading(CallRecord::Field field) {
     return isMark(field) ? QStringLiteral("0") : QString();
 }
 
+// Readers drop blanks only: a note keeps the line breaks and tabs the user typed.
+QString trimBlanks(QStringView text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
 } // namespace
 
 bool CallType::hasWaveFile(QStringView code) {
@@ -113,7 +124,7 @@ CallRecord CallRecord::decode(QByteArrayView bytes) {
         }
         if (nul > 0)
             raw = raw.first(nul);
-        record.field(f) = fromAnsi(raw).trimmed();
+        record.field(f) = trimBlanks(fromAnsi(raw));
     }
     return record;
 }

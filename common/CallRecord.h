@@ -42,7 +42,7 @@ struct CallRecord {
     static int fieldWidth(Field field);
     static int fieldOffset(Field field);
 
-    // Values as readers use them: cut at the first NUL, leading and trailing blanks removed.
+    // Values as readers use them: cut at the first NUL, leading and trailing blanks (0x20 only) removed.
     // A mark (emergency, flag, read) that the writer left as NUL reads as "0"; a blank one reads empty.
     QString EmergencyMark;
     QString FlagMark;

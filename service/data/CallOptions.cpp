@@ -160,6 +160,8 @@ void LoadCallOptions(RegistryRoutines& settings, CallOptions& o, ProgramOptions&
     r.flag(u"chkBGAPP", o.chkBGAPP);
 
     r.group(QStringLiteral("Properties\\TabGeneral"));
+    // An unreadable cap must not keep an older one: it counts as the default, as a cap below 1 does.
+    program.txtlNumOfItemsInLast = 0;
     r.int32(u"txtlNumOfItemsInLast", program.txtlNumOfItemsInLast);
     r.flag(u"chkListMessagesOnly", o.chkListMessagesOnly);
 }

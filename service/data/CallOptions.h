@@ -122,7 +122,7 @@ struct CallOptions {
 struct ProgramOptions {
     bool bRun = false;
     bool chkDoEventsWhenGUI = false;
-    // Raw as stored; the index cap itself is lastIndexCap() of it.
+    // Raw as stored, 0 when it does not convert; the index cap itself is lastIndexCap() of it.
     qint32 txtlNumOfItemsInLast = 0;
 };
 

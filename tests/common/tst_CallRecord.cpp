@@ -100,6 +100,9 @@ void TestCallRecord::roundTripsByteExact_data() {
     full.Note = QString(256, u'x');
     full.CallerName = QStringLiteral("ÄÖÜ name with umlauts äöü ß");
     QTest::newRow("full and non-ASCII") << full.encode();
+    CallRecord lines = sampleRecord();
+    lines.Note = QStringLiteral("\tcall back\r\nafter five\r\n"); // a note keeps its line breaks
+    QTest::newRow("note with line breaks") << lines.encode();
 }
 
 void TestCallRecord::roundTripsByteExact() {
@@ -175,6 +178,10 @@ void TestCallRecord::readersTrimFields() {
     const CallRecord r = CallRecord::decode(bytes);
     QCOMPARE(r.CallerNumber, QStringLiteral("555"));
     QCOMPARE(r.CallType, QStringLiteral("2"));
+    // Blanks only: line breaks and tabs at either end of a note are the user's text.
+    CallRecord noted = sampleRecord();
+    noted.Note = QStringLiteral("\tcall back\r\n");
+    QCOMPARE(CallRecord::decode(noted.encode()).Note, QStringLiteral("\tcall back\r\n"));
 }
 
 void TestCallRecord::shortInputReadsAsNul() {

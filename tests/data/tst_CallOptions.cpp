@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "CallOptions.h"
+#include "Calls.h"
 #include "RegistryRoutines.h"
 
 namespace {
@@ -47,6 +48,7 @@ private slots:
     void refreshClearsEveryMember();
     void protectedValuesComeBackInClear();
     void remoteAccessOptions();
+    void unreadableIndexCapCountsAsDefault();
 
 private:
     void load(svc::CallOptions& o, svc::ProgramOptions& p);
@@ -231,6 +233,22 @@ void CallOptionsTest::remoteAccessOptions() {
     QCOMPARE(m_journal.size(), 1);
     QCOMPARE(m_journal.first().source, QStringLiteral("ErrGetOptions"));
     QCOMPARE(m_journal.first().number, 13L);
+}
+
+void CallOptionsTest::unreadableIndexCapCountsAsDefault() {
+    RegistryRoutines general(QStringLiteral("Properties\\TabGeneral"));
+    QVERIFY(general.SetRegistryValue(QStringLiteral("txtlNumOfItemsInLast"), QStringLiteral("5")));
+    svc::CallOptions o;
+    svc::ProgramOptions p;
+    load(o, p);
+    QCOMPARE(svc::mdlCalls::lastIndexCap(p.txtlNumOfItemsInLast), 5);
+
+    // The next refresh finds a word: the cap is the default, not the 5 of the last refresh.
+    QVERIFY(general.SetRegistryValue(QStringLiteral("txtlNumOfItemsInLast"), QStringLiteral("many")));
+    load(o, p);
+    QCOMPARE(svc::mdlCalls::lastIndexCap(p.txtlNumOfItemsInLast), 30);
+    QCOMPARE(m_journal.size(), 1);
+    QCOMPARE(m_journal.first().source, QStringLiteral("ErrSetDefaultCallOption"));
 }
 
 QTEST_GUILESS_MAIN(CallOptionsTest)
