@@ -131,7 +131,8 @@ void frmLine::callOut(const QString& number, const QString& callType) {
     CurCall.CallType = callType;
     CurCall.Response = mdlTrans::sCallTexts[OutgoingCallText];
     CurCall.CallerNumber = number;
-    Tapi1.LineMakeCall(number);
+    if (Tapi1.LineMakeCall(number) == 0)
+        m_outgoingCall = true;
 }
 
 } // namespace svc

@@ -51,7 +51,7 @@ void frmLine::Comm_Idle() {
 
 void frmLine::EndCallBeforeClose() {
     // Closing the line ends its call without an Idle event, so the call would be lost otherwise.
-    if (!bInCall && !Tapi1.CallIsConnected())
+    if (!bInCall && !m_outgoingCall && !Tapi1.CallIsConnected())
         return;
     journal(u"The line closes during a call: the call is closed first"_s, 0, QString());
     closeCall(!mdlGlobal::bCallerIdByTapi);
@@ -62,6 +62,7 @@ void frmLine::closeCall(bool serialPath) {
     const QString errorSource = serialPath ? u"ErrComm_Idle"_s : u"ErrTapi1_Idle"_s;
 
     bInCall = false;
+    m_outgoingCall = false;
 
     if (serialPath) {
         journal(u"Comm_Idle("_s + QString::number(m_lineIndex) + u')', 0, QString());

@@ -272,6 +272,10 @@ public:
 private:
     void closeCall(bool serialPath);
     void SendMail();
+
+    // An outgoing call was dialled and has not been closed yet: bInCall covers incoming calls only,
+    // and a dialled or dropped call whose Idle is still queued must not be lost when the line closes.
+    bool m_outgoingCall = false;
     // End of the end of call and forwarding block ---------------------------------------------
 };
 

@@ -1,5 +1,6 @@
 // The end of a call inside the line controller: its final type, record and index entry, and its
 // forwarding by mail and to a program, driven in-process with prepared recordings.
+#include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -139,7 +140,10 @@ private slots:
     void forwardingProgramStarted();
     void forwardingProgramMissing();
     void closeDuringCall();
+    void closeDuringOutgoingCall_data();
+    void closeDuringOutgoingCall();
     void closeWithoutCall();
+    void serialPathIdle();
 
 private:
     // A call of `type` started on `day`, with a recording of `seconds` (none when negative).
@@ -446,6 +450,42 @@ void tst_EndCall::closeDuringCall() {
     QVERIFY(text.indexOf(u"Tapi_Idle(0)->"_s) < text.lastIndexOf(u" : CloseLine->"_s));
 }
 
+void tst_EndCall::closeDuringOutgoingCall_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("dialling") << false;
+    // The drop's Idle is still queued when the line closes: a closed line delivers it no more.
+    QTest::newRow("dropped, Idle not yet delivered") << true;
+}
+
+void tst_EndCall::closeDuringOutgoingCall() {
+    // An outgoing call is no incoming call: closing the line must still close it, once.
+    QFETCH(bool, dropped);
+    QVERIFY(common::makeDayFolder(QDate::currentDate()));
+    frmLine& line = *m_line;
+    line.OpenLine();
+    QVERIFY(m_tapi->LineIsOpen());
+    ChannelListener callEnds;
+    QVERIFY(callEnds.start(ChannelProtocol::CallEndChannel, 1));
+
+    line.udiIn_Received(u"CallOut\r\n5551234"_s);
+    QVERIFY(!line.bInCall);
+    if (dropped)
+        QCOMPARE(m_tapi->LineDrop(), 0);
+    line.CloseLine(false);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(callEnds.texts(), QStringList{u"Tapi_Idle|0|1"_s});
+    const StoredRecords data = readRecords(common::dayFolderKey(QDate::currentDate()));
+    QCOMPARE(data.records.size(), 1);
+    QCOMPARE(data.records.first().CallType, u"1"_s);
+    QCOMPARE(data.records.first().CallerNumber, u"5551234"_s);
+
+    // The next close finds no call left.
+    line.OpenLine();
+    line.CloseLine(false);
+    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).records.size(), 1);
+}
+
 void tst_EndCall::closeWithoutCall() {
     frmLine& line = *m_line;
     QVERIFY(common::makeDayFolder(QDate::currentDate()));
@@ -453,6 +493,26 @@ void tst_EndCall::closeWithoutCall() {
     line.CloseLine(false);
     QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).size, 0);
     QVERIFY(!journal().contains(u"Tapi_Idle("_s));
+}
+
+void tst_EndCall::serialPathIdle() {
+    // The serial path's own journal lines and keyword; the rest of the close is the same.
+    prepareCall(u"2"_s, 2);
+    frmLine& line = *m_line;
+    ChannelListener callEnds;
+    QVERIFY(callEnds.start(ChannelProtocol::CallEndChannel, 1));
+    ChannelListener reports;
+    QVERIFY(reports.start(ChannelProtocol::ReportChannel, 1));
+
+    line.Comm_Idle();
+
+    QCOMPARE(callEnds.texts(), QStringList{u"Comm_Idle|0|2"_s});
+    QCOMPARE(reports.texts(), QStringList{u"Comm_Idle|0|2"_s});
+    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).records.size(), 1);
+    const QString text = journal();
+    QVERIFY2(text.contains(u" : ->Comm_Idle(0)(0)\r\n"_s), qPrintable(text));
+    QVERIFY2(text.contains(u" : Comm_Idle(0)->Comm_Idle(0)\r\n"_s), qPrintable(text));
+    QVERIFY(!text.contains(u"Tapi_Idle("_s));
 }
 
 QTEST_GUILESS_MAIN(tst_EndCall)
