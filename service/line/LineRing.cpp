@@ -216,7 +216,12 @@ void frmLine::callerIdentified(const QString& receivedName, const QString& recei
             bAnsweringMachine = false;
             bDoNothing = true;
         }
-        // The actions mode ("2" no forwarding, "3" the contact's own) was applied by the look-up.
+        // The look-up applied the actions mode but for "2" cleared only the mail: no forwarding
+        // means no forwarding program either.
+        if (contact.ActionsMode == u"2") {
+            CallOptions.chkApp = false;
+            CallOptions.chkSendToMail = false;
+        }
     }
 
     if (RemoteAccess.chkAllowCallerNameNumAccess) {

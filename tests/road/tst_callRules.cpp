@@ -2,6 +2,7 @@
 // are recorded, and what ends a recording.
 #include <memory>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ContactBook.h"
+#include "Journal.h"
 #include "LineAudio.h"
 #include "LineBackend.h"
 #include "RegistryRoutines.h"
@@ -91,6 +94,9 @@ private slots:
     void beepThatCannotPlayStartsTheRecording();
     void callerNumberAccess_data();
     void callerNumberAccess();
+    void contactActionsMode_data();
+    void contactActionsMode();
+    void greetingMissingDropsTheCall();
 
 private:
     void set(const QString& subkey, const QString& name, const QString& value);
@@ -401,6 +407,61 @@ void tst_callRules::callerNumberAccess() {
     QCOMPARE(m_line->bRemoteAccess, remoteAccess);
     // Control characters from the line are blanks before anything reads them.
     QCOMPARE(m_line->CurCall.CallerName, u"Ow  ner"_s);
+}
+
+void tst_callRules::contactActionsMode_data() {
+    QTest::addColumn<QString>("actionsMode");
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<bool>("program");
+
+    QTest::newRow("as the general options") << u"1"_s << true << true;
+    QTest::newRow("no forwarding: neither mail nor program") << u"2"_s << false << false;
+    QTest::newRow("the contact's own") << u"3"_s << true << false;
+}
+
+void tst_callRules::contactActionsMode() {
+    QFETCH(QString, actionsMode);
+    QFETCH(bool, mail);
+    QFETCH(bool, program);
+    set(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s);
+    set(u"Forward\\App"_s, u"chkApp"_s, u"1"_s);
+    common::ContactRecord contact;
+    contact.ContactName = u"Eve"_s;
+    contact.CallerNumber = u"5550003"_s;
+    contact.AnswerMode = u"1"_s;
+    contact.ActionsMode = actionsMode;
+    contact.SendToMail = u"1"_s;
+    contact.NoticeToApp = u"0"_s;
+    QVERIFY(common::ContactBook::AppendContact(contact) > 0);
+    loadLine();
+    m_line->Tapi1_InComeCall();
+    QVERIFY(m_line->CallOptions.chkSendToMail && m_line->CallOptions.chkApp);
+
+    m_line->Tapi1_CallerID(u"Eve"_s, u"5550003"_s);
+    QCOMPARE(m_line->CurCall.Contact, u"Eve"_s);
+    QCOMPARE(m_line->CallOptions.chkSendToMail, mail);
+    QCOMPARE(m_line->CallOptions.chkApp, program);
+}
+
+void tst_callRules::greetingMissingDropsTheCall() {
+    // No greeting chosen: the file to play is "\Greets\.wav", which is not there.
+    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    loadLine();
+    offerCall(false);
+    m_line->bAnsweringMachine = true;
+    QSignalSpy connected(m_tapi.get(), &EzTapi::Tapi::Connected);
+    QCOMPARE(m_tapi->LineAnswer(), 0);
+    QVERIFY(connected.wait(Deadline));
+    QVERIFY(dropped());
+    QVERIFY(m_line->sNextStep.isEmpty());
+    QVERIFY(!m_line->Wave1.IsRecording());
+
+    // The play's failure is journalled twice, then the drop.
+    QFile journal(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(journal.readAll());
+    QCOMPARE(text.count(u" : PlayToLine:Wave1.StartPlayACM->"_s), 2);
+    QVERIFY2(text.indexOf(u"StartPlayACM"_s) < text.indexOf(u" : Tapi.LineDrop(0)->"_s), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_callRules)
