@@ -72,7 +72,11 @@ QString DateToFileText(const QString& sDate, const QString& sTime, bool bDashes)
 }
 
 void MakeDayFolder(const QString& base) {
-    common::makeDayFolder(base, QDate::currentDate());
+    MakeDayFolder(base, QDate::currentDate());
+}
+
+void MakeDayFolder(const QString& base, QDate day) {
+    common::makeDayFolder(base, day);
 }
 
 bool IsFormLoaded(const QString& formName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace svc {
@@ -34,6 +35,7 @@ QString DateToFileText(const QString& sDate, const QString& sTime, bool bDashes)
 
 // Makes today's base\yyyy\MM\dd level by level where missing; base is Windows-spelled and ends with "\".
 void MakeDayFolder(const QString& base);
+void MakeDayFolder(const QString& base, QDate day);
 
 // True while a form of exactly that name (same case) is loaded.
 bool IsFormLoaded(const QString& formName);

@@ -12,10 +12,11 @@ using namespace Qt::StringLiterals;
 namespace svc {
 
 void frmLine::SetCallInfo() {
-    const QString logFolder = mdlGlobal::sAppPath + u"\\Data\\Log\\"_s;
-    mdlGlobal::MakeDayFolder(logFolder);
-
+    // One reading of the clock names both the folder made and the folder recorded into, even at midnight.
     const QDateTime now = QDateTime::currentDateTime();
+    const QString logFolder = mdlGlobal::sAppPath + u"\\Data\\Log\\"_s;
+    mdlGlobal::MakeDayFolder(logFolder, now.date());
+
     CurCall.CallerName = u"UNKNOWN"_s;
     CurCall.CallerNumber = u"UNKNOWN"_s;
     CurCall.CallDate = common::shortDate(now.date());
