@@ -21,17 +21,6 @@ QString unsetReading(CallRecord::Field field) {
     return isMark(field) ? QStringLiteral("0") : QString();
 }
 
-// Readers drop blanks only: a note keeps the line breaks and tabs the user typed.
-QString trimBlanks(QStringView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.sliced(start, end - start).toString();
-}
-
 } // namespace
 
 bool CallType::hasWaveFile(QStringView code) {
@@ -117,14 +106,10 @@ CallRecord CallRecord::decode(QByteArrayView bytes) {
         if (offset < bytes.size())
             raw = bytes.sliced(offset, std::min<qsizetype>(width, bytes.size() - offset));
         offset += width;
-        const qsizetype nul = raw.indexOf('\0');
-        if (nul == 0 || raw.isEmpty()) {
+        if (const std::optional<QString> text = readField(raw))
+            record.field(f) = *text;
+        else
             record.leaveUnset(f);
-            continue;
-        }
-        if (nul > 0)
-            raw = raw.first(nul);
-        record.field(f) = trimBlanks(fromAnsi(raw));
     }
     return record;
 }

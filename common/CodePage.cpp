@@ -96,4 +96,19 @@ QByteArray fitField(QStringView text, int width)
     return bytes;
 }
 
+std::optional<QString> readField(QByteArrayView bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    if (bytes.isEmpty() || nul == 0)
+        return std::nullopt;
+    const QString text = fromAnsi(nul > 0 ? bytes.first(nul) : bytes);
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text.at(start) == u' ')
+        ++start;
+    while (end > start && text.at(end - 1) == u' ')
+        --end;
+    return text.sliced(start, end - start);
+}
+
 } // namespace common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,5 +14,9 @@ QString fromAnsi(QByteArrayView bytes);
 
 // A fixed-width field: the text's bytes cut on a character boundary to at most width, blank-padded.
 QByteArray fitField(QStringView text, int width);
+
+// Reads a fixed-width field back: cut at its first NUL, blanks (only blanks: a note keeps its line
+// breaks) trimmed from both ends. Empty when the field starts with NUL or has no bytes: never written.
+std::optional<QString> readField(QByteArrayView bytes);
 
 } // namespace common

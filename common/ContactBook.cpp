@@ -16,17 +16,6 @@ constexpr std::array<int, ContactRecord::FieldCount> Widths{
 
 constexpr qint64 Size = ContactRecord::RecordSize;
 
-// The book's own trimming: blanks only, so notes keep their line breaks.
-QString trimBlanks(QStringView text) {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.sliced(start, end - start).toString();
-}
-
 // Whole records only: a torn tail is not a record.
 int wholeRecords(qint64 size) {
     return size > 0 ? int(size / Size) : 0;
@@ -152,14 +141,10 @@ ContactRecord ContactRecord::decode(QByteArrayView bytes) {
         QByteArrayView raw;
         if (offset < bytes.size())
             raw = bytes.sliced(offset, std::min<qsizetype>(fieldWidth(f), bytes.size() - offset));
-        const qsizetype nul = raw.indexOf('\0');
-        if (raw.isEmpty() || nul == 0) {
+        if (const std::optional<QString> text = readField(raw))
+            record.field(f) = *text;
+        else
             record.leaveUnset(f);
-            continue;
-        }
-        if (nul > 0)
-            raw = raw.first(nul);
-        record.field(f) = trimBlanks(fromAnsi(raw));
     }
     return record;
 }
