@@ -5,8 +5,7 @@
 namespace common {
 namespace {
 
-QByteArray codePage()
-{
+QByteArray codePage() {
     const QByteArray name = qgetenv("VELLUMOR_CODEPAGE").trimmed();
     if (name.isEmpty() || name.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
         name.compare("UTF8", Qt::CaseInsensitive) == 0)
@@ -14,8 +13,7 @@ QByteArray codePage()
     return name;
 }
 
-QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView in, bool* ok)
-{
+QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView in, bool* ok) {
     *ok = false;
     iconv_t cd = iconv_open(to.constData(), from.constData());
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -50,8 +48,7 @@ QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView 
 
 } // namespace
 
-QByteArray toAnsi(QStringView text)
-{
+QByteArray toAnsi(QStringView text) {
     const QByteArray cp = codePage();
     const QByteArray utf8 = text.toUtf8();
     if (cp.isEmpty())
@@ -61,8 +58,7 @@ QByteArray toAnsi(QStringView text)
     return ok ? out : utf8;
 }
 
-QString fromAnsi(QByteArrayView bytes)
-{
+QString fromAnsi(QByteArrayView bytes) {
     const QByteArray cp = codePage();
     if (cp.isEmpty())
         return QString::fromUtf8(bytes);
@@ -71,8 +67,7 @@ QString fromAnsi(QByteArrayView bytes)
     return ok ? QString::fromUtf8(utf8) : QString::fromLatin1(bytes);
 }
 
-QByteArray fitField(QStringView text, int width)
-{
+QByteArray fitField(QStringView text, int width) {
     QByteArray bytes = toAnsi(text);
     if (bytes.size() > width) {
         if (codePage().isEmpty()) {
@@ -96,8 +91,7 @@ QByteArray fitField(QStringView text, int width)
     return bytes;
 }
 
-std::optional<QString> readField(QByteArrayView bytes)
-{
+std::optional<QString> readField(QByteArrayView bytes) {
     const qsizetype nul = bytes.indexOf('\0');
     if (bytes.isEmpty() || nul == 0)
         return std::nullopt;

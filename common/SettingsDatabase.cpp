@@ -334,7 +334,11 @@ qint32 deleteValue(qint32 hkey, const QString& path, const QString& name) {
     return tx.commit() ? ErrorSuccess : ErrorIoFailed;
 }
 
-std::optional<QStringList> subkeyNames(qint32 hkey, const QString& path) {
+namespace {
+
+// Runs read(db, key id) in one read transaction when the key exists; nothing when it does not.
+template <typename Result, typename Read>
+std::optional<Result> readInKey(qint32 hkey, const QString& path, Read read) {
     sqlite3* db = database();
     if (!db)
         return std::nullopt;
@@ -342,53 +346,46 @@ std::optional<QStringList> subkeyNames(qint32 hkey, const QString& path) {
     const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
     if (!id)
         return std::nullopt;
-    Statement st(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
-    st.bind(1, *id);
-    return names(st);
+    return read(db, *id);
+}
+
+} // namespace
+
+std::optional<QStringList> subkeyNames(qint32 hkey, const QString& path) {
+    return readInKey<QStringList>(hkey, path, [](sqlite3* db, qint64 id) {
+        Statement st(db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
+        st.bind(1, id);
+        return names(st);
+    });
 }
 
 std::optional<QStringList> valueNames(qint32 hkey, const QString& path) {
-    sqlite3* db = database();
-    if (!db)
-        return std::nullopt;
-    Transaction tx(db, false);
-    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
-    if (!id)
-        return std::nullopt;
-    Statement st(db, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
-    st.bind(1, *id);
-    return names(st);
+    return readInKey<QStringList>(hkey, path, [](sqlite3* db, qint64 id) {
+        Statement st(db, "SELECT name FROM vals WHERE key = ?1 ORDER BY seq");
+        st.bind(1, id);
+        return names(st);
+    });
 }
 
 std::optional<QList<StoredValue>> values(qint32 hkey, const QString& path) {
-    sqlite3* db = database();
-    if (!db)
-        return std::nullopt;
-    Transaction tx(db, false);
-    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
-    if (!id)
-        return std::nullopt;
-    Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq");
-    st.bind(1, *id);
-    QList<StoredValue> result;
-    while (st.step() == SQLITE_ROW)
-        result.append({st.text(0), qint32(st.integer(1)), st.blob(2)});
-    return result;
+    return readInKey<QList<StoredValue>>(hkey, path, [](sqlite3* db, qint64 id) {
+        Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY seq");
+        st.bind(1, id);
+        QList<StoredValue> result;
+        while (st.step() == SQLITE_ROW)
+            result.append({st.text(0), qint32(st.integer(1)), st.blob(2)});
+        return result;
+    });
 }
 
 std::optional<StoredValue> readValue(qint32 hkey, const QString& path, const QString& name) {
-    sqlite3* db = database();
-    if (!db)
-        return std::nullopt;
-    Transaction tx(db, false);
-    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
-    if (!id)
-        return std::nullopt;
-    Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
-    st.bind(1, *id).bind(2, name.toCaseFolded());
-    if (st.step() != SQLITE_ROW)
-        return std::nullopt;
-    return StoredValue{st.text(0), qint32(st.integer(1)), st.blob(2)};
+    return readInKey<StoredValue>(hkey, path, [&name](sqlite3* db, qint64 id) -> std::optional<StoredValue> {
+        Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
+        st.bind(1, id).bind(2, name.toCaseFolded());
+        if (st.step() != SQLITE_ROW)
+            return std::nullopt;
+        return StoredValue{st.text(0), qint32(st.integer(1)), st.blob(2)};
+    });
 }
 
 bool writeValue(qint32 hkey, const QString& path, const QString& name, qint32 type, const QByteArray& data) {
