@@ -6,8 +6,7 @@
 
 namespace common {
 
-QString appPath()
-{
+QString appPath() {
     const QString home = qEnvironmentVariable("VELLUMOR_HOME");
     QString path = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -15,8 +14,7 @@ QString appPath()
     return path;
 }
 
-QString mapPath(const QString& windowsPath)
-{
+QString mapPath(const QString& windowsPath) {
     QString path = windowsPath;
     path.replace(u'\\', u'/');
     const bool trailing = path.endsWith(u'/');
@@ -33,7 +31,8 @@ QString mapPath(const QString& windowsPath)
             const QString candidate = resolved + segment;
             if (!QFileInfo::exists(candidate)) {
                 const QDir dir(resolved.isEmpty() ? QStringLiteral(".") : resolved);
-                const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                const QStringList entries =
+                    dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
                 auto it = std::find_if(entries.begin(), entries.end(), [&](const QString& e) {
                     return e.compare(segment, Qt::CaseInsensitive) == 0;
                 });
@@ -50,8 +49,7 @@ QString mapPath(const QString& windowsPath)
     return resolved;
 }
 
-QString programPath(const QString& relative)
-{
+QString programPath(const QString& relative) {
     return mapPath(appPath() + relative);
 }
 

@@ -9,13 +9,11 @@
 
 namespace common {
 
-QString journalFile(QDate day, const QString& suffix)
-{
+QString journalFile(QDate day, const QString& suffix) {
     return programPath(u"\\Journal\\" + dateToFileText(day) + suffix);
 }
 
-bool appendJournalLine(const QString& suffix, const QString& message)
-{
+bool appendJournalLine(const QString& suffix, const QString& message) {
     const QDateTime now = QDateTime::currentDateTime();
     QFile file(journalFile(now.date(), suffix));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
