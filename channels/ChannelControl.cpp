@@ -80,6 +80,11 @@ bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
     return socket->state() == QLocalSocket::ConnectedState;
 }
 
+bool peerAllowed(QLocalSocket* socket) {
+    const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
+    return uid && transport::peerUidAllowed(*uid, ::geteuid());
+}
+
 void closeQuietly(QLocalSocket* socket, QObject* receiver) {
     if (!socket)
         return;
@@ -272,8 +277,7 @@ QLocalSocket* ChannelControl::connectTo(const QString& path) {
         return nullptr;
     }
     // A receiving end of another user could be a planted socket: it gets nothing of ours.
-    const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
-    if (!uid || !transport::peerUidAllowed(*uid, ::geteuid())) {
+    if (!peerAllowed(socket)) {
         socket->abort();
         delete socket;
         return nullptr;
@@ -289,8 +293,7 @@ void ChannelControl::acceptPending() {
         QLocalSocket* socket = m_server->nextPendingConnection();
         if (!socket)
             break;
-        const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
-        if (!uid || !transport::peerUidAllowed(*uid, ::geteuid())) {
+        if (!peerAllowed(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -309,9 +312,7 @@ void ChannelControl::readIncoming(QLocalSocket* socket) {
     auto it = m_incoming.find(socket);
     if (it == m_incoming.end())
         return;
-    it->reader.append(socket->readAll());
-    while (const auto frame = it->reader.next())
-        post(common::fromAnsi(*frame));
+    takeFrames(it->reader, socket);
     if (it->reader.failed()) {
         socket->abort();
         incomingGone(socket);
@@ -322,14 +323,18 @@ void ChannelControl::incomingGone(QLocalSocket* socket) {
     auto it = m_incoming.find(socket);
     if (it == m_incoming.end())
         return;
-    it->reader.append(socket->readAll());
-    while (const auto frame = it->reader.next())
-        post(common::fromAnsi(*frame));
+    takeFrames(it->reader, socket);
     m_incoming.erase(it);
     socket->disconnect(this);
     socket->deleteLater();
     if (m_incoming.isEmpty())
         post(std::nullopt);
+}
+
+void ChannelControl::takeFrames(transport::FrameReader& reader, QLocalSocket* socket) {
+    reader.append(socket->readAll());
+    while (const auto frame = reader.next())
+        post(common::fromAnsi(*frame));
 }
 
 void ChannelControl::outgoingGone(const QString& path, QLocalSocket* socket) {

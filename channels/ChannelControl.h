@@ -70,6 +70,8 @@ private:
     QLocalSocket* connectTo(const QString& path);
     void acceptPending();
     void readIncoming(QLocalSocket* socket);
+    // Whatever the socket holds now, posted frame by frame.
+    void takeFrames(transport::FrameReader& reader, QLocalSocket* socket);
     void incomingGone(QLocalSocket* socket);
     void outgoingGone(const QString& path, QLocalSocket* socket);
     void post(std::optional<QString> item);

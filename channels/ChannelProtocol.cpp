@@ -2,11 +2,20 @@
 
 namespace ChannelProtocol {
 
-QString message(QStringView keyword, const QStringList& fields) {
+namespace {
+
+// The keyword, then each field preceded by the separator.
+QString joined(QStringView keyword, QStringView separator, const QStringList& fields) {
     QString text = keyword.toString();
     for (const QString& field : fields)
-        text += FieldSeparator % field;
+        text += separator % field;
     return text;
+}
+
+} // namespace
+
+QString message(QStringView keyword, const QStringList& fields) {
+    return joined(keyword, FieldSeparator, fields);
 }
 
 QStringList split(const QString& text) {
@@ -19,10 +28,7 @@ QString keyword(const QString& text) {
 }
 
 QString mailText(QStringView keyword, const QStringList& fields) {
-    QString text = keyword.toString();
-    for (const QString& field : fields)
-        text += MailSeparator % field;
-    return text;
+    return joined(keyword, QStringView(&MailSeparator, 1), fields);
 }
 
 QStringList mailFields(const QString& text) {

@@ -56,12 +56,9 @@ QString unescapeText(QStringView line) {
             continue;
         }
         if (e == u'x' && i + 3 < line.size() && isHex(line[i + 2]) && isHex(line[i + 3])) {
-            const uint code = line.mid(i + 2, 2).toUInt(nullptr, 16);
-            {
-                text += QChar(static_cast<char16_t>(code));
-                i += 3;
-                continue;
-            }
+            text += QChar(static_cast<char16_t>(line.mid(i + 2, 2).toUInt(nullptr, 16)));
+            i += 3;
+            continue;
         }
         text += c;
     }

@@ -25,6 +25,12 @@ constexpr int RetryMs = 300;
 constexpr int ProbeMs = 200;
 constexpr int ExtraGraceMs = 1000;
 
+void dropSocket(QLocalSocket* socket, QObject* receiver) {
+    socket->disconnect(receiver);
+    socket->abort();
+    socket->deleteLater();
+}
+
 } // namespace
 
 SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder)
@@ -58,7 +64,7 @@ void SimLine::open(int privileges, int mediaModes) {
     m_mediaModes = mediaModes;
     m_audio->clearInput();
     LineAudioPort::publish(SimLineBackend::waveId(m_index), m_audio);
-    sendEvent(QStringLiteral("OPENED %1 %2").arg(privileges).arg(mediaModes));
+    sendEvent(stateEvent());
     acquire(true);
     if (!m_server)
         m_retry.start();
@@ -119,16 +125,11 @@ void SimLine::release() {
     if (!m_server)
         return;
     if (m_caller) {
-        m_caller->disconnect(this);
-        m_caller->abort();
-        m_caller->deleteLater();
+        dropSocket(m_caller, this);
         m_caller = nullptr;
     }
-    for (QLocalSocket* extra : std::as_const(m_extras)) {
-        extra->disconnect(this);
-        extra->abort();
-        extra->deleteLater();
-    }
+    for (QLocalSocket* extra : std::as_const(m_extras))
+        dropSocket(extra, this);
     m_extras.clear();
     m_server->close();
     delete m_server;
@@ -151,8 +152,7 @@ void SimLine::onNewConnection() {
                     m_caller = nullptr;
                 socket->deleteLater();
             });
-            sendEvent(m_open ? QStringLiteral("OPENED %1 %2").arg(m_privileges).arg(m_mediaModes)
-                             : QStringLiteral("CLOSED"));
+            sendEvent(stateEvent());
             if (socket->bytesAvailable() > 0)
                 onCallerData();
             continue;
@@ -162,11 +162,8 @@ void SimLine::onNewConnection() {
         socket->write("0 ERROR busy\n");
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onExtraData(socket); });
         auto drop = [this, socket] {
-            if (!m_extras.removeOne(socket))
-                return;
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
+            if (m_extras.removeOne(socket))
+                dropSocket(socket, this);
         };
         connect(socket, &QLocalSocket::disconnected, this, drop);
         QTimer::singleShot(ExtraGraceMs, socket, drop);
@@ -178,11 +175,23 @@ void SimLine::onNewConnection() {
 void SimLine::onExtraData(QLocalSocket* socket) {
     if (!socket->canReadLine())
         return;
-    if (socket->readLine().trimmed() == "YIELD" && !m_open)
-        QTimer::singleShot(0, this, [this] {
-            if (!m_open)
-                release();
-        });
+    if (socket->readLine().trimmed() == "YIELD")
+        yieldIfClosed();
+}
+
+void SimLine::yieldIfClosed() {
+    if (m_open)
+        return;
+    // Let go after the handler that asked has returned, unless the line has been opened meanwhile.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_open)
+            release();
+    });
+}
+
+QString SimLine::stateEvent() const {
+    return m_open ? QStringLiteral("OPENED %1 %2").arg(m_privileges).arg(m_mediaModes)
+                  : QStringLiteral("CLOSED");
 }
 
 void SimLine::onCallerData() {
@@ -221,14 +230,8 @@ void SimLine::handleCommand(const QByteArray& line) {
     const QByteArray word = (space < 0 ? line : line.left(space)).toUpper();
     const QByteArrayView rest = space < 0 ? QByteArrayView() : QByteArrayView(line).sliced(space + 1);
 
-    if (word == "YIELD") {
-        if (!m_open)
-            QTimer::singleShot(0, this, [this] {
-                if (!m_open)
-                    release();
-            });
-        return;
-    }
+    if (word == "YIELD")
+        return yieldIfClosed();
     const QString command = QString::fromUtf8(word);
     if (word != "OFFER" && word != "RING" && word != "CID" && word != "DIGIT" && word != "AUDIO" &&
         word != "HANGUP" && word != "ANSWER")

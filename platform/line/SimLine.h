@@ -43,6 +43,10 @@ private:
     void onNewConnection();
     void onCallerData();
     void onExtraData(QLocalSocket* socket);
+    // A program that wants the device asked for it: a closed line gives its socket up.
+    void yieldIfClosed();
+    // "OPENED <privileges> <media>" or "CLOSED", what a caller hears first.
+    QString stateEvent() const;
     void handleCommand(const QByteArray& line);
     void handleCallerId(QByteArrayView rest);
     void handleAudio(const QString& path);

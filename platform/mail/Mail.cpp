@@ -13,6 +13,15 @@ namespace EzMailSender {
 
 namespace detail {
 
+namespace {
+
+// The events carry 32-bit sizes; a larger one shows as the largest.
+qint32 clamped(qint64 value) {
+    return static_cast<qint32>(std::min<qint64>(value, INT32_MAX));
+}
+
+} // namespace
+
 // Sends the queued mails one after the other on a thread of its own; the events go to the owner's
 // thread as queued calls, which Qt drops when the owner is gone.
 class MailWorker {
@@ -64,18 +73,16 @@ private:
                 post([owner, text] { emit owner->Status(text); });
             };
             hooks.progress = [this, owner](qint64 total, qint64 sent) {
-                const auto total32 = static_cast<qint32>(std::min<qint64>(total, INT32_MAX));
-                const auto sent32 = static_cast<qint32>(std::min<qint64>(sent, INT32_MAX));
-                post([owner, total32, sent32] { emit owner->Progress(total32, sent32); });
+                post([owner, total = clamped(total), sent = clamped(sent)] {
+                    emit owner->Progress(total, sent);
+                });
             };
             const TransferResult result = transfer(job, hooks);
             job.password.fill(u'\0');
             if (m_abort)
                 return;
             if (result.ok) {
-                const auto size = static_cast<qint32>(std::min<qint64>(result.size, INT32_MAX));
-                const QString reply = result.reply;
-                post([owner, size, reply] {
+                post([owner, size = clamped(result.size), reply = result.reply] {
                     if (!reply.isEmpty())
                         emit owner->Status(reply);
                     emit owner->Sent();

@@ -55,21 +55,24 @@ SpeechEngine::~SpeechEngine() {
         m_thread.join();
 }
 
-bool SpeechEngine::isPresent() {
+std::unique_lock<std::mutex> SpeechEngine::lockInitialised() {
     std::unique_lock locker(m_lock);
     m_ready.wait(locker, [this] { return m_initialised; });
+    return locker;
+}
+
+bool SpeechEngine::isPresent() {
+    const auto locker = lockInitialised();
     return m_sampleRate > 0 && !m_voices.isEmpty();
 }
 
 int SpeechEngine::sampleRate() {
-    std::unique_lock locker(m_lock);
-    m_ready.wait(locker, [this] { return m_initialised; });
+    const auto locker = lockInitialised();
     return m_sampleRate;
 }
 
 QList<SpObjectToken> SpeechEngine::voices() {
-    std::unique_lock locker(m_lock);
-    m_ready.wait(locker, [this] { return m_initialised; });
+    const auto locker = lockInitialised();
     return m_voices;
 }
 

@@ -58,6 +58,8 @@ public:
 
 private:
     SpeechEngine();
+    // The engine's lock, taken once the worker has initialised espeak-ng.
+    std::unique_lock<std::mutex> lockInitialised();
     void run();
     void initialise();
     void render(RenderJob& job);

@@ -101,12 +101,7 @@ void SpeechPlayer::startNext() {
 }
 
 bool SpeechPlayer::startNull() {
-    m_rate = m_current->target.rate;
-    m_samples = resample(m_current->job->samples, SpeechEngine::instance().sampleRate(), m_rate);
-    m_written = 0;
-    report(QStringLiteral("SAY ") + m_current->text);
-    m_clock.start();
-    m_timer.start();
+    startPaced(m_current->target.rate);
     return true;
 }
 
@@ -114,14 +109,18 @@ bool SpeechPlayer::startLine() {
     m_port = LineAudioPort::forWaveId(m_current->target.waveId);
     if (!m_port)
         return false;
-    m_rate = LineRate;
+    startPaced(LineRate);
+    onTick(); // the first block goes out at once
+    return true;
+}
+
+void SpeechPlayer::startPaced(int rate) {
+    m_rate = rate;
     m_samples = resample(m_current->job->samples, SpeechEngine::instance().sampleRate(), m_rate);
     m_written = 0;
     report(QStringLiteral("SAY ") + m_current->text);
     m_clock.start();
     m_timer.start();
-    onTick(); // the first block goes out at once
-    return true;
 }
 
 bool SpeechPlayer::startSoundCard() {

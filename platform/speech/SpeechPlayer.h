@@ -81,6 +81,8 @@ private:
     bool startNull();
     bool startLine();
     bool startSoundCard();
+    // Null device and line: the timer paces the utterance at this rate.
+    void startPaced(int rate);
     void onTick();
     void onSinkState();
     void stopAudio();

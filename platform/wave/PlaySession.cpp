@@ -2,13 +2,9 @@
 
 #include <QTimer>
 
-#include "SoundDevices.h"
+#include "WaveEnds.h"
 
 namespace EzWave::detail {
-
-namespace {
-constexpr int TickMs = 100;
-}
 
 PlaySession::PlaySession(quint64 id, QString path, PcmAudio audio, AudioEnd end)
     : m_id(id), m_path(std::move(path)), m_audio(std::move(audio)), m_end(std::move(end)),
@@ -19,10 +15,7 @@ void PlaySession::start() {
         finish(true);
         return;
     }
-    if (m_end.kind == AudioEnd::Line)
-        m_end.port->report(QStringLiteral("PLAY ") + m_path);
-    else if (m_end.kind == AudioEnd::Null)
-        SoundDevices::logNull(QStringLiteral("PLAY ") + m_path);
+    announce(m_end, QStringLiteral("PLAY ") + m_path);
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &PlaySession::tick);
@@ -100,11 +93,7 @@ void PlaySession::finish(bool stopped) {
     delete m_timer;
     m_timer = nullptr;
     m_card.close();
-    const QString end = QStringLiteral("PLAYEND ") + m_path + (stopped ? u" stopped" : u" done");
-    if (m_end.kind == AudioEnd::Line)
-        m_end.port->report(end);
-    else if (m_end.kind == AudioEnd::Null)
-        SoundDevices::logNull(end);
+    announce(m_end, QStringLiteral("PLAYEND ") + m_path + (stopped ? u" stopped" : u" done"));
     m_finished = true;
     emit ended(m_id);
 }

@@ -2,12 +2,11 @@
 
 #include <QTimer>
 
-#include "SoundDevices.h"
+#include "WaveEnds.h"
 
 namespace EzWave::detail {
 
 namespace {
-constexpr int TickMs = 100;
 constexpr int BlockSamples = 800; // a tenth of a second at 8 kHz
 } // namespace
 
@@ -23,10 +22,7 @@ void RecordSession::start() {
         finish();
         return;
     }
-    if (m_source.kind == AudioEnd::Line)
-        m_source.port->report(QStringLiteral("RECORD ") + m_path);
-    else if (m_source.kind == AudioEnd::Null)
-        SoundDevices::logNull(QStringLiteral("RECORD ") + m_path);
+    announce(m_source, QStringLiteral("RECORD ") + m_path);
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &RecordSession::tick);

@@ -9,20 +9,26 @@
 namespace SoundDevices {
 
 namespace {
+
 const QString NullDeviceName = QStringLiteral("Null Sound Device");
+
+bool nullAsked() {
+    return qEnvironmentVariable("VELLUMOR_SOUND") == u"null";
 }
 
+} // namespace
+
 QStringList names() {
-    if (isNull())
+    if (nullAsked())
         return {NullDeviceName};
     QStringList list;
     for (const QAudioDevice& device : EzWave::detail::outputDevices())
         list << device.description();
-    return list;
+    return list.isEmpty() ? QStringList{NullDeviceName} : list;
 }
 
 bool isNull() {
-    return qEnvironmentVariable("VELLUMOR_SOUND") == u"null" || EzWave::detail::outputDevices().isEmpty();
+    return nullAsked() || EzWave::detail::outputDevices().isEmpty();
 }
 
 void logNull(const QString& line) {

@@ -15,7 +15,6 @@ namespace EzWave {
 namespace detail {
 class PlaySession;
 class RecordSession;
-struct AudioEnd;
 } // namespace detail
 
 // What GetWaveInfo / GetFileInfo fill: the file's format record (bytes 0-27) and its length in whole
@@ -123,8 +122,7 @@ signals:
 
 private:
     qint32 startPlaying(const QString& file, qint32 device);
-    qint32 startRecording(const detail::AudioEnd& source, const QString& file,
-                          const mdlWaveFormats::WaveFormatRecord& format);
+    qint32 startRecording(qint32 device, const QString& file, const mdlWaveFormats::WaveFormatRecord& format);
     void onPlayEnded(quint64 id);
     void onLevel(quint64 id, int level);
     void endPlayThread();

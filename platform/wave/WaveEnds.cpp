@@ -1,5 +1,7 @@
 #include "WaveEnds.h"
 
+#include <optional>
+
 #include "AudioDevices.h"
 #include "SoundDevices.h"
 #include "Wave.h"
@@ -11,49 +13,48 @@ namespace {
 // Line wave ids start here; below are sound-device indexes.
 constexpr qint32 FirstLineId = 1000;
 
-bool lineEnd(qint32 device, AudioEnd& end) {
+// The ends both directions resolve alike: an open line, a bad id, or the null device. nullopt leaves
+// the choice to the sound card.
+std::optional<qint32> resolveLineOrNull(qint32 device, AudioEnd& end) {
     if (auto port = LineAudioPort::forWaveId(device)) {
         end.kind = AudioEnd::Line;
         end.port = std::move(port);
-        return true;
+        return WaveOk;
     }
-    return false;
-}
-
-bool nullIndex(qint32 device) {
-    return device == -1 || device == 0;
+    if (device >= FirstLineId || device < -1)
+        return WaveBadDevice;
+    if (SoundDevices::isNull()) {
+        end.kind = AudioEnd::Null;
+        return device == -1 || device == 0 ? WaveOk : WaveBadDevice;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 qint32 resolveOutput(qint32 device, AudioEnd& end) {
-    if (lineEnd(device, end))
-        return WaveOk;
-    if (device >= FirstLineId || device < -1)
-        return WaveBadDevice;
-    if (SoundDevices::isNull()) {
-        end.kind = AudioEnd::Null;
-        return nullIndex(device) ? WaveOk : WaveBadDevice;
-    }
+    if (const auto result = resolveLineOrNull(device, end))
+        return *result;
     end.kind = AudioEnd::Card;
     end.card = outputDevice(device);
     return end.card.isNull() ? WaveBadDevice : WaveOk;
 }
 
 qint32 resolveInput(qint32 device, AudioEnd& end) {
-    if (lineEnd(device, end))
-        return WaveOk;
-    if (device >= FirstLineId || device < -1)
-        return WaveBadDevice;
-    if (SoundDevices::isNull()) {
-        end.kind = AudioEnd::Null;
-        return nullIndex(device) ? WaveOk : WaveBadDevice;
-    }
+    if (const auto result = resolveLineOrNull(device, end))
+        return *result;
     end.kind = AudioEnd::Card;
     end.card = inputDevice();
     if (end.card.isNull())
         return WaveBadDevice;
     return end.card.isFormatSupported(pcmFormat(8000, 1)) ? WaveOk : WaveDeviceFailed;
+}
+
+void announce(const AudioEnd& end, const QString& event) {
+    if (end.kind == AudioEnd::Line)
+        end.port->report(event);
+    else if (end.kind == AudioEnd::Null)
+        SoundDevices::logNull(event);
 }
 
 } // namespace EzWave::detail

@@ -13,4 +13,8 @@ qint32 resolveOutput(qint32 device, AudioEnd& end);
 // The input a device id names: an open line's wave id, else the sound card's default input.
 qint32 resolveInput(qint32 device, AudioEnd& end);
 
+// An event of a play or recording, told to the line's caller or written to the null device's log;
+// a sound card hears nothing of it.
+void announce(const AudioEnd& end, const QString& event);
+
 } // namespace EzWave::detail

@@ -16,22 +16,19 @@ qint32 Wave::StartRecord(qint32 deviceId, const QString& file,
                          const mdlWaveFormats::WaveFormatRecord& fileFormat, qint32 /*bufferSize*/,
                          bool /*flag*/) {
     // The device side is always the line's (or the card's) 8 kHz mono 16-bit; the file format is the choice.
-    AudioEnd source;
-    if (const qint32 result = resolveInput(deviceId, source); result != WaveOk)
-        return result;
-    return startRecording(source, file, fileFormat);
+    return startRecording(deviceId, file, fileFormat);
 }
 
 qint32 Wave::RecordToFile(qint32 device, const QString& file,
                           const mdlWaveFormats::WaveFormatRecord& format) {
+    return startRecording(device, file, format);
+}
+
+qint32 Wave::startRecording(qint32 device, const QString& file,
+                            const mdlWaveFormats::WaveFormatRecord& format) {
     AudioEnd source;
     if (const qint32 result = resolveInput(device, source); result != WaveOk)
         return result;
-    return startRecording(source, file, format);
-}
-
-qint32 Wave::startRecording(const AudioEnd& source, const QString& file,
-                            const mdlWaveFormats::WaveFormatRecord& format) {
     if (IsRecording())
         return WaveBusy;
     endRecordThread();

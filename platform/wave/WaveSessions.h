@@ -17,6 +17,9 @@ class QTimer;
 
 namespace EzWave::detail {
 
+// Plays and recordings run in blocks of a tenth of a second.
+inline constexpr int TickMs = 100;
+
 // Where a play goes or a recording comes from: the line's audio port, the null device or a sound card.
 struct AudioEnd {
     enum Kind { Line, Null, Card } kind = Null;

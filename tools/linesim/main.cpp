@@ -3,7 +3,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -35,11 +34,17 @@ int waveMs(const QString& path) {
     return info.samplerate > 0 ? int(info.frames * 1000 / info.samplerate) : -1;
 }
 
+// Connects within the time, or says on stderr that there is no line.
+bool connectLine(LineConnection& line, int ms) {
+    if (line.connectWithin(ms))
+        return true;
+    print(QStringLiteral("linesim: no line at ") + line.path(), stderr);
+    return false;
+}
+
 int runEvents(LineConnection& line, int timeoutMs) {
-    if (!line.connectWithin(timeoutMs < 0 ? -1 : timeoutMs)) {
-        print(QStringLiteral("linesim: no line at ") + line.path(), stderr);
+    if (!connectLine(line, timeoutMs < 0 ? -1 : timeoutMs))
         return 1;
-    }
     QObject::connect(&line, &LineConnection::eventLine,
                      [](const QString& raw, const QString&) { print(raw); });
     // The line may change hands between programs: follow it.
@@ -55,10 +60,8 @@ int runEvents(LineConnection& line, int timeoutMs) {
 }
 
 int runSend(LineConnection& line, const QString& command) {
-    if (!line.connectWithin(ConnectMs)) {
-        print(QStringLiteral("linesim: no line at ") + line.path(), stderr);
+    if (!connectLine(line, ConnectMs))
         return 1;
-    }
     int result = 0;
     bool greeted = false;
     QObject::connect(&line, &LineConnection::eventLine, [&](const QString& raw, const QString& event) {
@@ -173,10 +176,8 @@ int main(int argc, char* argv[]) {
             return usage(parser);
     }
 
-    if (!line.connectWithin(ConnectMs)) {
-        print(QStringLiteral("linesim: no line at ") + line.path(), stderr);
+    if (!connectLine(line, ConnectMs))
         return 1;
-    }
     QObject::connect(&line, &LineConnection::eventLine,
                      [](const QString& raw, const QString&) { print(raw); });
     CallScenario call(line, options);

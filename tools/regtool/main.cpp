@@ -16,6 +16,9 @@ namespace {
 
 namespace reg = common::registry;
 
+const QString NotFoundText =
+    QStringLiteral("The system was unable to find the specified registry key or value.");
+
 QTextStream& out() {
     static QTextStream stream(stdout);
     return stream;
@@ -117,7 +120,7 @@ int query(const KeyPath& key, const std::optional<QString>& valueName) {
     if (valueName) {
         const std::optional<reg::StoredValue> value = reg::readValue(key.hkey, key.path, *valueName);
         if (!value)
-            return fail(QStringLiteral("The system was unable to find the specified registry key or value."));
+            return fail(NotFoundText);
         out() << '\n' << key.full() << '\n';
         printValue(*value);
         out() << '\n';
@@ -126,7 +129,7 @@ int query(const KeyPath& key, const std::optional<QString>& valueName) {
     const auto values = reg::values(key.hkey, key.path);
     const auto subkeys = reg::subkeyNames(key.hkey, key.path);
     if (!values || !subkeys)
-        return fail(QStringLiteral("The system was unable to find the specified registry key or value."));
+        return fail(NotFoundText);
     out() << '\n' << key.full() << '\n';
     for (const reg::StoredValue& value : *values)
         printValue(value);
@@ -217,7 +220,7 @@ int remove(const KeyPath& key, const std::optional<QString>& valueName) {
     const qint32 result = valueName ? reg::deleteValue(key.hkey, key.path, *valueName)
                                     : reg::deleteKey(key.hkey, key.path, true);
     if (result == reg::ErrorFileNotFound)
-        return fail(QStringLiteral("The system was unable to find the specified registry key or value."));
+        return fail(NotFoundText);
     if (result != reg::ErrorSuccess)
         return fail(u"The delete failed with error " + QString::number(result) + u'.');
     out() << "The operation completed successfully.\n";
@@ -273,7 +276,7 @@ bool exportTree(const KeyPath& key) {
 
 int exportKey(const KeyPath& key) {
     if (!reg::keyExists(key.hkey, key.path))
-        return fail(QStringLiteral("The system was unable to find the specified registry key or value."));
+        return fail(NotFoundText);
     out() << "REGEDIT4\n\n";
     return exportTree(key) ? 0 : fail(QStringLiteral("The key changed while it was exported."));
 }
