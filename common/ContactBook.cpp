@@ -200,32 +200,35 @@ int findFirst(const std::function<bool(const ContactRecord&)>& test, ContactReco
     return -1;
 }
 
+namespace {
+
+int findByField(ContactRecord::Field f, const QString& text, ContactRecord* found = nullptr) {
+    return findFirst([&](const ContactRecord& r) { return r.fieldEquals(f, text); }, found);
+}
+
+// The contact name of the first record whose field equals text; "" when none.
+QString nameByField(ContactRecord::Field f, const QString& text) {
+    ContactRecord record;
+    return findByField(f, text, &record) < 0 ? QString() : record.ContactName;
+}
+
+} // namespace
+
 bool ContactExists(const QString& name) {
-    return findFirst([&](const ContactRecord& r) {
-               return r.fieldEquals(ContactRecord::ContactNameField, name);
-           }) > 0;
+    return findByField(ContactRecord::ContactNameField, name) > 0;
 }
 
 QString GetContactNameByNumber(const QString& number) {
-    ContactRecord record;
-    if (findFirst(
-            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::CallerNumberField, number); },
-            &record) < 0)
-        return {};
-    return record.ContactName;
+    return nameByField(ContactRecord::CallerNumberField, number);
 }
 
 int FindContactByName(const QString& name, ContactRecord& record) {
-    return findFirst(
-        [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::ContactNameField, name); },
-        &record);
+    return findByField(ContactRecord::ContactNameField, name, &record);
 }
 
 int FindContactByNumber(const QString& callerName, const QString& number, ContactRecord& record) {
     Q_UNUSED(callerName)
-    return findFirst(
-        [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::CallerNumberField, number); },
-        &record);
+    return findByField(ContactRecord::CallerNumberField, number, &record);
 }
 
 bool IsPictureUsedByOther(const QString& contactName, const QString& picFile) {
@@ -236,21 +239,11 @@ bool IsPictureUsedByOther(const QString& contactName, const QString& picFile) {
 }
 
 QString GetContactByGreeting(const QString& greeting) {
-    ContactRecord record;
-    if (findFirst(
-            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::GreetingField, greeting); },
-            &record) < 0)
-        return {};
-    return record.ContactName;
+    return nameByField(ContactRecord::GreetingField, greeting);
 }
 
 QString GetContactBySound(const QString& soundFile) {
-    ContactRecord record;
-    if (findFirst(
-            [&](const ContactRecord& r) { return r.fieldEquals(ContactRecord::SoundFileField, soundFile); },
-            &record) < 0)
-        return {};
-    return record.ContactName;
+    return nameByField(ContactRecord::SoundFileField, soundFile);
 }
 
 QString GetContactName(const QString& callerName, const QString& callerNumber) {

@@ -1,5 +1,7 @@
 #include "RegistryRoutines.h"
 
+#include <optional>
+
 #include <QtEndian>
 
 #include "CodePage.h"
@@ -17,6 +19,14 @@ bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// An environment variable's value; nullopt when it is not set.
+std::optional<QString> environmentValue(const QString& name) {
+    const QByteArray key = name.toLocal8Bit();
+    if (!qEnvironmentVariableIsSet(key.constData()))
+        return std::nullopt;
+    return qEnvironmentVariable(key.constData());
+}
+
 // %NAME% as the platform writes it, and $NAME / ${NAME} as Linux does; a reference to a variable that
 // is not set stays as written.
 QString expandEnvironment(const QString& text) {
@@ -27,9 +37,8 @@ QString expandEnvironment(const QString& text) {
         if (c == u'%') {
             const qsizetype end = text.indexOf(u'%', i + 1);
             if (end > i + 1) {
-                const QString name = text.mid(i + 1, end - i - 1);
-                if (qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
-                    out += qEnvironmentVariable(name.toLocal8Bit().constData());
+                if (const std::optional<QString> value = environmentValue(text.mid(i + 1, end - i - 1))) {
+                    out += *value;
                     i = end + 1;
                     continue;
                 }
@@ -43,10 +52,11 @@ QString expandEnvironment(const QString& text) {
             if (end < text.size() && isNameStart(text.at(end))) {
                 while (end < text.size() && isNameChar(text.at(end)))
                     ++end;
-                const QString name = text.mid(start, end - start);
                 const bool closed = !braced || (end < text.size() && text.at(end) == u'}');
-                if (closed && qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
-                    out += qEnvironmentVariable(name.toLocal8Bit().constData());
+                const std::optional<QString> value =
+                    closed ? environmentValue(text.mid(start, end - start)) : std::nullopt;
+                if (value) {
+                    out += *value;
                     i = braced ? end + 1 : end;
                     continue;
                 }

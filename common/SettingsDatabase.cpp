@@ -264,10 +264,6 @@ QString databasePath() {
     return configured.isEmpty() ? appPath() + u"/Registry.db" : configured;
 }
 
-bool isRootHandle(qint32 hkey) {
-    return rootRow(hkey).has_value();
-}
-
 bool keyExists(qint32 hkey, const QString& path) {
     sqlite3* db = database();
     if (!db)

@@ -28,9 +28,6 @@ struct StoredValue {
 // <program folder>/Registry.db, or $VELLUMOR_REGISTRY.
 QString databasePath();
 
-// True for the three root handles this store knows (classes root, current user, local machine).
-bool isRootHandle(qint32 hkey);
-
 bool keyExists(qint32 hkey, const QString& path);
 // Creates the key and every missing key above it; true when it exists afterwards.
 bool createKey(qint32 hkey, const QString& path);

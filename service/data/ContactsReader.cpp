@@ -1,7 +1,5 @@
 #include "ContactsReader.h"
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 #include "OptionValue.h"
@@ -9,32 +7,17 @@
 namespace svc::mdlContacts {
 namespace {
 
-// A field taken as a flag: "0" false, any other number true; nullopt leaves the option alone.
-std::optional<bool> flagOf(const QString& field) {
-    const std::optional<double> number = option::parseNumber(field);
-    if (!number)
-        return std::nullopt;
-    return *number != 0;
+// A field taken as a flag: "0" false, any other number true; anything else leaves the option alone.
+void setFlag(bool& member, const QString& field) {
+    if (const std::optional<double> number = option::parseNumber(field))
+        member = *number != 0;
 }
 
-std::optional<qint16> numberOf(const QString& field) {
-    const std::optional<double> number = option::parseNumber(field);
-    if (!number)
-        return std::nullopt;
-    const double rounded = std::nearbyint(*number);
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(rounded);
-}
-
-void setFlag(bool& option, const QString& field) {
-    if (const auto value = flagOf(field))
-        option = *value;
-}
-
-void setNumber(qint16& option, const QString& field) {
-    if (const auto value = numberOf(field))
-        option = *value;
+// A whole number in range, rounded as the settings are; anything else leaves the option alone.
+void setNumber(qint16& member, const QString& field) {
+    const option::Result<qint16> number = option::toInt16(field);
+    if (!number.error)
+        member = number.value;
 }
 
 } // namespace

@@ -14,6 +14,19 @@ QString indexPath() {
     return common::programPath(common::LastIndexFile.toString());
 }
 
+// One read-modify-write of the index under its lock; edit returns false to leave the file as it is.
+template <typename Edit> void editLastLines(Edit edit) {
+    common::LockedFile file;
+    if (!file.open(indexPath(), common::LockedFile::Mode::Create))
+        return;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return;
+    QStringList lines = common::splitIndexLines(*bytes);
+    if (edit(lines))
+        file.replaceContents(common::joinIndexLines(lines));
+}
+
 } // namespace
 
 int lastIndexCap(qint32 txtlNumOfItemsInLast) {
@@ -30,31 +43,21 @@ QStringList ReadLastLines() {
 
 void AddToLast(int recordNumber, const QString& folderKey, qint32 txtlNumOfItemsInLast) {
     const int cap = lastIndexCap(txtlNumOfItemsInLast);
-    common::LockedFile file;
-    if (!file.open(indexPath(), common::LockedFile::Mode::Create))
-        return;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
-        return;
-    QStringList lines = common::splitIndexLines(*bytes);
-    if (lines.size() > cap - 1)
-        lines.resize(cap - 1);
-    lines.prepend(common::LastEntry{recordNumber, folderKey}.format());
-    file.replaceContents(common::joinIndexLines(lines));
+    editLastLines([&](QStringList& lines) {
+        if (lines.size() > cap - 1)
+            lines.resize(cap - 1);
+        lines.prepend(common::LastEntry{recordNumber, folderKey}.format());
+        return true;
+    });
 }
 
 void DeleteFromLast(int lineNumber) {
-    common::LockedFile file;
-    if (!file.open(indexPath(), common::LockedFile::Mode::Create))
-        return;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
-        return;
-    QStringList lines = common::splitIndexLines(*bytes);
-    if (lineNumber < 1 || lineNumber > lines.size())
-        return;
-    lines.removeAt(lineNumber - 1);
-    file.replaceContents(common::joinIndexLines(lines));
+    editLastLines([lineNumber](QStringList& lines) {
+        if (lineNumber < 1 || lineNumber > lines.size())
+            return false;
+        lines.removeAt(lineNumber - 1);
+        return true;
+    });
 }
 
 void CountLastCalls(int& calls, int& messages, int& newCalls, int& newMessages) {

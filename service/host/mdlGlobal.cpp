@@ -47,27 +47,22 @@ void Wait(int tenths) {
 }
 
 QString DateToFileText(const QString& sDate, const QString& sTime, bool bDashes) {
-    QString text;
-    for (const QChar c : sDate) {
-        if (c == u'/') {
-            if (bDashes)
+    // Each separator becomes "-" or is dropped.
+    const auto appendPart = [bDashes](QString& text, const QString& part, QChar separator) {
+        for (const QChar c : part) {
+            if (c != separator)
+                text += c;
+            else if (bDashes)
                 text += u'-';
-        } else {
-            text += c;
         }
-    }
+    };
+    QString text;
+    appendPart(text, sDate, u'/');
     if (sTime.isEmpty())
         return text;
     if (bDashes)
         text += u'_';
-    for (const QChar c : sTime) {
-        if (c == u':') {
-            if (bDashes)
-                text += u'-';
-        } else {
-            text += c;
-        }
-    }
+    appendPart(text, sTime, u':');
     return text;
 }
 

@@ -105,9 +105,10 @@ int Main(const QStringList& arguments, HostParts parts) {
 
     // The whole command line: exactly the one word "-gc".
     const bool startedByDesktop = arguments == QStringList{u"-gc"_s};
-    if (settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"0" && !startedByDesktop)
+    const QString runAsProc = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString();
+    if (runAsProc == u"0" && !startedByDesktop)
         return 0;
-    const bool serviceMode = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString() == u"1";
+    const bool serviceMode = runAsProc == u"1";
     if (serviceMode) {
         // The main form reads the journal flags again when it loads; until then the start-up messages
         // of service mode follow the same setting.

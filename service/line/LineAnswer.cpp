@@ -102,6 +102,7 @@ qint32 frmLine::PlayToLine(const QString& sFile) {
     const qint32 result = Wave1.StartPlayACM(sFile, mdlWaveFormats::WaveFormats[mdlWaveFormats::PCM16],
                                              Tapi1.LineGetID(EzTapi::Tapi::WaveOutClass), LinePlayBuffer);
     const QString source = u"PlayToLine:Wave1.StartPlayACM"_s;
+    // Deliberately journalled twice on failure: do not fold the two writes together.
     if (result != 0)
         journal(Wave1.PlayErrorText(result), result, source);
     journal(Wave1.PlayErrorText(result), result, source);

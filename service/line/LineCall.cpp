@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 
+#include "FolderKey.h"
 #include "RegionalFormat.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -14,8 +15,7 @@ namespace svc {
 void frmLine::SetCallInfo() {
     // One reading of the clock names both the folder made and the folder recorded into, even at midnight.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString logFolder = mdlGlobal::sAppPath + u"\\Data\\Log\\"_s;
-    mdlGlobal::MakeDayFolder(logFolder, now.date());
+    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, now.date());
 
     CurCall.CallerName = u"UNKNOWN"_s;
     CurCall.CallerNumber = u"UNKNOWN"_s;
@@ -27,8 +27,7 @@ void frmLine::SetCallInfo() {
     CurCall.Length = u"0:00:00"_s;
     CurCall.CallType = u"0"_s;
 
-    sDayFolderPath = logFolder + now.date().toString(u"yyyy"_s) + u'\\' + now.date().toString(u"MM"_s) +
-                     u'\\' + now.date().toString(u"dd"_s) + u'\\';
+    sDayFolderPath = mdlGlobal::sAppPath + common::dayFolderKey(now.date());
 }
 
 void frmLine::AnswerCall() {
@@ -41,8 +40,7 @@ void frmLine::AnswerCall() {
 }
 
 void frmLine::DropCall() {
-    for (QTimer* timer : {&tmrSilence, &tmrRecLong, &tmrRecRingCounter, &tmrRecFreqCounter})
-        timer->stop();
+    stopCallTimers();
     sNextStep.clear();
     if (Wave1.IsPlaying())
         Wave1.StopPlay();
@@ -50,10 +48,8 @@ void frmLine::DropCall() {
     const int result = Tapi1.LineDrop();
     journal(Tapi1.ErrorText(result), result, u"Tapi.LineDrop("_s + QString::number(Tapi1.LineIndex()) + u')');
     // A timer enabled by a handler that ran during the drop goes off again.
-    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong}) {
-        if (timer->isActive())
-            timer->stop();
-    }
+    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong})
+        timer->stop();
 }
 
 void frmLine::StopRecMessage() {

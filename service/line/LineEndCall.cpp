@@ -2,6 +2,7 @@
 // on 110 and 107, and then its forwarding.
 #include "frmLine.h"
 
+#include "CallRecord.h"
 #include "Calls.h"
 #include "ChannelProtocol.h"
 #include "FolderKey.h"
@@ -80,7 +81,7 @@ void frmLine::closeCall(bool serialPath) {
     // The final type: a message of a second or less, or a recording not longer than the limit, keeps
     // nothing. The wave file of such a call stays where it is.
     const QString type = CurCall.CallType;
-    if (type == u"2" || type == u"3" || type == u"4") {
+    if (common::CallType::hasWaveFile(type)) {
         EzWave::WaveInfo info;
         // A recording that cannot be read counts as length 0.
         const qint32 seconds =
@@ -94,8 +95,7 @@ void frmLine::closeCall(bool serialPath) {
     const QString& recordType = CurCall.CallType;
     const common::CallRecord record = toCallRecord(CurCall, recordType, Tapi1.LineIndex());
 
-    const bool keptSomething = recordType == u"2" || recordType == u"3" || recordType == u"4";
-    if (!CallOptions.chkListMessagesOnly || keptSomething) {
+    if (!CallOptions.chkListMessagesOnly || common::CallType::hasWaveFile(recordType)) {
         const QDate callDate = common::parseDate(CurCall.CallDate);
         if (!callDate.isValid()) {
             journal(u"The call's date \""_s + CurCall.CallDate + u"\" is no date: the call is not stored"_s,

@@ -38,35 +38,37 @@ void frmLine::connectCallEvents() {
 void frmLine::PlayIncomingEvent() {
     if (Program.chkDoEventsWhenGUI && !Program.bRun)
         return;
-    if (CallOptions.bPlaySound_IC) {
-        sPlayerEvent = PlayerIncoming;
-        WavePlayer.StartPlay(mdlGlobal::sAppPath + u"\\Sound\\"_s + CallOptions.CmbPlayWhenCall,
-                             mdlGlobal::lSoundDev, EventPlayBuffer);
-    } else if (CallOptions.chkSayInCommingCall && m_speech) {
-        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(CallOptions.IC_txtTTS, CurCall, RemoteAccess),
-                          mdlGlobal::lSoundDev);
-    }
+    if (CallOptions.bPlaySound_IC)
+        playEventSound(PlayerIncoming, CallOptions.CmbPlayWhenCall);
+    else if (CallOptions.chkSayInCommingCall)
+        sayEventText(CallOptions.IC_txtTTS);
 }
 
 void frmLine::PlayDisconnectEvent() {
     if (Program.chkDoEventsWhenGUI && !Program.bRun)
         return;
-    if (CallOptions.chkPlayInDis) {
-        sPlayerEvent = PlayerDisconnect;
-        WavePlayer.StartPlay(mdlGlobal::sAppPath + u"\\Sound\\"_s + CallOptions.CmbPlayWhenDis,
-                             mdlGlobal::lSoundDev, EventPlayBuffer);
-    } else if (CallOptions.chkSayInDisCall && m_speech) {
-        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(CallOptions.DC_txtTTS, CurCall, RemoteAccess),
-                          mdlGlobal::lSoundDev);
-    }
+    if (CallOptions.chkPlayInDis)
+        playEventSound(PlayerDisconnect, CallOptions.CmbPlayWhenDis);
+    else if (CallOptions.chkSayInDisCall)
+        sayEventText(CallOptions.DC_txtTTS);
 }
 
 void frmLine::speakAfterEventSound() {
-    if (sPlayerEvent == PlayerIncoming && CallOptions.chkSayInCommingCall && m_speech)
-        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(CallOptions.IC_txtTTS, CurCall, RemoteAccess),
-                          mdlGlobal::lSoundDev);
-    else if (sPlayerEvent == PlayerDisconnect && CallOptions.chkSayInDisCall && m_speech)
-        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(CallOptions.DC_txtTTS, CurCall, RemoteAccess),
+    if (sPlayerEvent == PlayerIncoming && CallOptions.chkSayInCommingCall)
+        sayEventText(CallOptions.IC_txtTTS);
+    else if (sPlayerEvent == PlayerDisconnect && CallOptions.chkSayInDisCall)
+        sayEventText(CallOptions.DC_txtTTS);
+}
+
+void frmLine::playEventSound(const QString& player, const QString& soundFile) {
+    sPlayerEvent = player;
+    WavePlayer.StartPlay(mdlGlobal::sAppPath + u"\\Sound\\"_s + soundFile, mdlGlobal::lSoundDev,
+                         EventPlayBuffer);
+}
+
+void frmLine::sayEventText(const QString& textTemplate) {
+    if (m_speech)
+        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(textTemplate, CurCall, RemoteAccess),
                           mdlGlobal::lSoundDev);
 }
 

@@ -118,10 +118,7 @@ void frmLine::Tapi1_Ring(int ringCount) {
     journal(u"Tapi_Ring("_s + QString::number(m_lineIndex) + u"):"_s + QString::number(n), 0, QString());
 
     if (bDoNothing) {
-        for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong, &tmrRecRingCounter}) {
-            if (timer->isActive())
-                timer->stop();
-        }
+        stopCallTimers();
         return;
     }
     if (m_commPortOpen)

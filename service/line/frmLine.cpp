@@ -137,10 +137,8 @@ void frmLine::LoadCallOptions() {
     Wave1.FreqCounter = false;
     bDoNothing = false;
     bDropOnConnect = false;
-    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong}) {
-        if (timer->isActive())
-            timer->stop();
-    }
+    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong})
+        timer->stop();
     bCallOutRec = false;
     CurCall.Response = mdlTrans::sCallTexts[1];
     dMaxRecMinutes = 0;

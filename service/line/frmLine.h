@@ -239,6 +239,10 @@ private:
     void accessCodeDigit(const QString& digit);
     void stopCallTimers();
     void speakAfterEventSound();
+    // The event's sound on the PC's sound card; its name says which event PlayDone belongs to.
+    void playEventSound(const QString& player, const QString& soundFile);
+    // The event's text, filled from the call, spoken on the PC when the speech form is loaded.
+    void sayEventText(const QString& textTemplate);
 
     // The file format of the recording about to start (a copy of a table entry).
     mdlWaveFormats::WaveFormatRecord m_recFormat;
