@@ -9,6 +9,13 @@
 
 namespace common {
 
+namespace {
+SystemJournal& systemJournal() {
+    static SystemJournal writer;
+    return writer;
+}
+} // namespace
+
 QString journalFile(QDate day, const QString& suffix) {
     return programPath(u"\\Journal\\" + dateToFileText(day) + suffix);
 }
@@ -20,6 +27,15 @@ bool appendJournalLine(const QString& suffix, const QString& message) {
         return false;
     const QByteArray line = toAnsi(QString(longTime(now.time()) + u" : " + message)) + "\r\n";
     return file.write(line) == line.size();
+}
+
+void setSystemJournal(SystemJournal writer) {
+    systemJournal() = std::move(writer);
+}
+
+void writeSystemJournal(const QString& sSource, const QString& sText, qint32 lNumber) {
+    if (const SystemJournal& writer = systemJournal())
+        writer(sSource, sText, lNumber);
 }
 
 } // namespace common

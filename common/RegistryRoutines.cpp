@@ -221,8 +221,8 @@ QString RegistryRoutines::GetProtectedRegistryValue(const QString& ValueName) co
     if (const std::optional<QByteArray> plain = common::unprotectData(value->data))
         return common::fromAnsi(*plain);
     // Never the bytes themselves: they may be the secret in clear.
-    common::appendJournalLine(QStringLiteral("_Sys.txt"),
-                              u"Protected setting " + ValueName + u" in " + workingKey() +
-                                  u" does not unprotect; its stored bytes are used as they stand.");
+    common::writeSystemJournal(QStringLiteral("RegistryRoutines"),
+                               u"Protected setting " + ValueName + u" in " + workingKey() +
+                                   u" does not unprotect; its stored bytes are used as they stand.");
     return common::fromAnsi(value->data);
 }

@@ -43,10 +43,13 @@ qint32 Wave::startRecording(qint32 device, const QString& file,
     case WaveWriter::OpenResult::Ok:
         break;
     }
-    if (writer->substitutedTrueSpeech())
-        common::appendJournalLine(QStringLiteral("_Sys.txt"),
-                                  QStringLiteral("TrueSpeech has no encoder here; recording in GSM 6.10: ") +
-                                      path);
+    // Said once a run: every recording of the same setting would say it again.
+    static bool substitutionJournalled = false;
+    if (writer->substitutedTrueSpeech() && !substitutionJournalled) {
+        substitutionJournalled = true;
+        common::writeSystemJournal(QStringLiteral("Wave"),
+                                   QStringLiteral("TrueSpeech has no encoder here; recording in GSM 6.10"));
+    }
 
     const quint64 id = ++m_recordId;
     m_record = std::make_unique<RecordSession>(id, path, std::move(writer), source,

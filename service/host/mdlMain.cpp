@@ -2,10 +2,6 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,9 +9,11 @@
 #include <QTimer>
 
 #include "AppPaths.h"
+#include "Journal.h"
 #include "NTService.h"
 #include "RegistryRoutines.h"
 #include "ServiceFiles.h"
+#include "SingleInstance.h"
 #include "frmMain.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -25,23 +23,6 @@ using namespace Qt::StringLiterals;
 namespace svc::mdlMain {
 
 namespace {
-
-// One running line service per program folder: a lock on a file there, held until the process ends.
-bool otherInstanceRunning() {
-    static int lockFd = -1;
-    if (lockFd >= 0)
-        return false;
-    const QByteArray path = QFile::encodeName(mdlGlobal::sAppPath + u"/.Dunlivo.lock"_s);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false; // no lock can be taken here; run rather than refuse
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return true;
-    }
-    lockFd = fd;
-    return false;
-}
 
 // A service has no window to show a message in: it goes to standard error and the journal.
 void showMessage(const char* text) {
@@ -58,7 +39,7 @@ int runProcessMode(frmMain& form) {
 }
 
 int runServiceMode(frmMain& form) {
-    if (otherInstanceRunning())
+    if (common::otherInstanceRunning(u"Dunlivo"_s))
         return 0;
     const bool isNT = IsWindowsNT();
     NTService::CreateEvents();
@@ -94,8 +75,12 @@ int runServiceMode(frmMain& form) {
 int Main(const QStringList& arguments, HostParts parts) {
     mdlGlobal::sAppName = QString::fromLatin1(mdlGlobal::ProductName);
     mdlGlobal::sAppPath = common::appPath();
+    // The shared layers journal through the line service's own journal and its flags.
+    common::setSystemJournal([](const QString& sSource, const QString& sText, qint32 lNumber) {
+        mdlLog::WriteSys(sText, lNumber, sSource);
+    });
 
-    if (otherInstanceRunning())
+    if (common::otherInstanceRunning(u"Dunlivo"_s))
         return 0;
 
     RegistryRoutines settings;

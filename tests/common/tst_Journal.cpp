@@ -17,6 +17,7 @@ private slots:
     void fileName();
     void appendsLines();
     void missingFolderFails();
+    void systemJournalGoesToTheProgramsWriter();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -55,6 +56,23 @@ void TestJournal::appendsLines() {
 void TestJournal::missingFolderFails() {
     QVERIFY(!common::appendJournalLine(u"_Sys.txt"_s, u"nowhere"_s));
     QVERIFY(!QFileInfo::exists(m_home->path() + u"/Journal"));
+}
+
+void TestJournal::systemJournalGoesToTheProgramsWriter() {
+    QVERIFY(QDir(m_home->path()).mkdir(u"Journal"_s));
+    // No writer handed in: the shared layers journal nothing at all.
+    common::setSystemJournal({});
+    common::writeSystemJournal(u"Wave"_s, u"dropped"_s);
+    QVERIFY(QDir(m_home->path() + u"/Journal"_s).isEmpty());
+
+    QStringList lines;
+    common::setSystemJournal([&lines](const QString& source, const QString& text, qint32 number) {
+        lines << source + u'|' + text + u'|' + QString::number(number);
+    });
+    common::writeSystemJournal(u"Wave"_s, u"kept"_s, 7);
+    common::setSystemJournal({});
+    QCOMPARE(lines, QStringList{u"Wave|kept|7"_s});
+    QVERIFY(QDir(m_home->path() + u"/Journal"_s).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestJournal)

@@ -160,6 +160,9 @@ void RegistryProtectedTest::undecryptableBytesTakenAsTheyStand_data() {
 void RegistryProtectedTest::undecryptableBytesTakenAsTheyStand() {
     QFETCH(bool, sealedElsewhere);
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("Journal")));
+    common::setSystemJournal([](const QString& source, const QString& text, qint32) {
+        common::appendJournalLine(QStringLiteral("_Sys.txt"), source + u"->" + text);
+    });
     RegistryRoutines settings(QStringLiteral("MailForward\\SMTP"));
     const QString secret = QStringLiteral("hunter2-clear");
     QString expected = secret;

@@ -43,6 +43,10 @@ void tst_WaveRecord::init() {
     qputenv("VELLUMOR_HOME", m_home->path().toUtf8());
     qputenv("VELLUMOR_SOUND", "null");
     QVERIFY(QDir(m_home->path()).mkdir(QStringLiteral("Journal")));
+    common::setSystemJournal([](const QString& source, const QString& text, qint32 number) {
+        common::appendJournalLine(QStringLiteral("_Sys.txt"),
+                                  source + u"->" + text + u'(' + QString::number(number) + u')');
+    });
     mdlWaveFormats::InitWaveFormats();
     m_port = std::make_shared<FakePort>();
     LineAudioPort::publish(1000, m_port);
