@@ -1,6 +1,10 @@
 #include "FolderKey.h"
 
-#include <QDir>
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include "AppPaths.h"
@@ -34,8 +38,8 @@ bool isSafeFolderKey(QStringView folderKey) {
     return true;
 }
 
-bool makeDayFolder(const QString& base, QDate day) {
-    if (!day.isValid() || !QFileInfo(mapPath(base)).isDir())
+bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailure) {
+    if (!day.isValid())
         return false;
     QString path = base;
     if (!path.endsWith(u'\\'))
@@ -43,8 +47,9 @@ bool makeDayFolder(const QString& base, QDate day) {
     for (const QString& level : {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")}) {
         path += level;
         const QString real = mapPath(path);
-        if (!QFileInfo::exists(real))
-            QDir().mkdir(real); // a failure shows in the next level and in the result
+        // Without base (or a level) the next mkdir fails: no parent is ever made here.
+        if (!QFileInfo::exists(real) && ::mkdir(QFile::encodeName(real).constData(), 0777) != 0 && onFailure)
+            onFailure(real, errno);
         path += u'\\';
     }
     return QFileInfo(mapPath(path)).isDir();

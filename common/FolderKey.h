@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -29,10 +31,14 @@ QString dataFilePath(QStringView folderKey);
 // "/", no empty, "." or ".." segment and no control character. Keys from outside are checked first.
 bool isSafeFolderKey(QStringView folderKey);
 
+// Told of each level of a day folder that could not be made: its real path and the system's error number.
+using FolderFailure = std::function<void(const QString& path, int errorNumber)>;
+
 // Makes base\yyyy, base\yyyy\MM and base\yyyy\MM\dd one after the other where nothing of that name
 // exists (base is a Windows-spelled path ending with "\"). Makes nothing when base is missing; a
-// level that cannot be made is passed over. True when the day folder is there afterwards.
-bool makeDayFolder(const QString& base, QDate day);
+// level that cannot be made is passed over (and told to onFailure). True when the day folder is there
+// afterwards.
+bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailure = {});
 
 // makeDayFolder(<program folder>\Data\Log\, day).
 bool makeDayFolder(QDate day);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A language file of the folder \Trans\: line N holds text N, each line ended by CR LF, in the ANSI code
+// page. Both programs read it through here: the desktop program all of it, the line service its first
+// lines (its call texts).
+namespace common {
+
+inline constexpr int LanguageLineCount = 1000;
+
+// The run-time error numbers the language load reports.
+inline constexpr qint32 ErrFileNotFound = 53;
+inline constexpr qint32 ErrInputPastEnd = 62;
+
+struct LanguageLines {
+    QStringList lines; // the lines read, from line 1; fewer than asked when error is set
+    qint32 error = 0;  // 0, ErrFileNotFound, or ErrInputPastEnd when the file ends too early
+};
+
+// Reads lines 1 to count of the file (a Windows-spelled path, matched without regard to case). A line
+// ends at CR LF or at a lone CR; a lone LF belongs to the text.
+LanguageLines readLanguageFile(const QString& path, int count);
+
+// Writes the texts as the whole file, each followed by CR LF, through a temporary file renamed over the
+// old one, so a failed write leaves the old file as it was. False when it could not be written.
+bool writeLanguageFile(const QString& path, const QStringList& texts);
+
+} // namespace common

@@ -1,0 +1,68 @@
+#include "Fixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include "RegistryRoutines.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString dayName(QDate day, const char* suffix) {
+    return day.toString(u"M-d-yyyy") + QLatin1String(suffix);
+}
+
+} // namespace
+
+Fixture::Fixture(const QString& programDir) {
+    if (!m_dir.isValid())
+        return;
+    qputenv("VELLUMOR_HOME", QFile::encodeName(m_dir.path()));
+    QDir home(m_dir.path());
+    if (!home.mkpath(u"Trans"_s) || !home.mkpath(u"Journal"_s) || !home.mkpath(u"Data/Log"_s))
+        return;
+    QFile english(programDir + u"/Trans/English.txt");
+    if (!english.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = english.readAll();
+    if (!writeFile(home.filePath(u"Trans/English.txt"_s), bytes))
+        return;
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 10)
+        return;
+    lines[9] = "RTL\r";
+    if (!writeFile(home.filePath(u"Trans/RightToLeft.txt"_s), lines.join('\n')))
+        return;
+
+    const QDate today = QDate::currentDate();
+    const QByteArray system =
+        "9:02:11 AM : Opening Vellumor 1.1 Process\r\n"
+        "9:02:12 AM : frmMain->Line opened on Simulated Voice Modem (0)\r\n"
+        "11:47:30 AM : PlayIt->The sound device is busy - 4\r\n"
+        "6:15:03 PM : RegistryRoutines->Protected setting txtSMTPPass in "
+        "SOFTWARE\\Brivane\\Vellumor 1.1\\MailForward\\SMTP does not unprotect; its stored "
+        "bytes are used as they stand.\r\n";
+    for (int back = 0; back < 4; ++back) {
+        if (!writeFile(home.filePath(u"Journal/"_s + dayName(today.addDays(-back), "_Sys.txt")), system))
+            return;
+    }
+    writeFile(home.filePath(u"Journal/"_s + dayName(today.addDays(-1), "_Calls.txt")),
+              "8:00:00 AM : ErrDiaryDirs:Permission denied - 13\r\n");
+    writeFile(home.filePath(u"Journal/"_s + dayName(today, "_WWW.txt")), "10:12:40 AM : GET /calls\r\n");
+
+    RegistryRoutines settings(u"Properties\\TabLog"_s);
+    settings.SetRegistryValue(u"chkWornBeforeDelete"_s, u"1"_s);
+    settings.SetRegistryValue(u"cmbLogFor"_s, u"3"_s);
+    m_valid = true;
+}
+
+QString Fixture::rightToLeftLanguage() const {
+    return m_dir.filePath(u"Trans/RightToLeft.txt"_s);
+}

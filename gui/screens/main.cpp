@@ -1,0 +1,93 @@
+// Draws every window built so far, on a fixture program folder, into one PNG each.
+//   screens --program build/program --out build/screens
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+
+#include "Fixture.h"
+#include "frmLog.h"
+#include "mdlFunctions.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Screen {
+    QString name;
+    bool rightToLeft;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+// The windows, each drawn on its own; a later window adds a line here.
+QList<Screen> screens() {
+    return {
+        {u"frmLog"_s, false, [] { return std::make_unique<gui::frmLog>(); }},
+        {u"frmLog-rtl"_s, true, [] { return std::make_unique<gui::frmLog>(); }},
+    };
+}
+
+bool save(QWidget& widget, const QString& file) {
+    widget.show();
+    widget.activateWindow();
+    QApplication::processEvents();
+    return widget.grab().save(file);
+}
+
+// A message box is modal: it is drawn from inside its own loop, then answered.
+bool saveMessageBox(const QString& file, const QString& prompt) {
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            saved = box->grab().save(file);
+            box->close();
+        }
+    });
+    gui::mdlFunctions::ShowMessage(prompt, true);
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({u"program"_s, u"A laid-out program folder (build/program)."_s, u"dir"_s});
+    parser.addOption({u"out"_s, u"Where the PNG files go."_s, u"dir"_s});
+    parser.process(app);
+    QTextStream err(stderr);
+    const QString out = parser.value(u"out"_s);
+    if (out.isEmpty() || !parser.isSet(u"program"_s) || !QDir().mkpath(out)) {
+        err << "usage: screens --program DIR --out DIR\n";
+        return 2;
+    }
+
+    const Fixture fixture(parser.value(u"program"_s));
+    if (!fixture.isValid()) {
+        err << "cannot lay out the fixture program folder\n";
+        return 1;
+    }
+    int failed = 0;
+    const auto report = [&](bool ok, const QString& name) {
+        QTextStream(stdout) << (ok ? "wrote " : "FAILED ") << name << ".png\n";
+        failed += ok ? 0 : 1;
+    };
+    gui::mdlTrans::LoadTrans(fixture.path() + u"/Trans/English.txt");
+    for (const Screen& screen : screens()) {
+        if (screen.rightToLeft && !gui::mdlTrans::bRTL)
+            gui::mdlTrans::LoadTrans(fixture.rightToLeftLanguage()); // right to left stays on from here
+        std::unique_ptr<QWidget> window = screen.make();
+        report(save(*window, QDir(out).filePath(screen.name + u".png")), screen.name);
+    }
+    const QString question =
+        gui::mdlFunctions::FillPlaceholder(gui::mdlTrans::sTrans(641), u"/home/ann/calls.txt"_s);
+    report(saveMessageBox(QDir(out).filePath(u"message-rtl.png"_s), question), u"message-rtl"_s);
+    return failed == 0 ? 0 : 1;
+}
