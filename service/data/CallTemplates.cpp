@@ -67,10 +67,11 @@ QString callTypeText(const QString& code) {
 
 } // namespace
 
-QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits) {
+QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
+                         TemplateValues values) {
     if (templ.isEmpty())
         return {};
-    const Replacements replacements{
+    Replacements replacements{
         {u"<CALLER_NUMBER>", callerNumberText(call.CallerNumber)},
         {u"<CALLER_NAME>", call.CallerName},
         {u"<MESSAGE_PATH>", call.MessagePath},
@@ -90,6 +91,10 @@ QString FillCallTemplate(const QString& templ, const CallInfo& call, const Remot
         {u"<DELETE>", digits.RCDelete},
         {u"<MARK>", digits.RCMarkUsUnRead},
     };
+    if (values == TemplateValues::EscapedForMarkup) {
+        for (auto& replacement : replacements)
+            replacement.second = replacement.second.toHtmlEscaped();
+    }
     return expand(templ, replacements);
 }
 

@@ -18,8 +18,14 @@ struct CallCounts {
     int NumOfNewCalls = 0;
 };
 
+// How the values put into a template are written. Text that is spoken is read as speech markup (SSML):
+// there a caller's name must be heard as text, never taken as markup, so its values are escaped. The
+// template itself may hold markup on purpose and is never escaped.
+enum class TemplateValues { AsTheyAre, EscapedForMarkup };
+
 // Fills a call's placeholders from call and the voice menu's digits in digits.
-QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits);
+QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
+                         TemplateValues values = TemplateValues::AsTheyAre);
 
 // Fills "<NUM_CALLS>", "<NUM_MSG>", "<NUM_NEW_MSG>" and "<NUM_NEW_CALLS>".
 QString FillCountTemplate(const QString& templ, const CallCounts& counts);

@@ -6,7 +6,6 @@
 #include "AppPaths.h"
 #include "ChannelProtocol.h"
 #include "mdlGlobal.h"
-#include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,13 +15,9 @@ namespace {
 
 const QString NextMessage = u"MESSAGE"_s;
 const QString NextBeep = u"BEEP"_s;
-const QString StepWelcome = u"Wellcome"_s;
-const QString StepAfterCall = u"AfterCall"_s;
 
 // The play buffer handed to the line's player.
 constexpr qint32 LinePlayBuffer = 800;
-// The call text a remote-access call's record shows as its response.
-constexpr int RemoteAccessCallText = 9;
 
 } // namespace
 
@@ -50,18 +45,7 @@ void frmLine::Tapi1_Connected() {
     }
 
     if (bRemoteAccess) {
-        sNextStep.clear();
-        if (Wave1.IsPlaying())
-            Wave1.StopPlay();
-        if (Wave1.IsRecording())
-            Wave1.StopRecord();
-        stopCallTimers();
-        mdlGlobal::Wait(10);
-        CurCall.Response = mdlTrans::sCallTexts[RemoteAccessCallText];
-        SetLineVoiceOutput(Tapi1.LineGetID(EzTapi::Tapi::WaveOutClass));
-        bRCMenuActive = false;
-        sRCStep = StepWelcome;
-        RemoteMenuStep();
+        startRemoteMenu();
     } else if (bCallRecording) {
         if (CallOptions.chkLegalRecMSG) {
             if (PlayToLine(mdlGlobal::sAppPath + u"\\LegalGreets\\"_s + CallOptions.cmbLegalRecMSG +
@@ -115,10 +99,7 @@ void frmLine::Wave1_PlayDone() {
         return;
     }
     if (bRemoteAccess) {
-        if (sRCStep != StepWelcome && bRCMenuActive) {
-            sRCStep = StepAfterCall;
-            RemoteMenuStep();
-        }
+        remoteMenuPlayDone();
         return;
     }
     if (bCallRecording) {

@@ -33,6 +33,7 @@ void frmLine::connectCallEvents() {
     connect(&tmrSilence, &QTimer::timeout, this, &frmLine::tmrSilence_Timer);
     connect(&tmrRecLong, &QTimer::timeout, this, &frmLine::tmrRecLong_Timer);
     connect(&tmrRecFreqCounter, &QTimer::timeout, this, &frmLine::tmrRecFreqCounter_Timer);
+    connect(&tmrPassRC, &QTimer::timeout, this, &frmLine::tmrPassRC_Timer);
 }
 
 void frmLine::PlayIncomingEvent() {
@@ -68,7 +69,8 @@ void frmLine::playEventSound(const QString& player, const QString& soundFile) {
 
 void frmLine::sayEventText(const QString& textTemplate) {
     if (m_speech)
-        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(textTemplate, CurCall, RemoteAccess),
+        m_speech->SpeakIt(mdlGlobal::FillCallTemplate(textTemplate, CurCall, RemoteAccess,
+                                                      mdlGlobal::TemplateValues::EscapedForMarkup),
                           mdlGlobal::lSoundDev);
 }
 

@@ -21,12 +21,11 @@ bool frmLine::SetLineVoiceOutput(int deviceIndex) {
     return true;
 }
 
-bool frmLine::SpeakOnLine(const QString& text) {
+int frmLine::SpeakOnLine(const QString& text) {
     if (!Voice)
-        return false;
+        return 0;
     Voice->setVolume(100);
-    Voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
-    return true;
+    return Voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
 }
 
 void frmLine::SetLineVoice(int voiceIndex) {

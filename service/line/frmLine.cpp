@@ -82,7 +82,9 @@ void frmLine::Load() {
     LoadCallOptions();
 
     Voice = SpVoice::create();
-    if (!Voice)
+    if (Voice)
+        connect(Voice.get(), &SpVoice::EndStream, this, &frmLine::Voice_EndStream);
+    else
         journal(u"Can't create the line voice: the speech engine is not installed"_s, ErrCannotCreateObject,
                 LoadSource);
 
@@ -120,8 +122,12 @@ void frmLine::GetOptions() {
 void frmLine::LoadCallOptions() {
     GetOptions();
 
-    // What the previous call left behind.
+    // What the previous call left behind. The voice menu ends with its call: a text still being
+    // spoken would otherwise move it on after the caller hung up.
     bRemoteAccess = false;
+    bRCMenuActive = false;
+    if (Voice)
+        Voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     sKeyedDigits.clear();
     lCodeTries = 0;
     lCodeTicks = 0;
@@ -137,7 +143,8 @@ void frmLine::LoadCallOptions() {
     Wave1.FreqCounter = false;
     bDoNothing = false;
     bDropOnConnect = false;
-    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong})
+    // The wait for a right code belongs to its call: left on, it would hang up the next one.
+    for (QTimer* timer : {&tmrSilence, &tmrRecFreqCounter, &tmrRecLong, &tmrPassRC})
         timer->stop();
     bCallOutRec = false;
     CurCall.Response = mdlTrans::sCallTexts[1];

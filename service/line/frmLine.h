@@ -57,7 +57,8 @@ public:
 
     // The line voice.
     bool SetLineVoiceOutput(int deviceIndex);
-    bool SpeakOnLine(const QString& text);
+    // The text's stream number, whose end the voice reports; 0 when nothing is spoken.
+    int SpeakOnLine(const QString& text);
     void SetLineVoice(int voiceIndex);
     void SetLineRate(int rate);
     void ReadSpeechOptions();
@@ -225,9 +226,15 @@ public:
     void PlayIncomingEvent();
     void PlayDisconnectEvent();
 
-    // Remote access by telephone and the serial port's hand-over are not in this build: these keep
-    // their places in the call and say so in the journal.
+    // Remote access by telephone: the voice menu's steps, its messages and the wait for a right code.
     void RemoteMenuStep();
+    qint32 PlayToAdminWave(const QString& sFileName);
+    void tmrPassRC_Timer();
+    // The end of a text spoken on the line.
+    void Voice_EndStream(int streamNumber);
+
+    // The serial port's hand-over is not in this build: it keeps its place in the call and says so in
+    // the journal.
     void GetTapiFromComm();
 
 private:
@@ -237,6 +244,12 @@ private:
     void monitorDigits(bool on);
     void remoteMenuDigit(const QString& digit);
     void accessCodeDigit(const QString& digit);
+    // Ends the greeting or the message recording, and what would follow them, for the code or the menu.
+    void stopCallAudio();
+    void startRemoteMenu();
+    void moveMenuTo(qint32 callNumber);
+    void remoteMenuPlayDone();
+    void StopLineAudio();
     void stopCallTimers();
     void speakAfterEventSound();
     // The event's sound on the PC's sound card; its name says which event PlayDone belongs to.
@@ -246,6 +259,11 @@ private:
 
     // The file format of the recording about to start (a copy of a table entry).
     mdlWaveFormats::WaveFormatRecord m_recFormat;
+    // The menu's text being spoken (its stream number) and whether the line plays the menu's message.
+    // A digit that cuts them clears both, so the end that the cut output still reports later cannot
+    // move the menu on once the digit's own text has started.
+    int m_menuStream = 0;
+    bool m_menuPlaying = false;
     // End of the ring, caller ID, answering and recording block ----------------------------
 
     // End of call and forwarding ----------------------------------------------------------

@@ -39,6 +39,8 @@ class CallTemplatesTest : public QObject {
 private slots:
     void fillCallTemplate_data();
     void fillCallTemplate();
+    void valuesForMarkup_data();
+    void valuesForMarkup();
     void fillCountTemplate_data();
     void fillCountTemplate();
     void spellOut_data();
@@ -122,6 +124,38 @@ void CallTemplatesTest::fillCallTemplate() {
     else
         QVERIFY(field.isEmpty());
     QCOMPARE(tpl::FillCallTemplate(templ, call, digits()), expected);
+}
+
+void CallTemplatesTest::valuesForMarkup_data() {
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<bool>("escaped");
+    QTest::addColumn<QString>("expected");
+
+    const auto row = [](const char* name, const char* templ, bool escaped, const char* expected) {
+        QTest::newRow(name) << QString::fromUtf8(templ) << escaped << QString::fromUtf8(expected);
+    };
+    // The call's outside values hold markup; the template's own markup stays as typed.
+    row("name", "<CALLER_NAME>", true, "&lt;speak&gt;Ann &amp; &quot;Bo&quot;");
+    row("number, spelled out", "<CALLER_NUMBER>", true, "5 &lt; 6 ");
+    row("contact", "<CONTACT>", true, "Tom &amp; Jerry");
+    row("message path", "<MESSAGE_PATH>", true, "a&lt;b&gt;.wav");
+    row("template markup kept", "<prosody rate=\"slow\"><CALLER_NAME></prosody>", true,
+        "<prosody rate=\"slow\">&lt;speak&gt;Ann &amp; &quot;Bo&quot;</prosody>");
+    row("values as they are", "<CALLER_NAME>|<CONTACT>", false, "<speak>Ann & \"Bo\"|Tom & Jerry");
+}
+
+void CallTemplatesTest::valuesForMarkup() {
+    QFETCH(QString, templ);
+    QFETCH(bool, escaped);
+    QFETCH(QString, expected);
+
+    svc::CallInfo call = sampleCall();
+    call.CallerName = QStringLiteral("<speak>Ann & \"Bo\"");
+    call.CallerNumber = QStringLiteral("5<6");
+    call.Contact = QStringLiteral("Tom & Jerry");
+    call.MessagePath = QStringLiteral("a<b>.wav");
+    const auto values = escaped ? tpl::TemplateValues::EscapedForMarkup : tpl::TemplateValues::AsTheyAre;
+    QCOMPARE(tpl::FillCallTemplate(templ, call, digits(), values), expected);
 }
 
 void CallTemplatesTest::fillCountTemplate_data() {

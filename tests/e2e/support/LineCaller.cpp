@@ -1,5 +1,7 @@
 #include "LineCaller.h"
 
+#include <algorithm>
+
 #include <QTest>
 
 #include "AppPaths.h"
@@ -77,13 +79,22 @@ void LineCaller::readLines() {
 }
 
 QString LineCaller::waitFor(const QString& eventPrefix, int deadlineMs) {
+    return waitForAny({eventPrefix}, deadlineMs);
+}
+
+QString LineCaller::waitForAny(const QStringList& eventPrefixes, int deadlineMs) {
     QString found;
+    const auto matches = [&](const QString& text) {
+        return std::any_of(eventPrefixes.begin(), eventPrefixes.end(), [&](const QString& prefix) {
+            return text == prefix || text.startsWith(prefix + u' ');
+        });
+    };
     const auto take = [&] {
         for (qsizetype i = m_next; i < m_received.size(); ++i) {
-            const QString& text = m_received[i].text;
-            if (text == eventPrefix || text.startsWith(eventPrefix + u' ')) {
+            if (matches(m_received[i].text)) {
                 m_next = i + 1;
-                found = text;
+                m_lastMs = m_received[i].ms;
+                found = m_received[i].text;
                 return true;
             }
         }

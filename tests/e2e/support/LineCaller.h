@@ -38,6 +38,10 @@ public:
     // followed by a blank: "PLAY" matches "PLAY /a.wav" but not "PLAYEND /a.wav". Everything before
     // the match is consumed too. Waits until the deadline; empty on timeout.
     QString waitFor(const QString& eventPrefix, int deadlineMs = 10000);
+    // As waitFor, for the first event that matches any of the prefixes: which of them comes next.
+    QString waitForAny(const QStringList& eventPrefixes, int deadlineMs = 10000);
+    // The line's time prefix of the event last returned by waitFor; 0 when none.
+    qint64 lastMs() const { return m_lastMs; }
 
     // Event texts received so far, in order.
     QStringList events() const;
@@ -54,6 +58,7 @@ private:
     QTimer m_retry;
     QList<Event> m_received;
     qsizetype m_next = 0;
+    qint64 m_lastMs = 0;
     int m_connection = 0;
     bool m_open = false;
 };
