@@ -3,6 +3,7 @@
 
 #include "SpVoice.h"
 #include "VoiceRouting.h"
+#include "WholeNumber.h"
 #include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
@@ -11,11 +12,11 @@ namespace svc {
 
 bool frmLine::SetLineVoiceOutput(int deviceIndex) {
     if (!Voice) {
-        journal(routeErrorText({429, u"The speech engine is not installed"_s}), 0, QString());
+        journal(speech::routeErrorText({429, u"The speech engine is not installed"_s}), 0, QString());
         return false;
     }
-    if (const std::optional<VoiceRouteError> error = routeVoice(*Voice, deviceIndex, SAFT8kHz16BitMono)) {
-        journal(routeErrorText(*error), 0, QString());
+    if (const auto error = speech::routeVoice(*Voice, deviceIndex, SAFT8kHz16BitMono)) {
+        journal(speech::routeErrorText(*error), 0, QString());
         return false;
     }
     return true;
@@ -41,8 +42,9 @@ void frmLine::SetLineRate(int rate) {
 }
 
 void frmLine::ReadSpeechOptions() {
-    const std::optional<int> voice = wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s));
-    const std::optional<int> rate = wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s));
+    const std::optional<int> voice =
+        common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s));
+    const std::optional<int> rate = common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s));
     if (voice)
         SetLineVoice(*voice);
     if (rate)

@@ -58,8 +58,8 @@ void frmTTS::StopSpeak() {
 bool frmTTS::SetOutput(int deviceIndex) {
     if (!Voice)
         return false;
-    if (const std::optional<VoiceRouteError> error = routeVoice(*Voice, deviceIndex, SAFT22kHz16BitMono)) {
-        mdlLog::WriteSys(routeErrorText(*error), 0, QString());
+    if (const auto error = speech::routeVoice(*Voice, deviceIndex, SAFT22kHz16BitMono)) {
+        mdlLog::WriteSys(speech::routeErrorText(*error), 0, QString());
         return false;
     }
     return true;

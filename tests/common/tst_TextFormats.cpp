@@ -2,10 +2,11 @@
 
 #include "CodePage.h"
 #include "RegionalFormat.h"
+#include "WholeNumber.h"
 
 using namespace Qt::StringLiterals;
 
-// The text code page, fixed-width fields and the regional date and time format.
+// The text code page, fixed-width fields, the regional date and time format and whole numbers.
 class TestTextFormats final : public QObject {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ private slots:
     void parseDate();
     void parseTime_data();
     void parseTime();
+    void wholeNumber_data();
+    void wholeNumber();
 };
 
 void TestTextFormats::fitField_data() {
@@ -102,6 +105,39 @@ void TestTextFormats::parseTime() {
     QFETCH(QString, text);
     QFETCH(QTime, time);
     QCOMPARE(common::parseTime(text), time);
+}
+
+void TestTextFormats::wholeNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<qint32>>("long32");
+    QTest::addColumn<std::optional<qint16>>("short16");
+    const std::optional<qint32> noLong;
+    const std::optional<qint16> noShort;
+    QTest::newRow("plain") << u"42"_s << std::optional<qint32>(42) << std::optional<qint16>(42);
+    QTest::newRow("blanks and sign") << u"  -7 "_s << std::optional<qint32>(-7) << std::optional<qint16>(-7);
+    QTest::newRow("half to even down") << u"2.5"_s << std::optional<qint32>(2) << std::optional<qint16>(2);
+    QTest::newRow("half to even up") << u"3.5"_s << std::optional<qint32>(4) << std::optional<qint16>(4);
+    QTest::newRow("negative half") << u"-0.5"_s << std::optional<qint32>(0) << std::optional<qint16>(0);
+    QTest::newRow("fraction") << u"1.6"_s << std::optional<qint32>(2) << std::optional<qint16>(2);
+    QTest::newRow("16-bit edge") << u"-32768"_s << std::optional<qint32>(-32768)
+                                 << std::optional<qint16>(-32768);
+    QTest::newRow("beyond 16 bits") << u"32768"_s << std::optional<qint32>(32768) << noShort;
+    QTest::newRow("rounds into 16 bits")
+        << u"32767.4"_s << std::optional<qint32>(32767) << std::optional<qint16>(32767);
+    QTest::newRow("32-bit edge") << u"-2147483648"_s << std::optional<qint32>(-2147483647 - 1) << noShort;
+    QTest::newRow("beyond 32 bits") << u"2147483648"_s << noLong << noShort;
+    QTest::newRow("empty") << QString() << noLong << noShort;
+    QTest::newRow("letters") << u"abc"_s << noLong << noShort;
+    QTest::newRow("trailing letter") << u"5x"_s << noLong << noShort;
+    QTest::newRow("not finite") << u"inf"_s << noLong << noShort;
+}
+
+void TestTextFormats::wholeNumber() {
+    QFETCH(QString, text);
+    QFETCH(std::optional<qint32>, long32);
+    QFETCH(std::optional<qint16>, short16);
+    QCOMPARE(common::wholeNumber(text), long32);
+    QCOMPARE(common::shortWholeNumber(text), short16);
 }
 
 QTEST_GUILESS_MAIN(TestTextFormats)

@@ -1,12 +1,10 @@
 #include "VoiceRouting.h"
 
-#include <cmath>
-
 #include "SpVoice.h"
 
 using namespace Qt::StringLiterals;
 
-namespace svc {
+namespace speech {
 
 namespace {
 
@@ -14,14 +12,14 @@ constexpr qint32 ErrFormat = 1001;
 constexpr qint32 ErrNoOutput = 1002;
 constexpr qint32 ErrOutput = 1003;
 
+} // namespace
+
 std::optional<VoiceRouteError> fixFormat(SpVoice& voice, int formatType) {
     voice.setAllowAudioOutputFormatChangesOnNextSet(false);
     if (!voice.setAudioOutputStreamFormat(formatType))
         return VoiceRouteError{ErrFormat, u"The audio output cannot take this format."_s};
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<VoiceRouteError> routeVoice(SpVoice& voice, int deviceIndex, int formatType) {
     if (auto error = fixFormat(voice, formatType))
@@ -40,12 +38,4 @@ QString routeErrorText(const VoiceRouteError& error) {
     return u"ErrSetTTSLineOutput:"_s + QString::number(error.number) + u'-' + error.text;
 }
 
-std::optional<int> wholeNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || std::abs(value) > 2147483647.0)
-        return std::nullopt;
-    return static_cast<int>(std::nearbyint(value));
-}
-
-} // namespace svc
+} // namespace speech
