@@ -59,6 +59,7 @@ SpVoice::SpVoice() {
     m_handle = m_player->handle();
     m_player->moveToThread(m_audioThread);
     connect(m_player, &SpeechPlayer::streamEnded, this, &SpVoice::EndStream);
+    connect(m_player, &SpeechPlayer::streamDropped, this, &SpVoice::streamDropped);
     m_audioThread->start();
 }
 

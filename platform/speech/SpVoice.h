@@ -68,6 +68,9 @@ signals:
     // On this voice's thread, after the stream's audio has drained or its file is written.
     // A stream cut off by a purge does not end with this event.
     void EndStream(int streamNumber, qint64 streamPosition);
+    // On this voice's thread, for a stream that ends unheard: cut off by a purge, or one the engine
+    // could not render or the output could not play. With EndStream, every stream ends exactly once.
+    void streamDropped(int streamNumber);
 
 private:
     SpVoice();

@@ -62,15 +62,19 @@ void SpeechPlayer::enqueue(std::shared_ptr<Utterance> utterance) {
 }
 
 void SpeechPlayer::purge() {
-    for (const std::shared_ptr<Utterance>& waiting : m_queue) {
-        waiting->job->cancelled = true;
-        waiting->finish();
-    }
-    m_queue.clear();
+    std::deque<std::shared_ptr<Utterance>> waiting;
+    waiting.swap(m_queue);
+    for (const std::shared_ptr<Utterance>& utterance : waiting)
+        utterance->job->cancelled = true;
     if (m_current) {
         stopAudio();
         report(QStringLiteral("SAYEND purged"));
         endCurrent(false);
+    }
+    // In stream order: the one playing came before those waiting behind it.
+    for (const std::shared_ptr<Utterance>& utterance : waiting) {
+        emit streamDropped(utterance->streamNumber);
+        utterance->finish();
     }
 }
 
@@ -205,6 +209,8 @@ void SpeechPlayer::endCurrent(bool completed) {
     m_written = 0;
     if (completed)
         emit streamEnded(ended->streamNumber, position);
+    else
+        emit streamDropped(ended->streamNumber);
     ended->finish();
 }
 

@@ -75,6 +75,8 @@ public:
 signals:
     // Only for an utterance played to its end, after its audio has drained.
     void streamEnded(int streamNumber, qint64 streamPosition);
+    // For every other utterance: purged, not renderable or not playable on its output.
+    void streamDropped(int streamNumber);
 
 private:
     void startNext();

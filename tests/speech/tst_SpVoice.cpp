@@ -120,11 +120,15 @@ void tst_SpVoice::purgeCutsOffAndNextCompletes() {
     auto voice = SpVoice::create();
     QVERIFY(voice);
     QSignalSpy ended(voice.get(), &SpVoice::EndStream);
+    QSignalSpy dropped(voice.get(), &SpVoice::streamDropped);
 
-    voice->Speak(LongText, 11);
+    const int first = voice->Speak(LongText, 11);
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(QStringLiteral("SAY ") + LongText), Deadline);
     const int second = voice->Speak(QStringLiteral("Second text."), 11);
     QVERIFY(ended.wait(Deadline));
+    // The cut-off stream ends too, unheard, before the one that replaced it.
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.at(0).at(0).toInt(), first);
 
     QCOMPARE(soundLog(), QStringList({QStringLiteral("SAY ") + LongText, QStringLiteral("SAYEND purged"),
                                       QStringLiteral("SAY Second text."), QStringLiteral("SAYEND done")}));
@@ -132,12 +136,16 @@ void tst_SpVoice::purgeCutsOffAndNextCompletes() {
     QCOMPARE(ended.at(0).at(0).toInt(), second);
 
     // Speech queued without the purge flag follows; a stop drops it with what is playing.
-    voice->Speak(LongText, SVSFlagsAsync);
-    voice->Speak(QStringLiteral("Queued."), SVSFlagsAsync);
+    const int playing = voice->Speak(LongText, SVSFlagsAsync);
+    const int queued = voice->Speak(QStringLiteral("Queued."), SVSFlagsAsync);
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().size() == 5, Deadline);
     QCOMPARE(voice->Speak(QString(), SVSFPurgeBeforeSpeak), 0);
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().size() == 6, Deadline);
     QCOMPARE(soundLog().last(), QStringLiteral("SAYEND purged"));
+    QTRY_COMPARE_WITH_TIMEOUT(dropped.size(), 3, Deadline);
+    QCOMPARE(dropped.at(1).at(0).toInt(), playing);
+    QCOMPARE(dropped.at(2).at(0).toInt(), queued);
+    QCOMPARE(ended.size(), 1);
     // What was queued behind the cut-off text is gone: the next text is the next one heard.
     QVERIFY(voice->Speak(QStringLiteral("After."), SVSFDefault) > 0);
     QCOMPARE(soundLog().mid(6), QStringList({QStringLiteral("SAY After."), QStringLiteral("SAYEND done")}));
