@@ -25,14 +25,23 @@ QString ChannelTap::waitFor(const QString& keyword, int deadlineMs) {
 }
 
 QString ChannelTap::waitFor(const QString& keyword, const QStringList& fields, int deadlineMs) {
-    const auto matches = [&](const QString& text) {
-        if (keywordOf(text) != keyword)
-            return false;
-        if (fields.isEmpty())
-            return true;
-        const QStringList parts = ChannelProtocol::split(text);
-        return parts.size() > fields.size() && parts.mid(1, fields.size()) == fields;
-    };
+    return waitForMatch(
+        [&](const QString& text) {
+            if (keywordOf(text) != keyword)
+                return false;
+            if (fields.isEmpty())
+                return true;
+            const QStringList parts = ChannelProtocol::split(text);
+            return parts.size() > fields.size() && parts.mid(1, fields.size()) == fields;
+        },
+        deadlineMs);
+}
+
+QString ChannelTap::waitForPrefix(const QString& prefix, int deadlineMs) {
+    return waitForMatch([&](const QString& text) { return text.startsWith(prefix); }, deadlineMs);
+}
+
+QString ChannelTap::waitForMatch(const std::function<bool(const QString&)>& matches, int deadlineMs) {
     QString found;
     const auto take = [&] {
         for (Text& entry : m_received) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     QString waitFor(const QString& keyword, const QStringList& fields, int deadlineMs = 10000);
     // As waitFor, cut into keyword and fields (ChannelProtocol::split); empty on timeout.
     QStringList waitForFields(const QString& keyword, int deadlineMs = 10000);
+    // As waitFor, for a text that begins with `prefix` (the speech program's "GVCS:" and its voices).
+    QString waitForPrefix(const QString& prefix, int deadlineMs = 10000);
 
     // Every text received so far, in arrival order.
     QStringList texts() const;
@@ -50,6 +53,8 @@ public:
     static QString keywordOf(const QString& text);
 
 private:
+    QString waitForMatch(const std::function<bool(const QString&)>& matches, int deadlineMs);
+
     const int m_channel;
     QList<Text> m_received;
     qint64 m_lastArrival = 0;

@@ -2,59 +2,30 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QTest>
 
 #include "ChannelProtocol.h"
 #include "ChannelTap.h"
 #include "LineCaller.h"
-#include "AppPaths.h"
-#include "ProgramFolder.h"
 
 using namespace Qt::StringLiterals;
 
 namespace e2e {
 
-DunlivoProcess::DunlivoProcess() : m_sender(std::make_unique<ChannelSender>()) {
-    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
-                     [this] { m_errors += m_process.readAllStandardError(); });
-    QObject::connect(&m_process, &QProcess::finished, &m_process,
-                     [this](int code, QProcess::ExitStatus status) {
-                         if (!m_stopping || status != QProcess::NormalExit || code != 0)
-                             logErrors(status == QProcess::NormalExit ? "ended" : "crashed");
-                     });
-}
+DunlivoProcess::DunlivoProcess()
+    : ProgramProcess(u"Dunlivo"_s), m_sender(std::make_unique<ChannelSender>()) {}
 
 DunlivoProcess::~DunlivoProcess() {
     if (isRunning())
         stop();
-    if (QTest::currentTestFailed() && !m_logged)
-        logErrors("ran during a failed test");
-    QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
 }
 
 QString DunlivoProcess::executable() {
-    return ProgramFolder::programDir() + u"/Dunlivo"_s;
+    return ProgramProcess::executable(u"Dunlivo"_s);
 }
 
 bool DunlivoProcess::start(const QStringList& extraEnvironment) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"VELLUMOR_HOME"_s, common::appPath());
-    environment.insert(u"VELLUMOR_SOUND"_s, u"null"_s);
-    environment.remove(u"VELLUMOR_SERVICE"_s);
-    for (const QString& entry : extraEnvironment)
-        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    m_process.setProcessEnvironment(environment);
-    m_process.setWorkingDirectory(common::appPath());
-    m_stopping = false;
-    m_logged = false;
-    m_errors.clear();
-    m_process.start(executable(), {u"-gc"_s});
-    if (!m_process.waitForStarted()) {
-        qWarning("Dunlivo did not start: %s", qPrintable(m_process.errorString()));
-        return false;
-    }
-    return true;
+    return launch({u"-gc"_s}, extraEnvironment);
 }
 
 bool DunlivoProcess::waitLoaded(int deadlineMs) {
@@ -92,31 +63,9 @@ QString DunlivoProcess::waitStarted(int deadlineMs, ChannelTap* reports) {
 }
 
 bool DunlivoProcess::stop(int deadlineMs) {
-    if (!isRunning())
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    m_stopping = true;
-    m_sender->send(ChannelProtocol::ProcessChannel, ChannelProtocol::UNLOAD.toString());
-    // The event loop keeps running, so taps still collect what the line service says on its way out.
-    if (!QTest::qWaitFor([this] { return !isRunning(); }, deadlineMs)) {
-        qWarning("Dunlivo did not end within %d ms after UNLOAD; killing it", deadlineMs);
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        logErrors("was killed");
-        return false;
-    }
-    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-}
-
-QString DunlivoProcess::errorOutput() {
-    m_errors += m_process.readAllStandardError();
-    return QString::fromLocal8Bit(m_errors);
-}
-
-void DunlivoProcess::logErrors(const char* why) {
-    m_logged = true;
-    const QString errors = errorOutput();
-    qWarning("Dunlivo %s (exit code %d)%s%s", why, m_process.exitCode(),
-             errors.isEmpty() ? ", no error output" : ":\n", qPrintable(errors));
+    return end(
+        [this] { m_sender->send(ChannelProtocol::ProcessChannel, ChannelProtocol::UNLOAD.toString()); },
+        "UNLOAD", deadlineMs);
 }
 
 } // namespace e2e

@@ -2,9 +2,10 @@
 
 #include <memory>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "ProgramProcess.h"
 
 namespace e2e {
 
@@ -14,7 +15,7 @@ class ChannelSender;
 // The line service started as a plain process ("-gc") in the program folder VELLUMOR_HOME names,
 // with the null sound device. Its standard error is kept and written to the test log when it ends
 // unexpectedly or a test failed while it ran. The destructor stops it.
-class DunlivoProcess {
+class DunlivoProcess : public ProgramProcess {
     Q_DISABLE_COPY_MOVE(DunlivoProcess)
 
 public:
@@ -38,23 +39,11 @@ public:
     // True when it ended by itself with exit code 0.
     bool stop(int deadlineMs = 15000);
 
-    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
-    QProcess& process() { return m_process; }
-    // Everything the program wrote on standard error so far.
-    QString errorOutput();
-
     // The built executable.
     static QString executable();
 
 private:
-    void logErrors(const char* why);
-
     std::unique_ptr<ChannelSender> m_sender;
-    QByteArray m_errors;
-    bool m_stopping = false;
-    bool m_logged = false;
-    // Last, so it goes first: its end is reported to handlers that use the members above.
-    QProcess m_process;
 };
 
 } // namespace e2e

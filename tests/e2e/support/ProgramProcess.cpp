@@ -1,0 +1,96 @@
+#include "ProgramProcess.h"
+
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include "AppPaths.h"
+#include "ProgramFolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace e2e {
+
+ProgramProcess::ProgramProcess(const QString& program) : m_program(program) {
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                     [this] { m_errors += m_process.readAllStandardError(); });
+    QObject::connect(&m_process, &QProcess::finished, &m_process,
+                     [this](int code, QProcess::ExitStatus status) {
+                         if (!m_stopping || status != QProcess::NormalExit || code != 0)
+                             logErrors(status == QProcess::NormalExit ? "ended" : "crashed");
+                     });
+}
+
+ProgramProcess::~ProgramProcess() {
+    if (isRunning()) {
+        m_stopping = true;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    if (QTest::currentTestFailed() && !m_logged)
+        logErrors("ran during a failed test");
+    QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
+}
+
+QString ProgramProcess::executable(const QString& program) {
+    return ProgramFolder::programDir() + u'/' + program;
+}
+
+bool ProgramProcess::launch(const QStringList& arguments, const QStringList& extraEnvironment) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VELLUMOR_HOME"_s, common::appPath());
+    environment.insert(u"VELLUMOR_SOUND"_s, u"null"_s);
+    environment.remove(u"VELLUMOR_SERVICE"_s);
+    for (const QString& entry : extraEnvironment)
+        environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(common::appPath());
+    m_stopping = false;
+    m_logged = false;
+    m_errors.clear();
+    m_process.start(executable(m_program), arguments);
+    if (!m_process.waitForStarted()) {
+        qWarning("%s did not start: %s", qPrintable(m_program), qPrintable(m_process.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramProcess::waitEnded(int deadlineMs) {
+    m_stopping = true;
+    return QTest::qWaitFor([this] { return !isRunning(); }, deadlineMs) && endedWell();
+}
+
+bool ProgramProcess::end(const std::function<void()>& ask, const char* request, int deadlineMs) {
+    if (!isRunning())
+        return endedWell();
+    m_stopping = true;
+    ask();
+    // The event loop keeps running, so taps still collect what the program says on its way out.
+    if (!QTest::qWaitFor([this] { return !isRunning(); }, deadlineMs)) {
+        qWarning("%s did not end within %d ms after %s; killing it", qPrintable(m_program), deadlineMs,
+                 request);
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        logErrors("was killed");
+        return false;
+    }
+    return endedWell();
+}
+
+QString ProgramProcess::errorOutput() {
+    m_errors += m_process.readAllStandardError();
+    return QString::fromLocal8Bit(m_errors);
+}
+
+bool ProgramProcess::endedWell() const {
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+void ProgramProcess::logErrors(const char* why) {
+    m_logged = true;
+    const QString errors = errorOutput();
+    qWarning("%s %s (exit code %d)%s%s", qPrintable(m_program), why, m_process.exitCode(),
+             errors.isEmpty() ? ", no error output" : ":\n", qPrintable(errors));
+}
+
+} // namespace e2e

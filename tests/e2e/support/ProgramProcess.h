@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace e2e {
+
+// One program of the build started as a plain process in the program folder VELLUMOR_HOME names,
+// with the null sound device. Its standard error is kept and written to the test log when it ends
+// unexpectedly or a test failed while it ran. The destructor kills it when it still runs.
+class ProgramProcess {
+    Q_DISABLE_COPY_MOVE(ProgramProcess)
+
+public:
+    explicit ProgramProcess(const QString& program);
+    ~ProgramProcess();
+
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    QProcess& process() { return m_process; }
+    // Everything the program wrote on standard error so far.
+    QString errorOutput();
+
+    // Waits for the program to end by itself; true when it did within the deadline with exit code 0.
+    // It is not killed when the deadline passes.
+    bool waitEnded(int deadlineMs = 15000);
+
+    // The built executable of a program.
+    static QString executable(const QString& program);
+
+protected:
+    // Starts the program with these arguments; false when it could not be started.
+    bool launch(const QStringList& arguments, const QStringList& extraEnvironment);
+    // Asks the program to end, then waits for its exit and kills it when the deadline passes.
+    // True when it ended by itself with exit code 0. `request` names what was asked, for the log.
+    bool end(const std::function<void()>& ask, const char* request, int deadlineMs);
+
+private:
+    bool endedWell() const;
+    void logErrors(const char* why);
+
+    const QString m_program;
+    QByteArray m_errors;
+    bool m_stopping = false;
+    bool m_logged = false;
+    // Last, so it goes first: its end is reported to handlers that use the members above.
+    QProcess m_process;
+};
+
+} // namespace e2e
