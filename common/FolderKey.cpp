@@ -15,6 +15,10 @@ QString dayFolderKey(QDate day) {
     return LogFolderKey + day.toString(u"yyyy\\MM\\dd") + u'\\';
 }
 
+bool sameFolderKey(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString folderPath(QStringView folderKey) {
     return programPath(folderKey.toString());
 }

@@ -23,6 +23,9 @@ inline constexpr QStringView DataFileName = u"Data";
 // \Data\Log\yyyy\MM\dd\ of one day (month and day in two digits).
 QString dayFolderKey(QDate day);
 
+// Two keys name the same folder: file and folder names match without regard to case.
+bool sameFolderKey(QStringView a, QStringView b);
+
 // The real path of a store folder (with a trailing "/") and of its record file.
 QString folderPath(QStringView folderKey);
 QString dataFilePath(QStringView folderKey);

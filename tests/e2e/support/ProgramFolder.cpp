@@ -83,6 +83,10 @@ QString ProgramFolder::path(const QString& rel) const {
     return root() + u'/' + rel;
 }
 
+bool ProgramFolder::copyIn(const QString& fixture) const {
+    return copyTree(fixture, root());
+}
+
 QString ProgramFolder::dayFolder(QDate day) const {
     return path(day.toString(u"'Data/Log/'yyyy/MM/dd"_s));
 }

@@ -34,6 +34,10 @@ public:
     QString root() const;
     // root() + "/" + rel ("Data/Last", "Greets/Hello.wav"); nothing is made.
     QString path(const QString& rel) const;
+    // Copies a fixture's tree (tests/data/store: a calls store) into the program folder. True when
+    // every file was copied (none was there yet).
+    bool copyIn(const QString& fixture) const;
+
     // Data/Log/yyyy/MM/dd, where the line service keeps that day's calls.
     QString dayFolder(QDate day = QDate::currentDate()) const;
 

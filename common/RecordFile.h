@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include "CallRecord.h"
+
+namespace common {
+
+// What tells one call from another in its folder whatever its marks and note say: the trimmed caller
+// name and number, date and time. A change aimed at a record that no longer matches is refused, so a
+// record number gone stale (records deleted meanwhile) never changes another call.
+struct CallIdentity {
+    QString callerName;
+    QString callerNumber;
+    QString callDate;
+    QString callTime;
+
+    static CallIdentity of(const CallRecord& record);
+    bool matches(const CallRecord& record) const { return of(record) == *this; }
+    friend bool operator==(const CallIdentity&, const CallIdentity&) = default;
+};
+
+// One record as the file holds it, and as readers see it.
+struct StoredRecord {
+    QByteArray bytes;
+    CallRecord record;
+};
+
+// The record file "Data" of a store folder, shared by both programs. Every operation opens the file
+// under its lock, works and closes it before returning; a folder key that would leave the program
+// folder is refused. Record numbers run from 1 to the number of whole records.
+namespace RecordFile {
+
+// Length in bytes; 0 when the file is missing.
+qint64 dataSize(QStringView folderKey);
+
+// Record n; nullopt when the file is missing or n is not a record number.
+std::optional<StoredRecord> read(QStringView folderKey, int n);
+
+// The bytes of every whole record, in one read; nullopt when the file is missing.
+std::optional<QByteArray> readAll(QStringView folderKey);
+
+// Appends 467 bytes after the last whole record (a torn tail is overwritten), creating the file but
+// never the folder. With indexCap, lists the record first in \Data\Last, keeping at most indexCap
+// lines, before the record file is let go: a delete in that folder cannot come between. The new
+// record's number, or 0 when nothing was written.
+int append(QByteArrayView recordBytes, QStringView folderKey, std::optional<int> indexCap = std::nullopt);
+
+// Overwrites record n with 467 bytes; when expected is given, only while the record still matches it.
+bool put(QByteArrayView recordBytes, QStringView folderKey, int n,
+         const std::optional<CallIdentity>& expected = std::nullopt);
+
+// Sets one mark (read, flag or emergency) of record n to mark's first character, a blank when empty:
+// that one byte is written, nothing else. Refused as put() refuses.
+bool setMark(QStringView folderKey, int n, CallRecord::Field markField, QStringView mark,
+             const std::optional<CallIdentity>& expected = std::nullopt);
+
+// Removes record n; the later records move down one place. The index follows under the same lock:
+// its entries of record n go and its higher numbers of that folder move down. Refused as put()
+// refuses.
+bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& expected = std::nullopt);
+
+// Removes the record file itself, and the index entries of that folder with it.
+bool removeFile(QStringView folderKey);
+
+} // namespace RecordFile
+} // namespace common

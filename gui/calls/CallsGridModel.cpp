@@ -1,0 +1,322 @@
+#include "CallsGridModel.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include <QColor>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSize>
+
+#include "FolderKey.h"
+#include "RegionalFormat.h"
+#include "WaveFileName.h"
+#include "mdlCallsList.h"
+
+namespace gui {
+namespace {
+
+using common::CallRecord;
+
+// The hidden columns carry their key as their header.
+constexpr const char16_t* ColumnKeys[] = {u"",        u"",     u"",           u"",
+                                          u"",        u"",     u"MSGFILE",    u"MSGPATH",
+                                          u"INDEX",   u"body", u"CALLERNAME", u"CALLERNUMBER",
+                                          u"SORTDATE"};
+
+QString longDateText(const QString& date) {
+    const QDate d = common::parseDate(date);
+    return d.isValid() ? common::longDate(d) : date;
+}
+
+// "mm/dd/yyyy hh:mm:ss"; a part that does not read as a date or a time is kept as it is.
+QString sortDateText(const CallRecord& c) {
+    const QDate d = common::parseDate(c.CallDate);
+    const QTime t = common::parseTime(c.CallTime);
+    return (d.isValid() ? d.toString(u"MM/dd/yyyy") : c.CallDate) + u' ' +
+           (t.isValid() ? t.toString(u"HH:mm:ss") : c.CallTime);
+}
+
+qint64 callMoment(const CallRecord& c) {
+    const QDate d = common::parseDate(c.CallDate);
+    if (!d.isValid())
+        return std::numeric_limits<qint64>::min();
+    const QTime t = common::parseTime(c.CallTime);
+    return QDateTime(d, t.isValid() ? t : QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+struct SortKey {
+    qint64 number = 0;
+    QString text;
+};
+
+bool lessThan(const SortKey& a, const SortKey& b) {
+    if (a.number != b.number)
+        return a.number < b.number;
+    return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+CallRow CallRow::of(common::CallRecord record, QString folderKey, int index) {
+    const bool unread = record.ReadMark != u"1";
+    return {std::move(record), std::move(folderKey), index, unread};
+}
+
+QList<CallRow> folderRows(const QString& folderKey) {
+    const std::optional<QByteArray> bytes = common::RecordFile::readAll(folderKey);
+    QList<CallRow> rows;
+    if (!bytes)
+        return rows;
+    const QByteArrayView all(*bytes);
+    const int count = int(all.size() / CallRecord::RecordSize);
+    rows.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        rows.append(CallRow::of(
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize)), folderKey, n));
+    }
+    return rows;
+}
+
+CallsGridModel::CallsGridModel(Layout layout, QObject* parent)
+    : QAbstractTableModel(parent), m_layout(layout), m_rowFont(QStringLiteral("Tahoma"), 8) {
+    m_boldFont = m_rowFont;
+    m_boldFont.setBold(true);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_textHeight = QFontMetrics(m_rowFont).height();
+}
+
+int CallsGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CallsGridModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    return m_layout == Layout::Main ? SortDateColumn + 1 : SortDateColumn;
+}
+
+QString CallsGridModel::cellText(int r, int column) const {
+    const CallRow& row = m_rows.at(r);
+    const CallRecord& c = row.record;
+    const bool hasWave = common::CallType::hasWaveFile(c.CallType);
+    switch (column) {
+    case TypeColumn:
+        return hasWave ? c.Length : QString();
+    case CallerColumn:
+        return c.CallerName + u" - " + c.CallerNumber;
+    case DateColumn:
+        return (m_layout == Layout::Main ? c.CallDate : longDateText(c.CallDate)) + u' ' + c.CallTime;
+    case ResponseColumn:
+        return c.Response;
+    case MsgFileColumn:
+        return hasWave || m_layout == Layout::Search ? common::WaveFileName(c) : QString();
+    case MsgPathColumn:
+        return row.folderKey;
+    case IndexColumn:
+        return QString::number(row.index);
+    case BodyColumn:
+        return c.Note; // empty for a note never written (NUL) or blank
+    case CallerNameColumn:
+        return c.CallerName;
+    case CallerNumberColumn:
+        return c.CallerNumber;
+    case SortDateColumn:
+        return m_layout == Layout::Main ? sortDateText(c) : QString();
+    default:
+        return {};
+    }
+}
+
+int CallsGridModel::cellImage(int r, int column) const {
+    const CallRow& row = m_rows.at(r);
+    const CallRecord& c = row.record;
+    switch (column) {
+    case EmergencyColumn:
+        return c.EmergencyMark == u"1" ? EmergencyImage : NoImage;
+    case FlagColumn:
+        return c.FlagMark == u"1" ? FlagImage : NoImage;
+    case TypeColumn: {
+        const QString type = c.CallType.trimmed();
+        if (type == common::CallType::VoiceMessage)
+            return row.bold ? UnheardMessageImage : HeardMessageImage;
+        if (type == common::CallType::RecordedIncoming)
+            return RecordedIncomingImage;
+        if (type == common::CallType::RecordedOutgoing)
+            return RecordedOutgoingImage;
+        return NoImage;
+    }
+    default:
+        return NoImage;
+    }
+}
+
+int CallsGridModel::noteRowHeight(const CallRow& row) const {
+    if (row.record.Note.isEmpty())
+        return 0;
+    return m_textHeight + m_baseRowHeight + mdlCallsList::NoteExtraHeight(row.record.Note);
+}
+
+QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const int r = index.row();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString text = cellText(r, column);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case ImageRole:
+        return cellImage(r, column);
+    case Qt::DecorationRole: {
+        const int image = cellImage(r, column);
+        return image >= 0 && image < m_images.size() ? QVariant(m_images.at(image)) : QVariant();
+    }
+    case Qt::FontRole:
+        if (column <= ResponseColumn)
+            return m_rows.at(r).bold ? m_boldFont : m_rowFont;
+        return {};
+    case Qt::ForegroundRole:
+        return column == BodyColumn ? QVariant(QColor(0, 0, 191)) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (column == BodyColumn)
+            return QVariant(Qt::AlignLeft | Qt::AlignTop);
+        return column <= ResponseColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant();
+    case Qt::SizeHintRole:
+        if (const int height = noteRowHeight(m_rows.at(r)))
+            return QSize(-1, height);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return {};
+    return QString::fromUtf16(ColumnKeys[section]);
+}
+
+bool CallsGridModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count < 1 || row + count > m_rows.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    m_rows.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+void CallsGridModel::setRows(QList<CallRow> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CallsGridModel::appendRows(QList<CallRow> rows) {
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
+    m_rows.append(std::move(rows));
+    endInsertRows();
+}
+
+void CallsGridModel::SetRowBold(int r, bool bold) {
+    if (r < 0 || r >= m_rows.size() || m_rows[r].bold == bold)
+        return;
+    m_rows[r].bold = bold;
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::FontRole, ImageRole, Qt::DecorationRole});
+}
+
+bool CallsGridModel::SelectedRowHasVoice(int currentRow) const {
+    return currentRow >= 0 && currentRow < m_rows.size() &&
+           cellImage(currentRow, TypeColumn) >= UnheardMessageImage;
+}
+
+void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        CallRow& row = m_rows[r];
+        if (row.index > n && common::sameFolderKey(row.folderKey, folderKey)) {
+            --row.index;
+            emit dataChanged(index(r, IndexColumn), index(r, IndexColumn), {Qt::DisplayRole});
+        }
+    }
+}
+
+void CallsGridModel::setImageList(QList<QIcon> images) {
+    m_images = std::move(images);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, TypeColumn), {Qt::DecorationRole});
+}
+
+void CallsGridModel::setRowMetrics(int baseRowHeight, int textHeight) {
+    m_baseRowHeight = baseRowHeight;
+    m_textHeight = textHeight;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::SizeHintRole});
+}
+
+void CallsGridModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= columnCount())
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    if (column == DateColumn)
+        column = SortDateColumn; // the shown date sorts by date and time
+
+    QList<SortKey> keys(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        SortKey& key = keys[r];
+        switch (column) {
+        case EmergencyColumn:
+        case FlagColumn:
+            key.number = cellImage(r, column);
+            break;
+        case TypeColumn: {
+            const QTime length = common::parseTime(cellText(r, column));
+            key.number = length.isValid() ? length.msecsSinceStartOfDay() : -1;
+            break;
+        }
+        case IndexColumn:
+            key.number = m_rows[r].index;
+            break;
+        case SortDateColumn:
+            key.number = callMoment(m_rows[r].record);
+            key.text = sortDateText(m_rows[r].record);
+            break;
+        default:
+            key.text = cellText(r, column);
+        }
+    }
+    QList<int> sequence(m_rows.size());
+    std::iota(sequence.begin(), sequence.end(), 0);
+    std::stable_sort(sequence.begin(), sequence.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? lessThan(keys[a], keys[b]) : lessThan(keys[b], keys[a]);
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> newRowOf(m_rows.size());
+    QList<CallRow> sorted;
+    sorted.reserve(m_rows.size());
+    for (int pos = 0; pos < sequence.size(); ++pos) {
+        newRowOf[sequence[pos]] = pos;
+        sorted.append(std::move(m_rows[sequence[pos]]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to.append(index(newRowOf[i.row()], i.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CallsGridModel::sortAgain() {
+    if (m_sortColumn >= 0)
+        sort(m_sortColumn, m_sortOrder);
+}
+
+} // namespace gui

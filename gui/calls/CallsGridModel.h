@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include "CallRecord.h"
+#include "RecordFile.h"
+
+namespace gui {
+
+// One row of a calls grid: one record of one store folder.
+struct CallRow {
+    common::CallRecord record;
+    QString folderKey; // "MSGPATH": the folder whose record file holds it
+    int index = 0;     // "INDEX": its record number there
+    bool bold = false; // the unread look
+
+    // Bold unless the read mark is "1" (so "0", a blank and NUL show unread).
+    static CallRow of(common::CallRecord record, QString folderKey, int index);
+    common::CallIdentity identity() const { return common::CallIdentity::of(record); }
+};
+
+// Every whole record of a folder's record file, in file order; empty when the file is missing.
+QList<CallRow> folderRows(const QString& folderKey);
+
+// The calls grid: the main window's 13 columns, or the search window's 12 (no "SORTDATE"). The two
+// differ in column 5 (the main grid shows the date as stored, the search grid as the long date) and
+// column 7 (the main grid names a wave file only for calls that have one).
+class CallsGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallsGridModel)
+
+public:
+    enum class Layout { Main, Search };
+
+    enum Column {
+        EmergencyColumn,
+        FlagColumn,
+        TypeColumn,
+        CallerColumn,
+        DateColumn,
+        ResponseColumn,
+        MsgFileColumn,
+        MsgPathColumn,
+        IndexColumn,
+        BodyColumn,
+        CallerNameColumn,
+        CallerNumberColumn,
+        SortDateColumn
+    };
+
+    enum Role {
+        // The cell's image in the call-type image list, -1 for none.
+        ImageRole = Qt::UserRole + 1,
+    };
+
+    // Images of the call-type image list the rows use.
+    enum Image {
+        NoImage = -1,
+        FlagImage = 3,
+        EmergencyImage = 4,
+        UnheardMessageImage = 7,
+        HeardMessageImage = 8,
+        RecordedIncomingImage = 9,
+        RecordedOutgoingImage = 10
+    };
+
+    explicit CallsGridModel(Layout layout, QObject* parent = nullptr);
+
+    Layout layout() const { return m_layout; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    // Keeps the column and order for sortAgain(); the date column sorts by date and time.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Sorts again by the last sort() settings, if any.
+    void sortAgain();
+
+    const CallRow& row(int r) const { return m_rows.at(r); }
+    void setRows(QList<CallRow> rows);
+    void appendRows(QList<CallRow> rows);
+    void clear() { setRows({}); }
+
+    // The read or unread look of a row: its fonts and, for a voice message, its image.
+    void SetRowBold(int r, bool bold);
+
+    // Whether the row has a wave file by its image: a voice message, a recorded call.
+    bool SelectedRowHasVoice(int currentRow) const;
+
+    // Lowers by one the record number of every row of that folder whose number is above n, as a
+    // record removed from the folder moves the later ones down.
+    void RenumberRowsAfter(int n, const QString& folderKey);
+
+    // The call-type image list the decoration role shows; the image role works without it.
+    void setImageList(QList<QIcon> images);
+
+    // Row heights: the grid's default row height and the height of one line of its text.
+    void setRowMetrics(int baseRowHeight, int textHeight);
+
+    // The text of a cell, as the grid shows it.
+    QString cellText(int r, int column) const;
+    int cellImage(int r, int column) const;
+
+private:
+    int noteRowHeight(const CallRow& row) const;
+
+    Layout m_layout;
+    QList<CallRow> m_rows;
+    QList<QIcon> m_images;
+    QFont m_rowFont;
+    QFont m_boldFont;
+    int m_baseRowHeight = 22;
+    int m_textHeight = 14;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+} // namespace gui

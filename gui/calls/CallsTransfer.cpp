@@ -1,0 +1,225 @@
+#include "mdlCallsList.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "AppPaths.h"
+#include "CallsGridModel.h"
+#include "CallsTexts.h"
+#include "CallsWindow.h"
+#include "FileLock.h"
+#include "FolderKey.h"
+#include "RecentIndex.h"
+#include "WaveFileName.h"
+
+namespace gui::mdlCallsList {
+namespace {
+
+using common::CallRecord;
+namespace RecordFile = common::RecordFile;
+
+QString wavePath(const QString& folderKey, const QString& name) {
+    return common::programPath(folderKey + name);
+}
+
+bool sameContents(const QString& a, const QString& b) {
+    QFile fa(a);
+    QFile fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+// Whether a record of the folder other than record except names that wave file. File names match
+// without regard to case, as the folder's files do.
+bool waveNeededInFolder(const QString& folderKey, const QString& name, int except) {
+    const std::optional<QByteArray> bytes = RecordFile::readAll(folderKey);
+    if (!bytes)
+        return false;
+    const QByteArrayView all(*bytes);
+    const int count = int(all.size() / CallRecord::RecordSize);
+    for (int n = 1; n <= count; ++n) {
+        if (n == except)
+            continue;
+        const CallRecord record =
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
+        if (common::CallType::hasWaveFile(record.CallType) &&
+            common::WaveFileName(record).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QList<int> ascending(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// After rows went: keep a current row, or show the empty grid as such.
+void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
+    if (grid.rowCount() == 0) {
+        window.setNoItemsVisible(true);
+        window.MakeEditMenuEna(false);
+    } else {
+        window.setCurrentRow(std::clamp(window.currentRow(), 0, grid.rowCount() - 1));
+    }
+}
+
+} // namespace
+
+bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy) {
+    const common::CallIdentity identity = row.identity();
+    const std::optional<common::StoredRecord> stored = RecordFile::read(row.folderKey, row.index);
+    if (!stored || !identity.matches(stored->record) || !common::isSafeFolderKey(destinationKey))
+        return false;
+
+    // The wave file goes under the same name; a different file of that name is never replaced,
+    // and then the call stays where it is.
+    const QString name = common::WaveFileName(stored->record);
+    const QString source = wavePath(row.folderKey, name);
+    const QString target = wavePath(destinationKey, name);
+    const QFileInfo sourceInfo(source);
+    const QFileInfo targetInfo(target);
+    const bool hasWave = sourceInfo.isFile();
+    const bool sameFile =
+        hasWave && targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath();
+    const bool targetTaken = hasWave && !sameFile && targetInfo.exists();
+    if (targetTaken && !sameContents(source, target))
+        return false;
+
+    const int appended = RecordFile::append(stored->bytes, destinationKey);
+    if (appended == 0)
+        return false;
+    const std::optional<common::StoredRecord> check = RecordFile::read(destinationKey, appended);
+    if (!check || check->bytes != stored->bytes)
+        return false;
+
+    const bool keepSource = copy || waveNeededInFolder(row.folderKey, name, row.index);
+    if (hasWave && !sameFile && !targetTaken) {
+        const bool placed =
+            keepSource ? QFile::copy(source, target) : common::renameNoReplace(source, target);
+        if (!placed) {
+            RecordFile::remove(destinationKey, appended, identity);
+            return false;
+        }
+    }
+    if (copy)
+        return true;
+    if (!RecordFile::remove(row.folderKey, row.index, identity))
+        return false;
+    if (targetTaken && !keepSource)
+        QFile::remove(source); // the destination held the same recording already
+    return true;
+}
+
+bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QString& sourceKey,
+                        const QString& destinationKey, bool copy, CallsWindow& window) {
+    const QList<int> rows = ascending(std::move(selectedRows));
+    bool all = true;
+    window.showProgress(int(rows.size()));
+    int removed = 0;
+    int done = 0;
+    for (const int selected : rows) {
+        const int r = selected - removed;
+        if (r < 0 || r >= grid.rowCount())
+            continue;
+        window.setProgress(++done);
+        const CallRow row = grid.row(r);
+        if (!CopyOrMoveCall(row, destinationKey, copy)) {
+            all = false;
+            continue;
+        }
+        if (!copy) {
+            grid.RenumberRowsAfter(row.index - 1, row.folderKey);
+            grid.removeRows(r, 1);
+            ++removed;
+        }
+    }
+    window.setProgress(0);
+    window.hideProgress();
+    if (!copy) {
+        restoreSelection(grid, window);
+        window.setItemCountText(itemCountText(grid.rowCount()));
+    }
+    for (const QString& key : {sourceKey, destinationKey, common::LastFolderKey.toString(),
+                               common::dayFolderKey(QDate::currentDate())})
+        window.refreshFolderCaption(key);
+    return all;
+}
+
+bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
+    const QList<int> rows = ascending(std::move(selectedRows));
+    bool all = true;
+    window.showProgress(int(rows.size()));
+    int removed = 0;
+    int done = 0;
+    for (const int selected : rows) {
+        const int r = selected - removed;
+        if (r < 0 || r >= grid.rowCount())
+            continue;
+        window.setProgress(++done);
+        const CallRow row = grid.row(r);
+        if (!RecordFile::remove(row.folderKey, row.index, row.identity())) {
+            all = false;
+            continue;
+        }
+        grid.RenumberRowsAfter(row.index - 1, row.folderKey);
+        const QString waveFile = grid.cellText(r, CallsGridModel::MsgFileColumn);
+        if (!waveFile.isEmpty() && !waveNeededInFolder(row.folderKey, waveFile, 0))
+            QFile::remove(wavePath(row.folderKey, waveFile));
+        grid.removeRows(r, 1);
+        ++removed;
+    }
+    window.setProgress(0);
+    window.hideProgress();
+    restoreSelection(grid, window);
+    window.setItemCountText(itemCountText(grid.rowCount()));
+    return all;
+}
+
+void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
+    const QList<int> rows = ascending(std::move(selectedRows));
+    QList<common::LastEntry> entries;
+    for (const int r : rows) {
+        if (r >= 0 && r < grid.rowCount())
+            entries.append({grid.row(r).index, grid.row(r).folderKey});
+    }
+    // The index keeps its own order and whatever was added to it since the view was filled.
+    common::RecentIndex::removeEntries(entries);
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (*it >= 0 && *it < grid.rowCount())
+            grid.removeRows(*it, 1);
+    }
+    restoreSelection(grid, window);
+    window.setItemCountText(itemCountText(grid.rowCount()));
+}
+
+void EmptyFolderFiles(const QString& folderKey, CallsWindow& window) {
+    if (!common::isSafeFolderKey(folderKey))
+        return;
+    const QDir folder(common::folderPath(folderKey));
+    const QStringList files = folder.entryList(QDir::Files);
+    const QString dataFile = QFileInfo(common::dataFilePath(folderKey)).absoluteFilePath();
+    window.showProgress(int(files.size()));
+    int done = 0;
+    for (const QString& file : files) {
+        const QString path = folder.absoluteFilePath(file);
+        if (path == dataFile)
+            RecordFile::removeFile(folderKey); // under its lock, its index entries with it
+        else
+            QFile::remove(path);
+        window.setProgress(++done);
+    }
+    window.hideProgress();
+    window.showSelectedFolderAgain();
+}
+
+} // namespace gui::mdlCallsList

@@ -1,0 +1,121 @@
+#include "FolderSearch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "CallsTexts.h"
+#include "FolderKey.h"
+#include "RecordFile.h"
+
+namespace gui {
+namespace {
+
+using common::CallRecord;
+
+// A slice of the walk; the event loop runs between slices.
+constexpr qint64 SliceMs = 15;
+
+bool occurs(const QString& filter, const QString& field) {
+    return !filter.isEmpty() && field.contains(filter, Qt::CaseSensitive);
+}
+
+} // namespace
+
+FolderSearch::FolderSearch(CallsGridModel& grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+
+bool FolderSearch::matches(const CallRecord& record, const Filters& filters) {
+    if (filters.withFlag && record.FlagMark != u"1")
+        return false;
+    if (filters.withVoice && !common::CallType::hasWaveFile(record.CallType))
+        return false;
+    return occurs(filters.name, record.CallerName) || occurs(filters.number, record.CallerNumber) ||
+           occurs(filters.notes, record.Note);
+}
+
+void FolderSearch::SearchFolderTree(const QString& folderKey, const Filters& filters, int count) {
+    m_filters = filters;
+    m_count = count;
+    m_stack.clear();
+    m_stack.append(Folder{folderKey.endsWith(u'\\') ? folderKey : folderKey + u'\\'});
+    m_searching = true;
+    if (!m_sliceQueued) {
+        m_sliceQueued = true;
+        QTimer::singleShot(0, this, &FolderSearch::runSlice);
+    }
+}
+
+void FolderSearch::stop() {
+    m_searching = false;
+}
+
+void FolderSearch::runSlice() {
+    m_sliceQueued = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_searching && !m_stack.isEmpty()) {
+        if (clock.elapsed() >= SliceMs) {
+            m_sliceQueued = true;
+            QTimer::singleShot(0, this, &FolderSearch::runSlice);
+            return;
+        }
+        Folder& folder = m_stack.last();
+        if (!folder.filled) {
+            folder.filled = FillGridFromFolder(folder, clock);
+            if (folder.filled)
+                emit statusText(searchCountText(m_count));
+            continue;
+        }
+        if (folder.nextSubfolder < 0) {
+            // Every directory is entered, hidden or read-only; a symbolic link is not followed.
+            folder.subfolders =
+                QDir(common::folderPath(folder.key))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                               QDir::Name | QDir::IgnoreCase);
+            folder.nextSubfolder = 0;
+        }
+        if (folder.nextSubfolder < folder.subfolders.size()) {
+            const QString key = folder.key + folder.subfolders.at(folder.nextSubfolder++) + u'\\';
+            m_stack.append(Folder{key});
+            continue;
+        }
+        m_stack.removeLast();
+    }
+    finish();
+}
+
+bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock) {
+    if (folder.nextRecord < 0) {
+        // The record file is read once, under its lock, and let go before its records are looked at.
+        std::optional<QByteArray> bytes = common::RecordFile::readAll(folder.key);
+        if (!bytes)
+            return true;
+        folder.records = std::move(*bytes);
+        folder.nextRecord = 0;
+    }
+    const QByteArrayView all(folder.records);
+    const int total = int(all.size() / CallRecord::RecordSize);
+    QList<CallRow> found;
+    while (folder.nextRecord < total) {
+        if ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= SliceMs)
+            break;
+        const int n = ++folder.nextRecord;
+        CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
+        if (matches(record, m_filters))
+            found.append(CallRow::of(std::move(record), folder.key, n));
+    }
+    m_count += int(found.size());
+    m_grid.appendRows(std::move(found));
+    if (folder.nextRecord < total)
+        return false;
+    folder.records.clear();
+    return true;
+}
+
+void FolderSearch::finish() {
+    m_stack.clear();
+    m_searching = false;
+    emit finished(m_count);
+}
+
+} // namespace gui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "CallsGridModel.h"
+
+namespace gui {
+
+// The search over a folder tree: the folder first, then each subfolder in name order, each before
+// its own subfolders. Rows of matching records are added to the grid as they are found. The walk
+// runs in short slices on the event loop, so the window stays live and Stop takes effect at once.
+class FolderSearch final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FolderSearch)
+
+public:
+    struct Filters {
+        QString name;
+        QString number;
+        QString notes;
+        bool withFlag = false;
+        bool withVoice = false;
+    };
+
+    explicit FolderSearch(CallsGridModel& grid, QObject* parent = nullptr);
+
+    // A record matches when at least one filter text occurs (case-sensitive) in its caller name,
+    // caller number or note, and it is flagged and has a voice file where the switches ask for it.
+    static bool matches(const common::CallRecord& record, const Filters& filters);
+
+    // Starts the walk at folderKey ("\" is added when missing); returns at once. The grid keeps its
+    // rows; the count goes on from count.
+    void SearchFolderTree(const QString& folderKey, const Filters& filters, int count = 0);
+    // Stop: no further record or folder is looked at; finished() follows.
+    void stop();
+
+    bool bSearching() const { return m_searching; }
+    int count() const { return m_count; }
+
+signals:
+    // The count so far, as the status bar shows it, after each folder's records.
+    void statusText(const QString& text);
+    void finished(int count);
+
+private:
+    struct Folder {
+        explicit Folder(QString folderKey) : key(std::move(folderKey)) {}
+        QString key;
+        bool filled = false;
+        QByteArray records;  // the record file's whole records while they are looked at
+        int nextRecord = -1; // -1: the record file is not read yet
+        QStringList subfolders;
+        int nextSubfolder = -1; // -1: not listed yet
+    };
+
+    void runSlice();
+    // Looks at records of the folder until the slice ends; true when the folder's records are done.
+    bool FillGridFromFolder(Folder& folder, const QElapsedTimer& clock);
+    void finish();
+
+    CallsGridModel& m_grid;
+    Filters m_filters;
+    QList<Folder> m_stack;
+    bool m_searching = false;
+    bool m_sliceQueued = false;
+    int m_count = 0;
+};
+
+} // namespace gui

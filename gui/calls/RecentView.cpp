@@ -1,0 +1,28 @@
+#include "mdlCallsList.h"
+
+#include "CallsGridModel.h"
+#include "CallsTexts.h"
+#include "CallsWindow.h"
+#include "RecentIndex.h"
+
+namespace gui::mdlCallsList {
+
+void FillLastView(CallsGridModel& grid, CallsWindow& window) {
+    common::RecentIndex::ensureExists();
+    const QList<common::RecentIndex::Resolved> resolved = common::RecentIndex::resolveAndPrune();
+    QList<CallRow> rows;
+    rows.reserve(resolved.size());
+    for (const common::RecentIndex::Resolved& r : resolved)
+        rows.append(CallRow::of(r.stored.record, r.entry.folderKey, r.entry.record));
+    grid.setRows(std::move(rows));
+    window.setItemCountText(itemCountText(grid.rowCount()));
+    const bool any = grid.rowCount() > 0;
+    if (any) {
+        grid.sortAgain();
+        window.setCurrentRow(0);
+    }
+    window.MakeEditMenuEna(any);
+    window.setNoItemsVisible(!any);
+}
+
+} // namespace gui::mdlCallsList

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include "CallRecord.h"
+#include "RecordFile.h"
+
+namespace gui {
+
+class CallsGridModel;
+class CallsWindow;
+class FolderTreeModel;
+struct CallRow;
+
+// The desktop program's side of the calls store: records, unread counts and captions, copy, move and
+// delete of calls, and the recent-calls view. Record numbers count from 1; a change aimed at a record
+// is refused when the number is not a record of the file or the record there is no longer the call
+// the caller means (its identity), so a stale row never changes another call.
+namespace mdlCallsList {
+
+// Records of one folder. A missing record file reads nothing and is not created by any change but
+// an append.
+bool ReadCallRecord(common::CallRecord& record, const QString& folderKey, int recordNumber);
+int AppendCallRecord(const common::CallRecord& record, const QString& folderKey);
+// Only over the same call (the record's own identity), marks and note as given.
+bool PutCallRecord(const common::CallRecord& record, const QString& folderKey, int recordNumber);
+bool SetReadMark(int recordNumber, const QString& folderKey, const QString& mark,
+                 const common::CallIdentity& expected);
+bool SetFlagMark(int recordNumber, const QString& folderKey, const QString& mark,
+                 const common::CallIdentity& expected);
+bool DeleteCallRecord(int recordNumber, const QString& folderKey, const common::CallIdentity& expected);
+qint64 FolderDataSize(const QString& folderKey);
+
+// Extra height of a row for its note, by the note's lines: 2, 18, 30, 42, or 54 from five lines on.
+int NoteExtraHeight(QStringView note);
+
+// Unread counts and folder captions: "  (n)" after the name and bold while n > 0.
+void RefreshFolderCaption(FolderTreeModel& tree, const QString& folderKey);
+QString StripUnreadSuffix(const QString& caption);
+int CountUnreadInFolder(const QString& folderKey);
+int CountUnreadInLast();
+
+// Copies or moves the row's call (record and wave file) into the destination folder. A move
+// appends, checks the copy, places the wave file, and only then removes the source record; nothing
+// is removed when a step fails, and no other file is ever replaced. False when nothing was done.
+bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy);
+
+// The operations on the selected rows (row numbers of the grid). Each returns false when a call
+// could not be handled; its row then stays.
+bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QString& sourceKey,
+                        const QString& destinationKey, bool copy, CallsWindow& window);
+bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
+void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
+// Deletes every ordinary file of the folder, its record file included; subfolders stay.
+void EmptyFolderFiles(const QString& folderKey, CallsWindow& window);
+
+// Fills the grid from the recent-calls index, dropping from it the entries that no longer resolve.
+void FillLastView(CallsGridModel& grid, CallsWindow& window);
+
+} // namespace mdlCallsList
+} // namespace gui
