@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QHash>
+
 #include "AppPaths.h"
 #include "FileLock.h"
 #include "FolderKey.h"
@@ -91,11 +93,15 @@ void removeEntries(const QList<LastEntry>& entries) {
     });
 }
 
-void followRecordRemoved(QStringView folderKey, int record) {
+bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal) {
+    bool removed = false;
     editLines([&](QStringList& lines) {
+        removed = removal();
+        if (!removed)
+            return false;
         bool changed = false;
         QStringList kept;
-        for (const QString& line : lines) {
+        for (const QString& line : std::as_const(lines)) {
             std::optional<LastEntry> entry = LastEntry::parse(line);
             if (!entry || !sameFolderKey(entry->folderKey, folderKey) || entry->record < record) {
                 kept.append(line);
@@ -110,47 +116,48 @@ void followRecordRemoved(QStringView folderKey, int record) {
         lines = kept;
         return changed;
     });
+    return removed;
 }
 
-void followFileRemoved(QStringView folderKey) {
+bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal) {
+    bool removed = false;
     editLines([&](QStringList& lines) {
-        return lines.removeIf([&](const QString& line) {
+        removed = removal();
+        return removed && lines.removeIf([&](const QString& line) {
             const std::optional<LastEntry> entry = LastEntry::parse(line);
             return entry && sameFolderKey(entry->folderKey, folderKey);
         }) > 0;
     });
+    return removed;
 }
 
 QList<Resolved> resolveAndPrune() {
-    // Another program may change the index while the records are read; each change costs one more
-    // round, and after a few the dead lines are left for the next time.
     QList<Resolved> resolved;
-    for (int round = 0; round < 8; ++round) {
-        const QStringList snapshot = readLines();
-        resolved.clear();
-        for (const QString& line : snapshot) {
+    editLines([&](QStringList& lines) {
+        QHash<QString, std::optional<QByteArray>> folders; // each record file read once
+        for (const QString& line : std::as_const(lines)) {
             const std::optional<LastEntry> entry = LastEntry::parse(line);
             if (!entry)
                 continue;
-            std::optional<StoredRecord> stored = RecordFile::read(entry->folderKey, entry->record);
-            if (stored && stored->record.isValid())
-                resolved.append({*entry, std::move(*stored)});
+            auto folder = folders.find(entry->folderKey);
+            if (folder == folders.end())
+                folder = folders.insert(entry->folderKey, RecordFile::readAllUnlocked(entry->folderKey));
+            const std::optional<QByteArray>& records = *folder;
+            if (!records || entry->record < 1 || recordOffset(entry->record + 1) > records->size())
+                continue;
+            StoredRecord stored;
+            stored.bytes = records->mid(recordOffset(entry->record), CallRecord::RecordSize);
+            stored.record = CallRecord::decode(stored.bytes);
+            if (stored.record.isValid())
+                resolved.append({*entry, std::move(stored)});
         }
-        if (resolved.size() == snapshot.size())
-            return resolved;
-        bool unchanged = false;
-        editLines([&](QStringList& lines) {
-            unchanged = lines == snapshot;
-            if (!unchanged)
-                return false;
-            lines.clear();
-            for (const Resolved& r : std::as_const(resolved))
-                lines.append(r.entry.format());
-            return true;
-        });
-        if (unchanged)
-            return resolved;
-    }
+        if (resolved.size() == lines.size())
+            return false;
+        lines.clear();
+        for (const Resolved& r : std::as_const(resolved))
+            lines.append(r.entry.format());
+        return true;
+    });
     return resolved;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,9 @@
 
 // The recent-calls index \Data\Last, shared by both programs: newest first, one LastEntry a line.
 // Every change is one read-modify-write under the index's lock, written through a temporary file.
-// Lock order: a holder of a record file's lock may take the index's, never the other way round.
+// Lock order: a holder of a record file's lock may take the index's, never the other way round. A
+// record is written whole before it is listed, and records move only while the index is held, so
+// under the index's lock every line names what it names for good.
 namespace common::RecentIndex {
 
 // The lines as they are now; empty for a missing index, which is not created.
@@ -29,12 +33,12 @@ bool removeLine(int lineNumber);
 // other lines keep their order, lines added meanwhile included.
 void removeEntries(const QList<LastEntry>& entries);
 
-// Keeps the index in step with RecordFile::remove of record in that folder: its lines go, higher
-// numbers of the folder move down. RecordFile calls it while it holds the record file's lock.
-void followRecordRemoved(QStringView folderKey, int record);
-
-// Drops every line of that folder (its record file is gone).
-void followFileRemoved(QStringView folderKey);
+// For RecordFile, which holds the folder's record file: runs removal (of record, or of the whole
+// record file) while the index is held too and, when it succeeded, keeps the index in step: the
+// removed record's lines go and higher numbers of that folder move down (every line of the folder
+// goes with its file). The result of removal.
+bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal);
+bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal);
 
 // An entry whose record is there and valid.
 struct Resolved {
@@ -43,10 +47,8 @@ struct Resolved {
 };
 
 // Resolves every line to its record and drops the lines that do not resolve (a folder or record
-// that is gone, a line that is no entry) from the file. The records are read without holding the
-// index; the dead lines are dropped only when the index is still what was read, else it is read
-// again, so an entry another program adds meanwhile is never lost. The entries that resolved, in
-// the index's order.
+// that is gone, a line that is no entry), all under the index's lock, so an entry another program
+// lists meanwhile waits and is kept. The entries that resolved, in the index's order.
 QList<Resolved> resolveAndPrune();
 
 } // namespace common::RecentIndex

@@ -74,6 +74,17 @@ std::optional<QByteArray> readAll(QStringView folderKey) {
     return file.readAt(0, wholeRecordCount(size) * Size);
 }
 
+std::optional<QByteArray> readAllUnlocked(QStringView folderKey) {
+    if (!isSafeFolderKey(folderKey))
+        return std::nullopt;
+    QFile file(dataFilePath(folderKey));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    bytes.truncate(wholeRecordCount(bytes.size()) * Size);
+    return bytes;
+}
+
 int append(QByteArrayView recordBytes, QStringView folderKey, std::optional<int> indexCap) {
     if (recordBytes.size() != Size)
         return 0;
@@ -119,20 +130,14 @@ bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& exp
     if (!bytes)
         return false;
     bytes->remove(recordOffset(n), Size);
-    if (!file.replaceContents(*bytes))
-        return false;
-    RecentIndex::followRecordRemoved(folderKey, n);
-    return true;
+    return RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.replaceContents(*bytes); });
 }
 
 bool removeFile(QStringView folderKey) {
     LockedFile file;
     if (!openData(file, folderKey, LockedFile::Mode::OpenExisting))
         return false;
-    if (!QFile::remove(file.path()))
-        return false;
-    RecentIndex::followFileRemoved(folderKey);
-    return true;
+    return RecentIndex::followFileRemoved(folderKey, [&] { return QFile::remove(file.path()); });
 }
 
 } // namespace RecordFile

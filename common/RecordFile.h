@@ -45,6 +45,11 @@ std::optional<StoredRecord> read(QStringView folderKey, int n);
 // The bytes of every whole record, in one read; nullopt when the file is missing.
 std::optional<QByteArray> readAll(QStringView folderKey);
 
+// The same without taking the file's lock, for a holder of the index's lock (RecentIndex): the
+// records the index names are whole and in place while it is held, and waiting here for a record
+// file's lock would reverse the lock order.
+std::optional<QByteArray> readAllUnlocked(QStringView folderKey);
+
 // Appends 467 bytes after the last whole record (a torn tail is overwritten), creating the file but
 // never the folder. With indexCap, lists the record first in \Data\Last, keeping at most indexCap
 // lines, before the record file is let go: a delete in that folder cannot come between. The new

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "CallsWindow.h"
+
+// Keeps what the calls operations did to their window.
+class FakeCallsWindow final : public gui::CallsWindow {
+public:
+    void showProgress(int maximum) override {
+        progressVisible = true;
+        progressMaximum = maximum;
+        progressValues.append(0);
+    }
+    void setProgress(int value) override { progressValues.append(value); }
+    void hideProgress() override { progressVisible = false; }
+    void setItemCountText(const QString& text) override { itemCount = text; }
+    void setNoItemsVisible(bool visible) override { noItems = visible; }
+    void MakeEditMenuEna(bool bEna) override { editMenu = bEna; }
+    int currentRow() const override { return row; }
+    void setCurrentRow(int r) override { row = r; }
+    void refreshFolderCaption(const QString& folderKey) override { captions.append(folderKey); }
+    void showSelectedFolderAgain() override { ++shownAgain; }
+
+    bool progressVisible = false;
+    int progressMaximum = -1;
+    QList<int> progressValues;
+    QString itemCount;
+    bool noItems = false;
+    bool editMenu = true;
+    int row = -1;
+    QStringList captions;
+    int shownAgain = 0;
+};

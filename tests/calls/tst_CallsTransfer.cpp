@@ -1,0 +1,329 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "CallsGridModel.h"
+#include "CallsTexts.h"
+#include "FakeCallsWindow.h"
+#include "FolderKey.h"
+#include "RecentIndex.h"
+#include "StoreFixture.h"
+#include "mdlCallsList.h"
+
+using gui::CallsGridModel;
+using namespace Qt::StringLiterals;
+namespace mdlCallsList = gui::mdlCallsList;
+
+namespace {
+
+constexpr int Size = common::CallRecord::RecordSize;
+const QString AnnMorning = u"Ann Smith_5551234_12-16-2026_9-05-07 AM.wav"_s;
+const QString Carol = u"Carol Smithers_5550000_12-16-2026_2-00-00 PM.wav"_s;
+const QString Gone = u"1:\\Data\\Gone\\"_s;
+
+} // namespace
+
+// Copy, move and delete of calls, and dropping rows of the recent-calls view, on the fixture store.
+class CallsTransferTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_folder.reset(); }
+
+    void copyIntoItsOwnFolderSharesTheWave();
+    void moveRenumbersAndKeepsTheIndexInStep();
+    void moveOfASharedWaveCopiesIt();
+    void moveNeverReplacesAnotherRecording();
+    void moveThatCannotAppendKeepsTheCall();
+    void staleRowIsRefused();
+    void deleteForGood_data();
+    void deleteForGood();
+    void deletingEveryRowEmptiesTheGrid();
+    void removeSelectedFromLastKeepsTheIndexOrder();
+    void emptyFolderFiles();
+    void fillLastViewPrunesDeadEntries();
+    void fillLastViewOfAMissingIndex();
+
+private:
+    QByteArray data(const QString& key) const { return store::bytes(*m_folder, key, u"Data"_s); }
+    QByteArray record(const QString& key, int n) const { return data(key).mid((n - 1) * Size, Size); }
+    bool hasFile(const QString& key, const QString& name) const {
+        return QFile::exists(store::path(*m_folder, key, name));
+    }
+    QStringList index() const {
+        return common::splitIndexLines(store::bytes(*m_folder, u"\\Data\\"_s, u"Last"_s));
+    }
+    QList<int> numbers(const CallsGridModel& grid) const {
+        QList<int> n;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            n.append(grid.row(r).index);
+        return n;
+    }
+
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    FakeCallsWindow m_window;
+};
+
+void CallsTransferTest::init() {
+    m_folder = store::make();
+    QVERIFY(m_folder);
+    m_window = FakeCallsWindow();
+}
+
+void CallsTransferTest::copyIntoItsOwnFolderSharesTheWave() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    const QByteArray before = data(store::Day16);
+    const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
+
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Day16, true, m_window));
+    QCOMPARE(data(store::Day16), before + before.first(Size));
+    QCOMPARE(store::bytes(*m_folder, store::Day16, AnnMorning), wave);
+    QCOMPARE(QDir(m_folder->dayFolder(QDate(2026, 12, 16))).entryList(QDir::Files).size(), 5);
+    QCOMPARE(grid.rowCount(), 5); // a copy leaves the rows as they were
+    QCOMPARE(m_window.progressMaximum, 1);
+    QVERIFY(!m_window.progressVisible);
+    QCOMPARE(m_window.captions, QStringList({store::Day16, store::Day16, u"Last"_s,
+                                             common::dayFolderKey(QDate::currentDate())}));
+}
+
+void CallsTransferTest::moveRenumbersAndKeepsTheIndexInStep() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    const QByteArray before = data(store::Day16);
+    const QByteArray saved = data(store::Saved);
+    const QByteArray carol = store::bytes(*m_folder, store::Day16, Carol);
+    m_window.row = 4;
+
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {3, 1}, store::Day16, store::Saved, false, m_window));
+    // Records 2 and 4 went to the end of Saved, byte for byte; the others moved down.
+    QCOMPARE(data(store::Saved), saved + before.mid(Size, Size) + before.mid(3 * Size, Size));
+    QCOMPARE(data(store::Day16),
+             before.first(Size) + before.mid(2 * Size, Size) + before.mid(4 * Size, Size));
+    QCOMPARE(numbers(grid), QList<int>({1, 2, 3}));
+    QCOMPARE(grid.row(2).record.CallTime, u"9:41:30 PM"_s);
+    // The recording went with its call; the call without one moved alone.
+    QVERIFY(!hasFile(store::Day16, Carol));
+    QCOMPARE(store::bytes(*m_folder, store::Saved, Carol), carol);
+    QCOMPARE(index(),
+             QStringList({u"3:"_s + store::Day16, u"1:"_s + store::Day16, u"7:"_s + store::Day16,
+                          u"1:"_s + store::Saved, u"0002:"_s + store::Day15, u"1:"_s + store::Day16, Gone}));
+    QCOMPARE(m_window.progressValues, QList<int>({0, 1, 2, 0}));
+    QCOMPARE(m_window.row, 2);
+    QCOMPARE(m_window.itemCount, gui::itemCountText(3));
+    QVERIFY(!m_window.noItems);
+}
+
+void CallsTransferTest::moveOfASharedWaveCopiesIt() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Day16, true, m_window));
+    grid.setRows(gui::folderRows(store::Day16)); // record 6 names the same recording
+    const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
+
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Saved, false, m_window));
+    QCOMPARE(store::bytes(*m_folder, store::Day16, AnnMorning), wave); // still needed by the copy
+    QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
+
+    // The copy follows into the folder that holds the same recording already; the last user of the
+    // source file took it along.
+    QCOMPARE(grid.row(4).index, 5);
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {4}, store::Day16, store::Saved, false, m_window));
+    QVERIFY(!hasFile(store::Day16, AnnMorning));
+    QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
+    QCOMPARE(data(store::Saved).size(), 4 * Size);
+}
+
+void CallsTransferTest::moveNeverReplacesAnotherRecording() {
+    QFile other(store::path(*m_folder, store::Saved, AnnMorning));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("another recording");
+    other.close();
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    const QByteArray day = data(store::Day16);
+    const QByteArray saved = data(store::Saved);
+    const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
+
+    for (const bool copy : {false, true}) {
+        QVERIFY(!mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Saved, copy, m_window));
+        QCOMPARE(data(store::Day16), day);
+        QCOMPARE(data(store::Saved), saved);
+        QCOMPARE(store::bytes(*m_folder, store::Day16, AnnMorning), wave);
+        QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), QByteArray("another recording"));
+        QCOMPARE(grid.rowCount(), 5);
+    }
+}
+
+void CallsTransferTest::moveThatCannotAppendKeepsTheCall() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    const QByteArray day = data(store::Day16);
+    QVERIFY(!mdlCallsList::CopyOrMoveCall(grid.row(0), u"\\Data\\Gone\\"_s, false));
+    QVERIFY(!mdlCallsList::CopyOrMoveCall(grid.row(0), u"\\Data\\..\\"_s, false));
+    QCOMPARE(data(store::Day16), day);
+    QVERIFY(hasFile(store::Day16, AnnMorning));
+}
+
+void CallsTransferTest::staleRowIsRefused() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    // Another window deleted record 1 meanwhile: the row of record 2 now names Bob's call.
+    QVERIFY(common::RecordFile::remove(store::Day16, 1));
+    const QByteArray day = data(store::Day16);
+    const QByteArray saved = data(store::Saved);
+    QVERIFY(!mdlCallsList::CopyOrMoveSelected(grid, {1}, store::Day16, store::Saved, false, m_window));
+    QVERIFY(!mdlCallsList::DeleteSelectedForGood(grid, {1}, m_window));
+    QVERIFY(!mdlCallsList::SetReadMark(2, store::Day16, u"0"_s, grid.row(1).identity()));
+    QVERIFY(!mdlCallsList::SetFlagMark(5, store::Day16, u"1"_s, grid.row(4).identity())); // past the end
+    QCOMPARE(data(store::Day16), day);
+    QCOMPARE(data(store::Saved), saved);
+    QCOMPARE(grid.rowCount(), 5);
+}
+
+void CallsTransferTest::deleteForGood_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QList<int>>("left");       // records of the fixture that stay, in order
+    QTest::addColumn<QStringList>("wavesLeft"); // of the fixture's four, by caller and time
+    QTest::newRow("one with its recording")
+        << QList<int>{0} << QList<int>{2, 3, 4, 5}
+        << QStringList{u"Ann Smith_5551234_12-16-2026_9-41-30 PM.wav"_s,
+                       u"Bob Lee_5559876_12-16-2026_11-30-45 AM.wav"_s, Carol};
+    QTest::newRow("records 2 and 4") << QList<int>{1, 3} << QList<int>{1, 3, 5}
+                                     << QStringList{AnnMorning,
+                                                    u"Ann Smith_5551234_12-16-2026_9-41-30 PM.wav"_s,
+                                                    u"Bob Lee_5559876_12-16-2026_11-30-45 AM.wav"_s};
+}
+
+void CallsTransferTest::deleteForGood() {
+    QFETCH(QList<int>, rows);
+    QFETCH(QList<int>, left);
+    QFETCH(QStringList, wavesLeft);
+    // A file named as the call without a recording would be: its row names no file, so it stays.
+    const QString unknown = u"UNKNOWN_UNKNOWN_12-16-2026_10-15-00 AM.wav"_s;
+    QFile stray(store::path(*m_folder, store::Day16, unknown));
+    QVERIFY(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    const QByteArray before = data(store::Day16);
+
+    QVERIFY(mdlCallsList::DeleteSelectedForGood(grid, rows, m_window));
+    QByteArray expected;
+    for (const int n : left)
+        expected += before.mid((n - 1) * Size, Size);
+    QCOMPARE(data(store::Day16), expected);
+    QList<int> renumbered;
+    for (int n = 1; n <= left.size(); ++n)
+        renumbered.append(n);
+    QCOMPARE(numbers(grid), renumbered);
+    QStringList waves = QDir(m_folder->dayFolder(QDate(2026, 12, 16))).entryList({u"*.wav"_s}, QDir::Files);
+    waves.removeOne(unknown);
+    QCOMPARE(waves, wavesLeft);
+    QVERIFY(hasFile(store::Day16, unknown));
+    QCOMPARE(m_window.itemCount, gui::itemCountText(int(left.size())));
+}
+
+void CallsTransferTest::deletingEveryRowEmptiesTheGrid() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    QVERIFY(mdlCallsList::CopyOrMoveCall(grid.row(0), store::Day16, true)); // record 6 shares the recording
+    grid.setRows(gui::folderRows(store::Day16));
+    QVERIFY(mdlCallsList::DeleteSelectedForGood(grid, {0}, m_window));
+    QVERIFY(hasFile(store::Day16, AnnMorning)); // the copy still names it
+    QVERIFY(mdlCallsList::DeleteSelectedForGood(grid, {0, 1, 2, 3, 4}, m_window));
+    QVERIFY(!hasFile(store::Day16, AnnMorning));
+    QCOMPARE(data(store::Day16).size(), 0);
+    QVERIFY(QFile::exists(store::path(*m_folder, store::Day16, u"Data"_s)));
+    QCOMPARE(grid.rowCount(), 0);
+    QVERIFY(m_window.noItems);
+    QVERIFY(!m_window.editMenu);
+    QCOMPARE(m_window.itemCount, gui::itemCountText(0));
+    // The entry past the end moved down with every record deleted before it.
+    QCOMPARE(index(),
+             QStringList({u"3:"_s + store::Day16, u"1:"_s + store::Saved, u"0002:"_s + store::Day15, Gone}));
+}
+
+void CallsTransferTest::removeSelectedFromLastKeepsTheIndexOrder() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    mdlCallsList::FillLastView(grid, m_window);
+    QCOMPARE(grid.rowCount(), 5);
+    grid.sort(CallsGridModel::CallerColumn, Qt::DescendingOrder); // the view's order is not the index's
+    common::RecentIndex::add({3, store::Day16}, 30);              // the line service lists a call meanwhile
+    const QByteArray day = data(store::Day16);
+    int morningRow = -1; // one of the two rows of record 1 of the 16th
+    int savedRow = -1;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        if (grid.row(r).record.CallTime == u"9:05:07 AM" && morningRow < 0)
+            morningRow = r;
+        if (grid.row(r).folderKey == store::Saved)
+            savedRow = r;
+    }
+    QVERIFY(morningRow >= 0 && savedRow >= 0);
+
+    mdlCallsList::RemoveSelectedFromLast(grid, {savedRow, morningRow}, m_window);
+    QCOMPARE(index(), QStringList({u"3:"_s + store::Day16, u"5:"_s + store::Day16, u"2:"_s + store::Day15,
+                                   u"1:"_s + store::Day16}));
+    QCOMPARE(grid.rowCount(), 3);
+    QCOMPARE(data(store::Day16), day); // no record is touched
+    QCOMPARE(m_window.itemCount, gui::itemCountText(3));
+
+    mdlCallsList::RemoveSelectedFromLast(grid, {0, 1, 2}, m_window);
+    QCOMPARE(index(), QStringList({u"3:"_s + store::Day16}));
+    QVERIFY(m_window.noItems);
+    QVERIFY(!m_window.editMenu);
+}
+
+void CallsTransferTest::emptyFolderFiles() {
+    mdlCallsList::EmptyFolderFiles(store::Saved, m_window);
+    QCOMPARE(m_window.progressMaximum, 2);
+    QCOMPARE(m_window.progressValues, QList<int>({0, 1, 2}));
+    QVERIFY(!m_window.progressVisible);
+    QCOMPARE(m_window.shownAgain, 1);
+    QCOMPARE(QDir(m_folder->path(u"Data/Saved"_s)).entryList(QDir::Files), QStringList());
+    QCOMPARE(data(store::Work).size(), Size); // subfolders stay
+    QVERIFY(!index().contains(u"1:"_s + store::Saved));
+    QCOMPARE(mdlCallsList::FolderDataSize(store::Saved), 0);
+
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Recycle"_s));
+    mdlCallsList::EmptyFolderFiles(store::Recycle, m_window);
+    QCOMPARE(m_window.progressMaximum, 0);
+    QCOMPARE(m_window.shownAgain, 2);
+}
+
+void CallsTransferTest::fillLastViewPrunesDeadEntries() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.sort(CallsGridModel::DateColumn, Qt::AscendingOrder);
+    mdlCallsList::FillLastView(grid, m_window);
+    QStringList rows;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows.append(grid.index(r, CallsGridModel::IndexColumn).data().toString() + u':' +
+                    grid.index(r, CallsGridModel::MsgPathColumn).data().toString());
+    // Sorted by date and time; record 1 of the 16th is listed twice.
+    QCOMPARE(rows, QStringList({u"1:"_s + store::Saved, u"2:"_s + store::Day15, u"1:"_s + store::Day16,
+                                u"1:"_s + store::Day16, u"5:"_s + store::Day16}));
+    QCOMPARE(grid.index(4, CallsGridModel::DateColumn).data().toString(), u"12/16/2026 9:41:30 PM"_s);
+    QCOMPARE(index(), QStringList({u"5:"_s + store::Day16, u"1:"_s + store::Day16, u"1:"_s + store::Saved,
+                                   u"2:"_s + store::Day15, u"1:"_s + store::Day16}));
+    QCOMPARE(m_window.itemCount, gui::itemCountText(5));
+    QCOMPARE(m_window.row, 0);
+    QVERIFY(m_window.editMenu);
+    QVERIFY(!m_window.noItems);
+}
+
+void CallsTransferTest::fillLastViewOfAMissingIndex() {
+    QVERIFY(QFile::remove(m_folder->path(u"Data/Last"_s)));
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    mdlCallsList::FillLastView(grid, m_window);
+    QCOMPARE(grid.rowCount(), 0);
+    QCOMPARE(QFileInfo(m_folder->path(u"Data/Last"_s)).size(), 0);
+    QVERIFY(QFile::exists(m_folder->path(u"Data/Last"_s)));
+    QVERIFY(m_window.noItems);
+    QVERIFY(!m_window.editMenu);
+    QCOMPARE(m_window.itemCount, gui::itemCountText(0));
+}
+
+QTEST_MAIN(CallsTransferTest)
+#include "tst_CallsTransfer.moc"
