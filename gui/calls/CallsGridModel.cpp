@@ -15,16 +15,27 @@
 #include "WaveFileName.h"
 #include "mdlCallsList.h"
 
+using namespace Qt::StringLiterals;
+
 namespace gui {
 namespace {
 
 using common::CallRecord;
 
 // The hidden columns carry their key as their header.
-constexpr const char16_t* ColumnKeys[] = {u"",        u"",     u"",           u"",
-                                          u"",        u"",     u"MSGFILE",    u"MSGPATH",
-                                          u"INDEX",   u"body", u"CALLERNAME", u"CALLERNUMBER",
-                                          u"SORTDATE"};
+const QStringList ColumnKeys{{},
+                             {},
+                             {},
+                             {},
+                             {},
+                             {},
+                             u"MSGFILE"_s,
+                             u"MSGPATH"_s,
+                             u"INDEX"_s,
+                             u"body"_s,
+                             u"CALLERNAME"_s,
+                             u"CALLERNUMBER"_s,
+                             u"SORTDATE"_s};
 
 QString longDateText(const QString& date) {
     const QDate d = common::parseDate(date);
@@ -81,7 +92,7 @@ QList<CallRow> folderRows(const QString& folderKey) {
 }
 
 CallsGridModel::CallsGridModel(Layout layout, QObject* parent)
-    : QAbstractTableModel(parent), m_layout(layout), m_rowFont(QStringLiteral("Tahoma"), 8) {
+    : QAbstractTableModel(parent), m_layout(layout), m_headers(ColumnKeys), m_rowFont(u"Tahoma"_s, 8) {
     m_boldFont = m_rowFont;
     m_boldFont.setBold(true);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -197,7 +208,17 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
 QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
-    return QString::fromUtf16(ColumnKeys[section]);
+    return m_headers.at(section);
+}
+
+bool CallsGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                   int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+        section >= columnCount())
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 bool CallsGridModel::removeRows(int row, int count, const QModelIndex& parent) {

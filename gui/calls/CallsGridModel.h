@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "CallRecord.h"
 #include "RecordFile.h"
@@ -75,7 +76,11 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The hidden columns are headed by their keys ("MSGFILE", "MSGPATH", ...); the window sets the
+    // shown headers from its language texts.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     // Keeps the column and order for sortAgain(); the date column sorts by date and time.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -113,6 +118,7 @@ private:
 
     Layout m_layout;
     QList<CallRow> m_rows;
+    QStringList m_headers;
     QList<QIcon> m_images;
     QFont m_rowFont;
     QFont m_boldFont;

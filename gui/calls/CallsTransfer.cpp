@@ -8,7 +8,6 @@
 
 #include "AppPaths.h"
 #include "CallsGridModel.h"
-#include "CallsTexts.h"
 #include "CallsWindow.h"
 #include "FileLock.h"
 #include "FolderKey.h"
@@ -147,7 +146,7 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
     window.hideProgress();
     if (!copy) {
         restoreSelection(grid, window);
-        window.setItemCountText(itemCountText(grid.rowCount()));
+        window.setItemCount(grid.rowCount());
     }
     for (const QString& key : {sourceKey, destinationKey, common::LastFolderKey.toString(),
                                common::dayFolderKey(QDate::currentDate())})
@@ -181,7 +180,7 @@ bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsW
     window.setProgress(0);
     window.hideProgress();
     restoreSelection(grid, window);
-    window.setItemCountText(itemCountText(grid.rowCount()));
+    window.setItemCount(grid.rowCount());
     return all;
 }
 
@@ -199,7 +198,7 @@ void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, Calls
             grid.removeRows(*it, 1);
     }
     restoreSelection(grid, window);
-    window.setItemCountText(itemCountText(grid.rowCount()));
+    window.setItemCount(grid.rowCount());
 }
 
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window) {

@@ -6,7 +6,8 @@ namespace gui {
 
 // What the calls operations drive in the window that shows a calls grid: its progress bar, the item
 // count in its status bar, the picture shown over an empty grid, its editing menu items, the grid's
-// current row and the folder tree's captions. The main window implements it; tests hand in a fake.
+// current row and the folder tree's captions. The main window implements it with its widgets and
+// language texts; tests hand in a fake.
 class CallsWindow {
 public:
     virtual ~CallsWindow() = default;
@@ -16,7 +17,8 @@ public:
     virtual void setProgress(int value) = 0;
     virtual void hideProgress() = 0;
 
-    virtual void setItemCountText(const QString& text) = 0;
+    // The grid's row count, for the status bar (the count, a blank and language text 19).
+    virtual void setItemCount(int rows) = 0;
     virtual void setNoItemsVisible(bool visible) = 0;
     virtual void MakeEditMenuEna(bool bEna) = 0;
 

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "CallsTexts.h"
 #include "FolderKey.h"
 #include "RecordFile.h"
 
@@ -63,7 +62,7 @@ void FolderSearch::runSlice() {
         if (!folder.filled) {
             folder.filled = FillGridFromFolder(folder, clock);
             if (folder.filled)
-                emit statusText(searchCountText(m_count));
+                emit countChanged(m_count);
             continue;
         }
         if (folder.nextSubfolder < 0) {

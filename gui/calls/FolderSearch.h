@@ -43,8 +43,8 @@ public:
     int count() const { return m_count; }
 
 signals:
-    // The count so far, as the status bar shows it, after each folder's records.
-    void statusText(const QString& text);
+    // The count so far, after each folder's records (the status bar shows it in language text 161).
+    void countChanged(int count);
     void finished(int count);
 
 private:

@@ -1,7 +1,6 @@
 #include "mdlCallsList.h"
 
 #include "CallsGridModel.h"
-#include "CallsTexts.h"
 #include "CallsWindow.h"
 #include "RecentIndex.h"
 
@@ -15,7 +14,7 @@ void FillLastView(CallsGridModel& grid, CallsWindow& window) {
     for (const common::RecentIndex::Resolved& r : resolved)
         rows.append(CallRow::of(r.stored.record, r.entry.folderKey, r.entry.record));
     grid.setRows(std::move(rows));
-    window.setItemCountText(itemCountText(grid.rowCount()));
+    window.setItemCount(grid.rowCount());
     const bool any = grid.rowCount() > 0;
     if (any) {
         grid.sortAgain();

@@ -16,7 +16,7 @@ public:
     }
     void setProgress(int value) override { progressValues.append(value); }
     void hideProgress() override { progressVisible = false; }
-    void setItemCountText(const QString& text) override { itemCount = text; }
+    void setItemCount(int rows) override { itemCount = rows; }
     void setNoItemsVisible(bool visible) override { noItems = visible; }
     void MakeEditMenuEna(bool bEna) override { editMenu = bEna; }
     int currentRow() const override { return row; }
@@ -27,7 +27,7 @@ public:
     bool progressVisible = false;
     int progressMaximum = -1;
     QList<int> progressValues;
-    QString itemCount;
+    int itemCount = -1;
     bool noItems = false;
     bool editMenu = true;
     int row = -1;

@@ -110,6 +110,10 @@ void CallsGridModelTest::columns() {
     QCOMPARE(main.headerData(CallsGridModel::MsgPathColumn, Qt::Horizontal).toString(), u"MSGPATH"_s);
     QCOMPARE(main.headerData(CallsGridModel::SortDateColumn, Qt::Horizontal).toString(), u"SORTDATE"_s);
     QVERIFY(!search.headerData(CallsGridModel::SortDateColumn, Qt::Horizontal).isValid());
+    QSignalSpy changed(&main, &CallsGridModel::headerDataChanged);
+    QVERIFY(main.setHeaderData(CallsGridModel::CallerColumn, Qt::Horizontal, u"From"_s));
+    QCOMPARE(main.headerData(CallsGridModel::CallerColumn, Qt::Horizontal).toString(), u"From"_s);
+    QCOMPARE(changed.size(), 1);
 }
 
 void CallsGridModelTest::boldFollowsTheReadMark() {

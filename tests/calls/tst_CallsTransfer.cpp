@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "CallsGridModel.h"
-#include "CallsTexts.h"
 #include "FakeCallsWindow.h"
 #include "FolderKey.h"
 #include "RecentIndex.h"
@@ -111,7 +110,7 @@ void CallsTransferTest::moveRenumbersAndKeepsTheIndexInStep() {
                           u"1:"_s + store::Saved, u"0002:"_s + store::Day15, u"1:"_s + store::Day16, Gone}));
     QCOMPARE(m_window.progressValues, QList<int>({0, 1, 2, 0}));
     QCOMPARE(m_window.row, 2);
-    QCOMPARE(m_window.itemCount, gui::itemCountText(3));
+    QCOMPARE(m_window.itemCount, 3);
     QVERIFY(!m_window.noItems);
 }
 
@@ -222,7 +221,7 @@ void CallsTransferTest::deleteForGood() {
     waves.removeOne(unknown);
     QCOMPARE(waves, wavesLeft);
     QVERIFY(hasFile(store::Day16, unknown));
-    QCOMPARE(m_window.itemCount, gui::itemCountText(int(left.size())));
+    QCOMPARE(m_window.itemCount, int(left.size()));
 }
 
 void CallsTransferTest::deletingEveryRowEmptiesTheGrid() {
@@ -239,7 +238,7 @@ void CallsTransferTest::deletingEveryRowEmptiesTheGrid() {
     QCOMPARE(grid.rowCount(), 0);
     QVERIFY(m_window.noItems);
     QVERIFY(!m_window.editMenu);
-    QCOMPARE(m_window.itemCount, gui::itemCountText(0));
+    QCOMPARE(m_window.itemCount, 0);
     // The entry past the end moved down with every record deleted before it.
     QCOMPARE(index(),
              QStringList({u"3:"_s + store::Day16, u"1:"_s + store::Saved, u"0002:"_s + store::Day15, Gone}));
@@ -267,7 +266,7 @@ void CallsTransferTest::removeSelectedFromLastKeepsTheIndexOrder() {
                                    u"1:"_s + store::Day16}));
     QCOMPARE(grid.rowCount(), 3);
     QCOMPARE(data(store::Day16), day); // no record is touched
-    QCOMPARE(m_window.itemCount, gui::itemCountText(3));
+    QCOMPARE(m_window.itemCount, 3);
 
     mdlCallsList::RemoveSelectedFromLast(grid, {0, 1, 2}, m_window);
     QCOMPARE(index(), QStringList({u"3:"_s + store::Day16}));
@@ -306,7 +305,7 @@ void CallsTransferTest::fillLastViewPrunesDeadEntries() {
     QCOMPARE(grid.index(4, CallsGridModel::DateColumn).data().toString(), u"12/16/2026 9:41:30 PM"_s);
     QCOMPARE(index(), QStringList({u"5:"_s + store::Day16, u"1:"_s + store::Day16, u"1:"_s + store::Saved,
                                    u"2:"_s + store::Day15, u"1:"_s + store::Day16}));
-    QCOMPARE(m_window.itemCount, gui::itemCountText(5));
+    QCOMPARE(m_window.itemCount, 5);
     QCOMPARE(m_window.row, 0);
     QVERIFY(m_window.editMenu);
     QVERIFY(!m_window.noItems);
@@ -322,7 +321,7 @@ void CallsTransferTest::fillLastViewOfAMissingIndex() {
     QVERIFY(QFile::exists(m_folder->path(u"Data/Last"_s)));
     QVERIFY(m_window.noItems);
     QVERIFY(!m_window.editMenu);
-    QCOMPARE(m_window.itemCount, gui::itemCountText(0));
+    QCOMPARE(m_window.itemCount, 0);
 }
 
 QTEST_MAIN(CallsTransferTest)

@@ -56,10 +56,12 @@ QStringList FolderSearchTest::search(CallsGridModel& grid, const QString& scope,
                                      const FolderSearch::Filters& filters) {
     FolderSearch walk(grid);
     QSignalSpy finished(&walk, &FolderSearch::finished);
+    QSignalSpy counts(&walk, &FolderSearch::countChanged);
     walk.SearchFolderTree(scope, filters);
     if (!finished.wait(30000))
         return {u"search did not finish"_s};
-    if (finished.size() != 1 || finished.first().first().toInt() != grid.rowCount() || walk.bSearching())
+    if (finished.size() != 1 || finished.first().first().toInt() != grid.rowCount() || walk.bSearching() ||
+        counts.isEmpty() || counts.last().first().toInt() != grid.rowCount())
         return {u"wrong end"_s};
     return rowsOf(grid);
 }
@@ -120,7 +122,7 @@ void FolderSearchTest::stopEndsTheWalk() {
             walk.stop();
     });
     QSignalSpy finished(&walk, &FolderSearch::finished);
-    QSignalSpy status(&walk, &FolderSearch::statusText);
+    QSignalSpy status(&walk, &FolderSearch::countChanged);
     walk.SearchFolderTree(u"\\Data"_s, {u"Ivan"_s, u"3"_s, {}, false, false});
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toInt(), grid.rowCount());
