@@ -30,6 +30,8 @@ private slots:
     void init();
     void cleanup() { m_folder.reset(); }
 
+    void readCallRecord_data();
+    void readCallRecord();
     void copyIntoItsOwnFolderSharesTheWave();
     void moveRenumbersAndKeepsTheIndexInStep();
     void moveOfASharedWaveCopiesIt();
@@ -68,6 +70,36 @@ void CallsTransferTest::init() {
     m_folder = store::make();
     QVERIFY(m_folder);
     m_window = FakeCallsWindow();
+}
+
+void CallsTransferTest::readCallRecord_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("caller"); // what the record variable holds afterwards
+    QTest::newRow("valid") << store::Day16 << 3 << true << u"Bob Lee"_s;
+    QTest::newRow("blank date: read, not valid") << store::Recycle << 1 << false << u"Nobody"_s;
+    QTest::newRow("past the end") << store::Day16 << 6 << false << u"kept"_s;
+    QTest::newRow("number 0") << store::Day16 << 0 << false << u"kept"_s;
+    QTest::newRow("no record file") << store::Work + u"Sub\\"_s << 1 << false << u"kept"_s;
+}
+
+void CallsTransferTest::readCallRecord() {
+    QFETCH(QString, key);
+    QFETCH(int, number);
+    QFETCH(bool, valid);
+    QFETCH(QString, caller);
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Recycle"_s));
+    common::CallRecord blank;
+    blank.CallerName = u"Nobody"_s;
+    QCOMPARE(mdlCallsList::AppendCallRecord(blank, store::Recycle), 1);
+    QCOMPARE(mdlCallsList::FolderDataSize(store::Recycle), qint64(Size));
+
+    common::CallRecord record;
+    record.CallerName = u"kept"_s;
+    QCOMPARE(mdlCallsList::ReadCallRecord(record, key, number), valid);
+    QCOMPARE(record.CallerName, caller);
+    QVERIFY(!QFile::exists(store::path(*m_folder, store::Work, u"Sub"_s)));
 }
 
 void CallsTransferTest::copyIntoItsOwnFolderSharesTheWave() {
