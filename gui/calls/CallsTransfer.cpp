@@ -56,12 +56,6 @@ bool waveNeededInFolder(const QString& folderKey, const QString& name, int excep
     return false;
 }
 
-QList<int> ascending(QList<int> rows) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
 // After rows went: keep a current row, or show the empty grid as such.
 void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     if (grid.rowCount() == 0) {
@@ -70,6 +64,43 @@ void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     } else {
         window.setCurrentRow(std::clamp(window.currentRow(), 0, grid.rowCount() - 1));
     }
+}
+
+QList<int> ascending(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+enum class Outcome { Failed, Kept, Removed };
+
+// Handles the selected rows in grid order with the progress bar showing. A row whose record was
+// removed from its folder goes, and the rows of that folder after it are renumbered. False when a
+// call could not be handled.
+template <typename Handle>
+bool forEachSelected(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window, Handle handle) {
+    const QList<int> rows = ascending(std::move(selectedRows));
+    bool all = true;
+    window.showProgress(int(rows.size()));
+    int removed = 0;
+    int done = 0;
+    for (const int selected : rows) {
+        const int r = selected - removed;
+        if (r < 0 || r >= grid.rowCount())
+            continue;
+        window.setProgress(++done);
+        const CallRow row = grid.row(r);
+        const Outcome outcome = handle(row);
+        all = all && outcome != Outcome::Failed;
+        if (outcome == Outcome::Removed) {
+            grid.RenumberRowsAfter(row.index, row.folderKey);
+            grid.removeRows(r, 1);
+            ++removed;
+        }
+    }
+    window.setProgress(0);
+    window.hideProgress();
+    return all;
 }
 
 } // namespace
@@ -121,29 +152,11 @@ bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy
 
 bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QString& sourceKey,
                         const QString& destinationKey, bool copy, CallsWindow& window) {
-    const QList<int> rows = ascending(std::move(selectedRows));
-    bool all = true;
-    window.showProgress(int(rows.size()));
-    int removed = 0;
-    int done = 0;
-    for (const int selected : rows) {
-        const int r = selected - removed;
-        if (r < 0 || r >= grid.rowCount())
-            continue;
-        window.setProgress(++done);
-        const CallRow row = grid.row(r);
-        if (!CopyOrMoveCall(row, destinationKey, copy)) {
-            all = false;
-            continue;
-        }
-        if (!copy) {
-            grid.RenumberRowsAfter(row.index - 1, row.folderKey);
-            grid.removeRows(r, 1);
-            ++removed;
-        }
-    }
-    window.setProgress(0);
-    window.hideProgress();
+    const bool all = forEachSelected(grid, std::move(selectedRows), window, [&](const CallRow& row) {
+        if (!CopyOrMoveCall(row, destinationKey, copy))
+            return Outcome::Failed;
+        return copy ? Outcome::Kept : Outcome::Removed;
+    });
     if (!copy) {
         restoreSelection(grid, window);
         window.setItemCount(grid.rowCount());
@@ -155,30 +168,16 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 }
 
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    const QList<int> rows = ascending(std::move(selectedRows));
-    bool all = true;
-    window.showProgress(int(rows.size()));
-    int removed = 0;
-    int done = 0;
-    for (const int selected : rows) {
-        const int r = selected - removed;
-        if (r < 0 || r >= grid.rowCount())
-            continue;
-        window.setProgress(++done);
-        const CallRow row = grid.row(r);
-        if (!RecordFile::remove(row.folderKey, row.index, row.identity())) {
-            all = false;
-            continue;
-        }
-        grid.RenumberRowsAfter(row.index - 1, row.folderKey);
-        const QString waveFile = grid.cellText(r, CallsGridModel::MsgFileColumn);
+    const bool all = forEachSelected(grid, std::move(selectedRows), window, [&](const CallRow& row) {
+        if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
+            return Outcome::Failed;
+        // The row's wave file goes unless another call of its folder names it.
+        const QString waveFile =
+            common::CallType::hasWaveFile(row.record.CallType) ? common::WaveFileName(row.record) : QString();
         if (!waveFile.isEmpty() && !waveNeededInFolder(row.folderKey, waveFile, 0))
             QFile::remove(wavePath(row.folderKey, waveFile));
-        grid.removeRows(r, 1);
-        ++removed;
-    }
-    window.setProgress(0);
-    window.hideProgress();
+        return Outcome::Removed;
+    });
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
     return all;
