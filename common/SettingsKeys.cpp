@@ -33,6 +33,8 @@ QStringList seededSettingsKeys() {
 QList<SeededSetting> seededSettings() {
     return {
         {QStringLiteral("Language"), QStringLiteral("Select"), QStringLiteral("English.txt")},
+        // Caller identification from the telephony line: without the value the serial port would be used.
+        {QStringLiteral("Properties\\TabDevices\\CallerID"), QStringLiteral("Tapi"), QStringLiteral("1")},
     };
 }
 

@@ -15,7 +15,7 @@ inline constexpr char16_t SettingsRootKey[] = u"SOFTWARE\\Brivane\\Vellumor 1.1"
 QStringList seededSettingsKeys();
 
 // Raised whenever the lists here grow: a store seeded by an older list then gains what is new, once.
-inline constexpr int SeedVersion = 1;
+inline constexpr int SeedVersion = 2;
 
 // Values an installer writes, each only when it is missing.
 struct SeededSetting {

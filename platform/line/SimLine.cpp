@@ -70,6 +70,14 @@ void SimLine::open(int privileges, int mediaModes) {
         m_retry.start();
 }
 
+bool SimLine::refuseOpen(int privileges, int mediaModes) {
+    if (m_refusals == 0)
+        return false;
+    --m_refusals;
+    sendEvent(QStringLiteral("REFUSED %1 %2").arg(privileges).arg(mediaModes));
+    return true;
+}
+
 void SimLine::close() {
     m_open = false;
     m_retry.stop();
@@ -232,6 +240,15 @@ void SimLine::handleCommand(const QByteArray& line) {
 
     if (word == "YIELD")
         return yieldIfClosed();
+    if (word == "REFUSE") {
+        // Taken while the line is closed too: it is about the opens to come.
+        bool ok = false;
+        const int count = QString::fromUtf8(rest).trimmed().toInt(&ok);
+        if (!ok || count < 0)
+            return refuse(QStringLiteral("REFUSE: not a count"));
+        m_refusals = count;
+        return;
+    }
     const QString command = QString::fromUtf8(word);
     if (word != "OFFER" && word != "RING" && word != "CID" && word != "DIGIT" && word != "AUDIO" &&
         word != "HANGUP" && word != "ANSWER")

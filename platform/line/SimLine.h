@@ -28,6 +28,8 @@ public:
     // Takes the socket when no live program holds it.
     void startListening();
     void open(int privileges, int mediaModes);
+    // True when the caller asked the next opens to fail (REFUSE) and this one is among them.
+    bool refuseOpen(int privileges, int mediaModes);
     void close();
     bool isOpen() const { return m_open; }
     bool isListening() const { return m_server != nullptr; }
@@ -64,6 +66,7 @@ private:
     bool m_open = false;
     int m_privileges = 0;
     int m_mediaModes = 0;
+    int m_refusals = 0;
 };
 
 } // namespace EzTapi

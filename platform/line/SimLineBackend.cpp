@@ -41,7 +41,7 @@ SimLine* SimLineBackend::line(int index) const {
 
 bool SimLineBackend::openLine(int index, int privileges, int mediaModes) {
     SimLine* device = line(index);
-    if (!device)
+    if (!device || device->refuseOpen(privileges, mediaModes))
         return false;
     device->open(privileges, mediaModes);
     return true;

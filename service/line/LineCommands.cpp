@@ -77,6 +77,7 @@ void frmLine::cmdAuto(const QStringList& fields) {
     mdlAutoMode::sTimeOn = fields.value(1);
     mdlAutoMode::sTimeOff = fields.value(2);
     mdlAutoMode::bAutoMode = true;
+    m_autoOpenFailed = false;
     tmrAutoMode.start();
     SendLineStatus();
 }

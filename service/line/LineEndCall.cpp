@@ -55,10 +55,10 @@ void frmLine::EndCallBeforeClose() {
     if (!bInCall && !m_outgoingCall && !Tapi1.CallIsConnected())
         return;
     journal(u"The line closes during a call: the call is closed first"_s, 0, QString());
-    closeCall(!mdlGlobal::bCallerIdByTapi);
+    closeCall(!mdlGlobal::bCallerIdByTapi, false);
 }
 
-void frmLine::closeCall(bool serialPath) {
+void frmLine::closeCall(bool serialPath, bool backToPort) {
     const QString lineIndex = QString::number(Tapi1.LineIndex());
     const QString errorSource = serialPath ? u"ErrComm_Idle"_s : u"ErrTapi1_Idle"_s;
 
@@ -109,7 +109,9 @@ void frmLine::closeCall(bool serialPath) {
     if (!CallOptions.chkOnlyIfGotMessage || recordType == u"2" || recordType == u"3")
         PlayDisconnectEvent();
 
-    // Handing the modem back to the serial port belongs to the serial path, which this build lacks.
+    // The telephony line had the call only: the modem goes back to the serial port.
+    if (backToPort && !mdlGlobal::bCallerIdByTapi)
+        CommCloseTapi();
 
     const QString idleText = ChannelProtocol::message(
         serialPath ? ChannelProtocol::Comm_Idle : ChannelProtocol::Tapi_Idle, {lineIndex, CurCall.CallType});

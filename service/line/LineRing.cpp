@@ -22,9 +22,11 @@ QString flagText(bool flag) {
     return (flag ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString();
 }
 
+} // namespace
+
 // What the line hands us is outside input: its control characters (CR, LF, 0x14, NUL ...) would
 // split channel fields and records, so they become blanks before anything reads them.
-QString blankControls(const QString& text) {
+QString frmLine::blankControls(const QString& text) {
     QString clean = text;
     for (QChar& c : clean) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -32,8 +34,6 @@ QString blankControls(const QString& text) {
     }
     return clean;
 }
-
-} // namespace
 
 void frmLine::report(QStringView keyword, const QStringList& fields) {
     if (!udiOut.Connect(ChannelProtocol::ReportChannel))
@@ -111,7 +111,7 @@ void frmLine::incomingCall(bool comm) {
 
 void frmLine::Tapi1_Ring(int ringCount) {
     int n = ringCount;
-    if (!mdlGlobal::bCallerIdByTapi && !m_commPortOpen)
+    if (!mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen())
         n += lNumOfRing;
 
     report(ChannelProtocol::Tapi_Ring, {QString::number(n), flagText(bRecordThisCall)});
@@ -121,7 +121,7 @@ void frmLine::Tapi1_Ring(int ringCount) {
         stopCallTimers();
         return;
     }
-    if (m_commPortOpen)
+    if (MSComm1.PortOpen())
         return;
     if (bRemoteAccess) {
         AnswerCall();

@@ -18,9 +18,9 @@ namespace {
 const QString OpenLineSource = u"LineOpen:ErrOpenLine"_s;
 const QString OpenTheLineSource = u"LineOpen:errOpenTheLine"_s;
 
-// The telephony interface's lines and devices are owned by the process: the line closes within
-// the call, so a bound only guards against a device that never lets go.
-constexpr int LineCloseWaitMs = 10000;
+// The line and the serial port close within the call that closes them, so a bound only guards
+// against a device that never lets go.
+constexpr int CloseWaitMs = 10000;
 
 // The line voice and the desktop's line settings pass 6, 6: monitor + owner; unknown + interactive voice.
 constexpr int OpenPrivileges = 6;
@@ -75,14 +75,17 @@ void frmLine::OpenLine() {
             journal(u"Can't write cmbModemDev"_s, 0, OpenLineSource);
     }
 
-    // A value that cannot be read keeps the telephony path; only a stored other text selects the port.
+    // Only "1" is the telephony line; a missing value, like any other, is the serial port (the settings
+    // store is seeded with "1").
     Reg.Subkey = u"Properties\\TabDevices\\CallerID"_s;
-    const QVariant byTapi = Reg.GetRegistryValue(u"Tapi"_s);
-    mdlGlobal::bCallerIdByTapi = !byTapi.isValid() || byTapi.toString() == u"1";
+    mdlGlobal::bCallerIdByTapi = Reg.GetRegistryValue(u"Tapi"_s).toString() == u"1";
     mdlGlobal::sATCommands = Reg.GetRegistryValue(u"cmbATCommands"_s).toString();
 
     if (!Tapi1.LineIsOpen())
         OpenTheLine(index);
+    // Opening the serial path holds the thread for seconds: the time window tries a port that did not
+    // open again when the window opens next (or "AUTO" comes), not at every tick.
+    m_autoOpenFailed = !mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen();
 
     if (mdlAutoMode::bAutoMode)
         tmrAutoMode.start();
@@ -114,7 +117,7 @@ void frmLine::OpenTheLine(int lineIndex) {
             }
             Tapi1.LineClose();
             result = Tapi1.LineShutdown();
-            waitUntilLineClosed();
+            waitUntilLineClosed(OpenTheLineSource);
             mdlGlobal::Wait(15);
             InitVals();
             CommConnect(mdlGlobal::lCommPort, mdlGlobal::sATCommands);
@@ -123,7 +126,9 @@ void frmLine::OpenTheLine(int lineIndex) {
         }
     }
 
-    if (result != 0) {
+    // On the serial path the port is the line: a port that did not open (CommConnect said why) is a
+    // line that did not open.
+    if (result != 0 || (!mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen())) {
         mdlAutoMode::nLineMode = 1;
         bLineOpen = false;
         return;
@@ -134,16 +139,21 @@ void frmLine::OpenTheLine(int lineIndex) {
         playOpenBeep();
 }
 
-void frmLine::waitUntilLineClosed() {
+void frmLine::waitUntilClosed(const std::function<bool()>& closed, const QString& what,
+                              const QString& source) {
     // Like the other waits of the serial hand-over, this one lets no event run.
-    const QDeadlineTimer deadline(LineCloseWaitMs);
-    while (Tapi1.LineIsOpen()) {
+    const QDeadlineTimer deadline(CloseWaitMs);
+    while (!closed()) {
         if (deadline.hasExpired()) {
-            journal(u"The line did not close"_s, 0, OpenTheLineSource);
+            journal(what, 0, source);
             return;
         }
         mdlGlobal::Wait(1);
     }
+}
+
+void frmLine::waitUntilLineClosed(const QString& source) {
+    waitUntilClosed([this] { return !Tapi1.LineIsOpen(); }, u"The line did not close"_s, source);
 }
 
 void frmLine::playOpenBeep() {
@@ -159,6 +169,8 @@ void frmLine::playOpenBeep() {
 int frmLine::CloseTheLine() {
     EndCallBeforeClose();
     if (!mdlGlobal::bCallerIdByTapi) {
+        // A call seen on the port only would otherwise end later and open the port again.
+        tmrIDLE.stop();
         CommDisconnect();
         mdlAutoMode::nLineMode = 1;
         bLineOpen = false;
@@ -198,7 +210,9 @@ void frmLine::tmrAutoMode_Timer() {
         return;
     const bool inWindow = mdlAutoMode::IsInTimeWindow(mdlAutoMode::sTimeOn, mdlAutoMode::sTimeOff);
     const bool open = LineIsUp();
-    if (inWindow && !open)
+    if (!inWindow)
+        m_autoOpenFailed = false;
+    if (inWindow && !open && !m_autoOpenFailed)
         OpenLine();
     else if (!inWindow && open)
         CloseLine(false);

@@ -41,6 +41,7 @@ frmLine::frmLine(EzTapi::Tapi& tapi, SpeechForm* speech, QObject* parent)
     connect(&WavePlayer, &EzWave::Wave::PlayDone, this, &frmLine::WavePlayer_PlayDone);
     connectEndOfCallEvents();
     connectCallEvents();
+    connectCommEvents();
 }
 
 frmLine::~frmLine() {
@@ -104,7 +105,7 @@ void frmLine::Unload() {
     CloseLine(false);
     Wave1.Terminate();
     WavePlayer.Terminate();
-    if (m_commPortOpen)
+    if (MSComm1.PortOpen())
         CommDisconnect();
     // No command or timer reaches a form that is going.
     udiIn.Disconnect();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@
 #include "CallOptions.h"
 #include "ChannelControl.h"
 #include "HostParts.h"
+#include "MSComm.h"
 #include "Mail.h"
 #include "Process.h"
 #include "RegistryRoutines.h"
@@ -73,7 +76,13 @@ public:
     void InitVals();
     void CommConnect(int lPort, const QString& sCommand);
     void CommDisconnect();
-    bool CommPortOpen() const { return m_commPortOpen; }
+    bool CommPortOpen() const { return MSComm1.PortOpen(); }
+    void FillATCommands();
+    void MSComm1_OnComm();
+    void ParseModemLine(const QString& line);
+    void tmrIDLE_Timer();
+    void GetTapiFromComm();
+    void CommCloseTapi();
 
     // Handlers.
     void udiIn_Received(const QString& text);
@@ -87,6 +96,7 @@ public:
     EzWave::Wave Wave1;             // the line's recorder and player
     EzWave::Wave WavePlayer;        // the PC sound card's player
     std::unique_ptr<SpVoice> Voice; // the line voice; null without a speech engine
+    MSCommLib::MSComm MSComm1;      // the modem's serial port on the serial caller-ID path
     RegistryRoutines Reg;
     channels::ChannelControl udiOut;      // 107
     channels::ChannelControl udiIn;       // 108
@@ -152,13 +162,21 @@ public:
     qint32 NumOfNewMessages = 0;
     qint32 lCurCallRC = 0;
 
-    // The serial-port path's caller values.
+    // The serial-port path: the scenario's commands still to be answered (the first was sent last),
+    // the modem line being read, and the caller values of the ring cycle.
+    QStringList colATCommands;
+    QByteArray sModemLine;
+    bool bSkipNextByte = false;
     qint32 lNumOfRing = 0;
     QString sCallerName = QStringLiteral("UNKNOWN");
     QString sCallerNumber = QStringLiteral("UNKNOWN");
+    bool bNameReceived = false;
+    bool bNumberReceived = false;
     bool bIncomingReported = false;
     bool bCallerIdReported = false;
     qint32 lIdleTicks = 0;
+    qint32 lConnectRetries = 0;
+    qint32 lTapiOpenRetries = 0;
 
 private:
     using CommandHandler = void (frmLine::*)(const QStringList& fields);
@@ -185,15 +203,22 @@ private:
     QString readSetting(const QString& subkey, const QString& name);
     void journal(const QString& text, qint32 number, const QString& source) const;
     SysJournal journalFor() const;
-    void waitUntilLineClosed();
+    // Waits, letting no event run, until `closed` holds; a device that never lets go is journalled
+    // with `what` and `source` and left as it is.
+    void waitUntilClosed(const std::function<bool()>& closed, const QString& what, const QString& source);
+    void waitUntilLineClosed(const QString& source);
     void playOpenBeep();
+    void connectCommEvents();
+    // The ring steps of the serial path, after every modem line.
+    void commRingSteps();
+    // The line or its serial port did not open: the time window tries again when it opens next.
+    bool m_autoOpenFailed = false;
 
     SpeechForm* m_speech = nullptr;
     bool m_loaded = false;
     // The line opened last and its device's name, for the journal.
     int m_lineIndex = 0;
     QString m_deviceName;
-    bool m_commPortOpen = false;
 
     // Ring, caller ID, answering and recording ------------------------------------------------
 public:
@@ -233,11 +258,9 @@ public:
     // The end of a text spoken on the line.
     void Voice_EndStream(int streamNumber);
 
-    // The serial port's hand-over is not in this build: it keeps its place in the call and says so in
-    // the journal.
-    void GetTapiFromComm();
-
 private:
+    // Caller name and number from outside: control characters (CR, LF, 0x14, NUL ...) become blanks.
+    static QString blankControls(const QString& text);
     void incomingCall(bool comm);
     void callerIdentified(const QString& name, const QString& number, bool comm);
     void report(QStringView keyword, const QStringList& fields = {});
@@ -292,7 +315,8 @@ public:
     std::unique_ptr<process::Launcher> AppLauncher = std::make_unique<process::Launcher>();
 
 private:
-    void closeCall(bool serialPath);
+    // backToPort: on the serial path, give the modem back to the serial port (not when the line closes).
+    void closeCall(bool serialPath, bool backToPort = true);
     void SendMail();
 
     // An outgoing call was dialled and has not been closed yet: bInCall covers incoming calls only,

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "Journal.h"
+#include "ModemEmulator.h"
 #include "RegistryRoutines.h"
 #include "SpVoice.h"
 #include "Tapi.h"
@@ -103,6 +104,7 @@ void tst_frmLine::cleanup() {
     m_tapi.reset();
     qunsetenv("VELLUMOR_SIMLINES");
     qunsetenv("VELLUMOR_SIMCOM");
+    qunsetenv("VELLUMOR_COM3");
 }
 
 void tst_frmLine::set(const QString& subkey, const QString& name, const QString& value) {
@@ -345,8 +347,14 @@ void tst_frmLine::openBeep() {
 }
 
 void tst_frmLine::serialPortPath() {
+    e2e::ModemEmulator modem;
+    QVERIFY(modem.start());
     qputenv("VELLUMOR_SIMCOM", "3");
+    qputenv("VELLUMOR_COM3", QFile::encodeName(modem.portPath()));
     set(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"0"_s);
+    QFile scenario(m_dir->filePath(u"AT_Commands_Scenario.txt"_s));
+    QVERIFY(scenario.open(QIODevice::WriteOnly) && scenario.write("AT\r\n") == 4);
+    scenario.close();
     frmLine& line = loadLine();
     line.OpenLine();
 
@@ -354,13 +362,15 @@ void tst_frmLine::serialPortPath() {
     QCOMPARE(mdlGlobal::lCommPort, 3);
     // The telephony line is opened and closed again before the serial port is opened.
     QVERIFY(!m_tapi->LineIsOpen());
+    QVERIFY(line.CommPortOpen());
     QCOMPARE(mdlAutoMode::nLineMode, 0);
     QVERIFY(
         journal().contains(u" : OpenLine:Tapi1.LineOpen(0)->The operation completed successfully.(0)\r\n"_s));
-    QVERIFY(journal().contains(
-        u" : CommConnect->Caller identification by the serial port is not available (COM 3)"_s));
+    QVERIFY(journal().contains(u" : CommConnect->Success open comm port3(0)\r\n"_s));
+    QCOMPARE(modem.waitForCommand(), u"AT"_s);
 
     line.CloseLine(false);
+    QVERIFY(!line.CommPortOpen());
     QCOMPARE(mdlAutoMode::nLineMode, 1);
     QVERIFY(journal().contains(u" : CloseLine->CommDisconnect(0)\r\n"_s));
 }

@@ -95,6 +95,12 @@ bool ProgramFolder::setting(const QString& subkey, const QString& name, const QS
     return RegistryRoutines(subkey).SetRegistryValue(name, value);
 }
 
+bool ProgramFolder::removeSetting(const QString& subkey, const QString& name) const {
+    RegistryRoutines settings(subkey);
+    settings.DeleteValue(name);
+    return !settings.GetRegistryValue(name).isValid();
+}
+
 bool ProgramFolder::setProtected(const QString& subkey, const QString& name, const QString& value) const {
     return RegistryRoutines(subkey).SetProtectedRegistryValue(name, value);
 }

@@ -44,6 +44,8 @@ public:
     // REG_SZ value under the product key's subkey ("Answer\\TabAnsweringMachine"); the key must exist
     // (every key the programs use is seeded). True when written.
     bool setting(const QString& subkey, const QString& name, const QString& value) const;
+    // Removes a value, as if it had never been written (the store seeds some). True when it is gone.
+    bool removeSetting(const QString& subkey, const QString& name) const;
     // A secret setting, sealed as the programs store them.
     bool setProtected(const QString& subkey, const QString& name, const QString& value) const;
     // A stored value as text; empty when missing.

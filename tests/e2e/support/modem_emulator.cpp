@@ -1,0 +1,153 @@
+// A voice modem on a pseudo-terminal, for the tests of the serial caller-ID path: the line service
+// opens the terminal's slave as its serial port, and the test plays the modem on standard input.
+//
+// Started, it prints "PTY <slave path>". Then it takes one command a line on standard input:
+//   REPLY OK|ERROR|NONE ...  the answers to the next AT commands, in order; the last one stays
+//                           (OK at start). NONE answers nothing.
+//   SEND <hex bytes>        writes the bytes to the port as they are: modem lines, DLE sequences.
+// Every command the port sends, up to its CR, is printed as "AT <command>", bytes outside printable
+// ASCII as \xHH. The end of standard input ends the program.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+namespace {
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = hex.substr(i, 2);
+        const long byte = std::strtol(pair.c_str(), &end, 16);
+        if (*end == '\0')
+            bytes += char(byte);
+    }
+    return bytes;
+}
+
+std::string printable(const std::string& bytes) {
+    std::string text;
+    char escaped[8];
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            text += char(c);
+        } else {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+struct Modem {
+    int master = -1;
+    std::deque<std::string> replies{"OK"};
+    std::string command;
+
+    void answer() {
+        const std::string reply = replies.front();
+        if (replies.size() > 1)
+            replies.pop_front();
+        if (reply != "NONE")
+            writeAll(master, "\r\n" + reply + "\r\n");
+    }
+
+    void fromPort(const char* data, ssize_t n) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (data[i] != '\r') {
+                command += data[i];
+                continue;
+            }
+            std::printf("AT %s\n", printable(command).c_str());
+            std::fflush(stdout);
+            command.clear();
+            answer();
+        }
+    }
+
+    void fromTest(const std::string& line) {
+        const size_t space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (word == "REPLY") {
+            replies.clear();
+            size_t from = 0;
+            while (from < rest.size()) {
+                const size_t end = rest.find(' ', from);
+                const std::string answer = rest.substr(from, end == std::string::npos ? end : end - from);
+                if (!answer.empty())
+                    replies.push_back(answer);
+                from = end == std::string::npos ? rest.size() : end + 1;
+            }
+            if (replies.empty())
+                replies.push_back("OK");
+        } else if (word == "SEND") {
+            writeAll(master, fromHex(rest));
+        }
+    }
+};
+
+} // namespace
+
+int main() {
+    Modem modem;
+    modem.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (modem.master < 0 || ::grantpt(modem.master) != 0 || ::unlockpt(modem.master) != 0) {
+        std::perror("pseudo-terminal");
+        return 1;
+    }
+    const std::string slavePath = ::ptsname(modem.master);
+    // Held open here, so that the port may be closed and opened again by the line service without the
+    // terminal hanging up; raw, as a serial line carries bytes.
+    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    termios settings{};
+    if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
+        std::perror(slavePath.c_str());
+        return 1;
+    }
+    ::cfmakeraw(&settings);
+    ::tcsetattr(slave, TCSANOW, &settings);
+    std::printf("PTY %s\n", slavePath.c_str());
+    std::fflush(stdout);
+
+    std::string input;
+    char buffer[4096];
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {modem.master, POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            const ssize_t n = ::read(modem.master, buffer, sizeof buffer);
+            if (n > 0)
+                modem.fromPort(buffer, n);
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            input.append(buffer, size_t(n));
+            for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
+                modem.fromTest(input.substr(0, end));
+        }
+    }
+    ::close(slave);
+    ::close(modem.master);
+    return 0;
+}
