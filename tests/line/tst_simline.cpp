@@ -60,6 +60,7 @@ private slots:
     void outputLandsInOutWave();
     void reportsFromWorkerThreads();
     void oneCallerAtATime();
+    void refusedOpens();
     void openingControlTakesTheSocket();
     void otherProgramHandsTheSocketOver();
     void staleSocketReplaced();
@@ -288,6 +289,25 @@ void TestSimLine::oneCallerAtATime() {
     QSignalSpy offered(&tapi, &Tapi::InComeCall);
     first.send("OFFER");
     QVERIFY(offered.wait(5000));
+}
+
+void TestSimLine::refusedOpens() {
+    Tapi tapi;
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    LineCaller caller;
+    QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+    // Taken while the line is closed; the refused command after it shows it has been read.
+    caller.send("REFUSE 2");
+    caller.send("REFUSE two");
+    QVERIFY(caller.waitFor(QStringLiteral("ERROR REFUSE: not a count")));
+
+    QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::DeviceUnavailable));
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::DeviceUnavailable));
+    QVERIFY(!tapi.LineIsOpen());
+    QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::Success));
+    QVERIFY(caller.waitFor(QStringLiteral("OPENED 4 8")));
+    QCOMPARE(caller.events.filter(QStringLiteral("REFUSED")),
+             QStringList({QStringLiteral("REFUSED 4 8"), QStringLiteral("REFUSED 6 6")}));
 }
 
 void TestSimLine::openingControlTakesTheSocket() {

@@ -61,6 +61,10 @@ void RegistryRoutinesTest::seededKeysExistOnFirstOpen() {
     QVERIFY(RegistryRoutines(QStringLiteral("Access\\Phone\\Digits")).KeyExists());
     QCOMPARE(RegistryRoutines(QStringLiteral("Language")).GetRegistryValue(QStringLiteral("Select")),
              QVariant(QStringLiteral("English.txt")));
+    // A fresh store takes caller identification from the telephony line.
+    QCOMPARE(RegistryRoutines(QStringLiteral("Properties\\TabDevices\\CallerID"))
+                 .GetRegistryValue(QStringLiteral("Tapi")),
+             QVariant(QStringLiteral("1")));
     // The line service makes this one itself.
     QVERIFY(!RegistryRoutines(QStringLiteral("TTS51")).KeyExists());
     QVERIFY(QFile::exists(m_home->filePath(QStringLiteral("Registry.db"))));
