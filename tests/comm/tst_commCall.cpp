@@ -46,6 +46,7 @@ private slots:
     void failedHandOverIsRetried_data();
     void failedHandOverIsRetried();
     void callEndsThirteenSecondsAfterOneRing();
+    void ringsReadTogether();
 };
 
 void tst_commCall::callerIdHandsTheCallOver() {
@@ -243,6 +244,28 @@ void tst_commCall::failedHandOverIsRetried() {
     // Each failure, and the last one once more as the result.
     QCOMPARE(line.journalCount(failure), refusals + 1);
     QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
+
+    // The next call counts its own tries.
+    QVERIFY(line.caller->send(u"REFUSE 2"_s));
+    line.firstRing();
+    line.modem.line("RING");
+    QVERIFY(!line.callerId(u"Comm_CID"_s).isEmpty());
+    QVERIFY2(!line.lineEvent(u"OPENED 4 8"_s).isEmpty(), qPrintable(line.events()));
+    QCOMPARE(line.journalCount(failure), refusals + 1 + 2);
+}
+
+void tst_commCall::ringsReadTogether() {
+    SerialLine line;
+    QVERIFY(line.scenario("AT\r\n"));
+    line.start();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
+
+    // Rings that reach the port in one piece still start the call and then report its caller.
+    line.modem.send("\r\nRING\r\n\r\nNMBR=5551234\r\n\r\nRING\r\n");
+    QCOMPARE(line.report(u"Comm_Incomming"_s), fields({u"Comm_Incomming"_s, u"0"_s, u"False"_s}));
+    QCOMPARE(line.callerId(u"Comm_CID"_s).value(3), u"5551234"_s);
 }
 
 void tst_commCall::callEndsThirteenSecondsAfterOneRing() {

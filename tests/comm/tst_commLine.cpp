@@ -7,6 +7,7 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "ChannelProtocol.h"
 #include "SerialLine.h"
@@ -32,6 +33,7 @@ private slots:
     void portThatDoesNotOpen_data();
     void portThatDoesNotOpen();
     void automaticModeDoesNotRetryAtEveryTick();
+    void connectionRetriesRestartEachTime();
 };
 
 void tst_commLine::pathByTapiValue_data() {
@@ -210,6 +212,41 @@ void tst_commLine::automaticModeDoesNotRetryAtEveryTick() {
     QVERIFY(line.commands.send(ChannelProtocol::CommandChannel, u"AUTO\r\n\r\n"_s));
     QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
     QVERIFY(line.lineStatusIs({u"0"_s, u"0"_s, u"True"_s}));
+}
+
+void tst_commLine::connectionRetriesRestartEachTime() {
+    SerialLine line;
+    QVERIFY(line.scenario("AT\r\n"));
+    QVERIFY(line.modem.start());
+    // COM 5 names a device that appears while the port is tried, and is gone when the call is over.
+    QTemporaryDir dir;
+    const QString device = dir.filePath(u"ttyModem"_s);
+    QTimer plugIn;
+    QObject::connect(&plugIn, &QTimer::timeout, &plugIn, [&] {
+        if (line.journalCount(u"CommConnect->Try opening the port 5 1(0)"_s) == 1) {
+            QFile::link(line.modem.portPath(), device);
+            plugIn.stop();
+        }
+    });
+    plugIn.start(50);
+    line.start({u"VELLUMOR_COM%1="_s.arg(ComPort) + device});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(ChannelProtocol::split(line.firstStatus), fields({u"LineStatus"_s, u"0"_s, u"0"_s, u"False"_s}));
+    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
+    QVERIFY(!line.journal().contains(u"Try opening the port 5 2"_s));
+    QVERIFY(QFile::remove(device));
+
+    // After the call the port is tried anew: every retry again, then the line is closed.
+    line.firstRing();
+    line.modem.line("RING");
+    QVERIFY2(!line.lineEvent(u"OPENED 4 8"_s).isEmpty(), qPrintable(line.events()));
+    QVERIFY(line.caller->send(u"RING"_s));
+    QVERIFY(line.caller->send(u"HANGUP"_s));
+    QVERIFY(!line.callEnds->waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+    QCOMPARE(line.journalCount(u"CommConnect->Try opening the port 5 0(0)"_s), 2);
+    QCOMPARE(line.journalCount(u"CommConnect->Try opening the port 5 4(0)"_s), 1);
+    QVERIFY(line.lineStatusIs({u"0"_s, u"1"_s, u"False"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_commLine)
