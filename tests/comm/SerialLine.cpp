@@ -40,6 +40,15 @@ void SerialLine::onThePort() {
     QCOMPARE(journalCount(u"OpenLine:Tapi1.LineOpen(0)->The operation completed successfully.(0)"_s), 1);
 }
 
+void SerialLine::startWatching() {
+    QVERIFY(scenario("AT\r\n"));
+    start();
+    if (QTest::currentTestFailed())
+        return;
+    onThePort();
+    QCOMPARE(modem.waitForCommand(Deadline), u"AT"_s);
+}
+
 void SerialLine::firstRing() {
     modem.line("RING");
     QCOMPARE(report(u"Comm_Incomming"_s), fields({u"Comm_Incomming"_s, u"0"_s, u"False"_s}));

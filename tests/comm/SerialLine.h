@@ -52,6 +52,9 @@ struct SerialLine {
     // The telephony line was opened to learn the port (perhaps before the caller was on it) and
     // closed again for it.
     void onThePort();
+    // With the scenario "AT": starts, and waits until the port watches for calls and the modem got
+    // its command.
+    void startWatching();
     // A ring on the port, and the call it starts.
     void firstRing();
 

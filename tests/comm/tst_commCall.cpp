@@ -51,7 +51,6 @@ private slots:
 
 void tst_commCall::callerIdHandsTheCallOver() {
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
     // In general the answering machine waits six rings; Ann's own rules answer after three, and show
     // her call their own way.
     QVERIFY(line.set(AnsweringMachine, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
@@ -72,11 +71,9 @@ void tst_commCall::callerIdHandsTheCallOver() {
     ann.CallDisplayStyle = u"2"_s;
     ann.ViewLineControl = u"1"_s;
     QVERIFY(common::ContactBook::AppendContact(ann) > 0);
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    line.onThePort();
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
 
     line.firstRing();
     line.modem.line("DATE=0321");
@@ -152,11 +149,9 @@ void tst_commCall::callerLines() {
     QFETCH(QString, number);
 
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
 
     line.firstRing();
     for (const QByteArray& text : lines)
@@ -171,16 +166,13 @@ void tst_commCall::callerLines() {
 
 void tst_commCall::fourthRingOnThePortHandsOver() {
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
     // While callers reach the voice menu by their number, no caller ID is reported and the port's
     // reader hands the call over itself, at the fourth ring.
     QVERIFY(line.set(u"RemoteAccess\\TabPhoneAccess"_s, u"chkAllowCallerNameNumAccess"_s, u"1"_s));
     QVERIFY(line.set(u"RemoteAccess\\TabPhoneAccess"_s, u"txtAccessCallerNumber"_s, u"5550000"_s));
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    line.onThePort();
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
 
     line.firstRing();
     line.modem.line("NMBR=5551234");
@@ -213,12 +205,9 @@ void tst_commCall::failedHandOverIsRetried() {
     QFETCH(bool, handedOver);
 
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    line.onThePort();
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
     QVERIFY(line.caller->send(u"REFUSE %1"_s.arg(refusals)));
 
     line.firstRing();
@@ -256,11 +245,9 @@ void tst_commCall::failedHandOverIsRetried() {
 
 void tst_commCall::ringsReadTogether() {
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
 
     // Rings that reach the port in one piece still start the call and then report its caller.
     line.modem.send("\r\nRING\r\n\r\nNMBR=5551234\r\n\r\nRING\r\n");
@@ -270,11 +257,9 @@ void tst_commCall::ringsReadTogether() {
 
 void tst_commCall::callEndsThirteenSecondsAfterOneRing() {
     SerialLine line;
-    QVERIFY(line.scenario("AT\r\n"));
-    line.start();
+    line.startWatching();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(line.modem.waitForCommand(Deadline), u"AT"_s);
 
     line.firstRing();
     QElapsedTimer sinceRing;
