@@ -162,8 +162,8 @@ public:
     qint32 NumOfNewMessages = 0;
     qint32 lCurCallRC = 0;
 
-    // The serial-port path: the scenario's commands still to be answered (the first was sent last),
-    // the modem line being read, and the caller values of the ring cycle.
+    // The serial-port path: the scenario's commands still to be answered (the first is the one sent
+    // last), the modem line being read, and the caller values of the ring cycle.
     QStringList colATCommands;
     QByteArray sModemLine;
     bool bSkipNextByte = false;
@@ -211,7 +211,7 @@ private:
     void connectCommEvents();
     // The ring steps of the serial path, after every modem line.
     void commRingSteps();
-    // The line or its serial port did not open: the time window tries again when it opens next.
+    // The serial port did not open: the time window tries again when it opens next.
     bool m_autoOpenFailed = false;
 
     SpeechForm* m_speech = nullptr;
