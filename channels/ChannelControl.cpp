@@ -12,10 +12,13 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 
 #include "CodePage.h"
+#include "Journal.h"
+#include "SocketListener.h"
+
+using namespace Qt::StringLiterals;
 
 namespace channels {
 
@@ -48,12 +51,12 @@ bool socketAnswers(const QByteArray& path) {
     return answers;
 }
 
-// A listening socket bound to path, mode 0600; -1 on failure.
+// A listening socket bound to path, mode 0600, non-blocking; -1 on failure.
 int listenOn(const QByteArray& path) {
     sockaddr_un addr{};
     if (!fillAddress(path, addr))
         return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
@@ -80,8 +83,8 @@ bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
     return socket->state() == QLocalSocket::ConnectedState;
 }
 
-bool peerAllowed(QLocalSocket* socket) {
-    const auto uid = transport::peerUid(static_cast<int>(socket->socketDescriptor()));
+bool peerAllowed(int fd) {
+    const auto uid = transport::peerUid(fd);
     return uid && transport::peerUidAllowed(*uid, ::geteuid());
 }
 
@@ -153,7 +156,11 @@ void ChannelControl::Disconnect() {
 }
 
 bool ChannelControl::isListening() const {
-    return m_server && m_server->isListening();
+    return m_listener != nullptr;
+}
+
+QString ChannelControl::journalSource() const {
+    return u"Channel " + QString::number(m_channel);
 }
 
 bool ChannelControl::bind(int channel) {
@@ -191,16 +198,8 @@ bool ChannelControl::bind(int channel) {
         ::close(lockFd);
         return false;
     }
-    m_server = new QLocalServer(this);
-    if (!m_server->listen(fd)) {
-        delete m_server;
-        m_server = nullptr;
-        ::close(fd);
-        ::unlink(native.constData());
-        ::close(lockFd);
-        return false;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &ChannelControl::acceptPending);
+    m_listener = new transport::SocketListener(fd, journalSource(), this);
+    connect(m_listener, &transport::SocketListener::accepted, this, &ChannelControl::adopt);
     m_socketPath = path;
     m_lockFd = lockFd;
     transport::markBoundHere(path);
@@ -212,12 +211,8 @@ void ChannelControl::release() {
         closeQuietly(it->socket, this);
     m_incoming.clear();
 
-    if (m_server) {
-        m_server->disconnect(this);
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-    }
+    delete m_listener;
+    m_listener = nullptr;
     if (!m_socketPath.isEmpty()) {
         // Remove the file before the lock goes, so no newcomer's socket is ever taken away.
         ::unlink(QFile::encodeName(m_socketPath).constData());
@@ -277,7 +272,7 @@ QLocalSocket* ChannelControl::connectTo(const QString& path) {
         return nullptr;
     }
     // A receiving end of another user could be a planted socket: it gets nothing of ours.
-    if (!peerAllowed(socket)) {
+    if (!peerAllowed(static_cast<int>(socket->socketDescriptor()))) {
         socket->abort();
         delete socket;
         return nullptr;
@@ -288,24 +283,20 @@ QLocalSocket* ChannelControl::connectTo(const QString& path) {
     return socket;
 }
 
-void ChannelControl::acceptPending() {
-    while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
-        if (!socket)
-            break;
-        if (!peerAllowed(socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_incoming.insert(socket, Incoming{socket, {}});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readIncoming(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { incomingGone(socket); });
-        if (socket->bytesAvailable() > 0)
-            readIncoming(socket);
-        if (socket->state() != QLocalSocket::ConnectedState)
-            incomingGone(socket);
+void ChannelControl::adopt(int fd) {
+    if (!peerAllowed(fd)) {
+        ::close(fd);
+        return;
     }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    m_incoming.insert(socket, Incoming{socket, {}});
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readIncoming(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { incomingGone(socket); });
 }
 
 void ChannelControl::readIncoming(QLocalSocket* socket) {
@@ -314,6 +305,9 @@ void ChannelControl::readIncoming(QLocalSocket* socket) {
         return;
     takeFrames(it->reader, socket);
     if (it->reader.failed()) {
+        common::writeSystemJournal(journalSource(), u"A frame longer than "_s +
+                                                        QString::number(transport::MaxFrameSize) +
+                                                        u" bytes was announced; the connection is closed"_s);
         socket->abort();
         incomingGone(socket);
     }

@@ -10,10 +10,13 @@
 
 #include "ChannelTransport.h"
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace channels {
+
+namespace transport {
+class SocketListener;
+}
 
 // One end of a numbered channel between the programs (the channel control every form carries).
 // The role is fixed for the instance's life; the program name names the socket a receiving end
@@ -68,7 +71,10 @@ private:
     void reachReceivers();
     void dropOutgoing();
     QLocalSocket* connectTo(const QString& path);
-    void acceptPending();
+    // Takes over an accepted connection's descriptor.
+    void adopt(int fd);
+    // "Channel <n>": where this end's journal lines come from.
+    QString journalSource() const;
     void readIncoming(QLocalSocket* socket);
     // Whatever the socket holds now, posted frame by frame.
     void takeFrames(transport::FrameReader& reader, QLocalSocket* socket);
@@ -82,7 +88,7 @@ private:
     int m_channel = -1;
 
     // Receiving half.
-    QLocalServer* m_server = nullptr;
+    transport::SocketListener* m_listener = nullptr;
     QString m_socketPath;
     int m_lockFd = -1;
     QHash<QLocalSocket*, Incoming> m_incoming;

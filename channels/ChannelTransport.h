@@ -12,8 +12,9 @@
 // frame is laid out and whom we talk to. docs/channels.md describes the same for other programs.
 namespace channels::transport {
 
-// A frame longer than this is taken as a broken or hostile peer and its connection is closed.
-inline constexpr quint32 MaxFrameSize = 16u * 1024u * 1024u;
+// A frame longer than this is taken as a broken or hostile peer and its connection is closed: a
+// receiving end holds at most this much of a frame per connection.
+inline constexpr quint32 MaxFrameSize = 1024u * 1024u;
 
 // <program folder>/.channels
 QString channelFolder();

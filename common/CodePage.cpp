@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include <algorithm>
+
 #include <iconv.h>
 
 namespace common {
@@ -67,25 +69,34 @@ QString fromAnsi(QByteArrayView bytes) {
     return ok ? QString::fromUtf8(utf8) : QString::fromLatin1(bytes);
 }
 
-QByteArray fitField(QStringView text, int width) {
-    QByteArray bytes = toAnsi(text);
-    if (bytes.size() > width) {
-        if (codePage().isEmpty()) {
-            int cut = width;
-            while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80) // never split a UTF-8 sequence
-                --cut;
-            bytes.truncate(cut);
-        } else {
-            // Other code pages: drop whole characters until the bytes fit.
-            qsizetype chars = text.size();
-            while (chars > 0 && bytes.size() > width) {
-                --chars;
-                if (chars > 0 && text.at(chars).isLowSurrogate())
-                    --chars;
-                bytes = toAnsi(text.left(chars));
-            }
-        }
+QString cutToBytes(QStringView text, int width) {
+    if (width <= 0)
+        return {};
+    // Every character takes at least one byte in any code page, so no more than width of them fit;
+    // only that many are ever converted, however long the text.
+    QStringView head = text.first(std::min<qsizetype>(text.size(), width));
+    if (head.size() < text.size() && head.back().isHighSurrogate())
+        head.chop(1);
+    if (codePage().isEmpty()) {
+        const QByteArray bytes = head.toUtf8();
+        if (bytes.size() <= width)
+            return head.toString();
+        int cut = width;
+        while (cut > 0 && (uchar(bytes.at(cut)) & 0xC0) == 0x80) // never split a UTF-8 sequence
+            --cut;
+        return QString::fromUtf8(bytes.first(cut));
     }
+    // Other code pages: drop whole characters until the bytes fit.
+    while (!head.isEmpty() && toAnsi(head).size() > width) {
+        head.chop(1);
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+    }
+    return head.toString();
+}
+
+QByteArray fitField(QStringView text, int width) {
+    QByteArray bytes = toAnsi(cutToBytes(text, width));
     if (bytes.size() < width)
         bytes.append(QByteArray(width - bytes.size(), ' '));
     return bytes;

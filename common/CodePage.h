@@ -12,6 +12,9 @@ namespace common {
 QByteArray toAnsi(QStringView text);
 QString fromAnsi(QByteArrayView bytes);
 
+// The text cut on a character boundary so that its bytes in the code page are at most width.
+QString cutToBytes(QStringView text, int width);
+
 // A fixed-width field: the text's bytes cut on a character boundary to at most width, blank-padded.
 QByteArray fitField(QStringView text, int width);
 

@@ -1,12 +1,19 @@
 #include "SimLineAudio.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sndfile.h>
 #include <samplerate.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QMetaObject>
+#include <QScopeGuard>
 
 namespace EzTapi {
 
@@ -14,6 +21,24 @@ namespace {
 
 // A reader that falls further behind than this loses what was said meanwhile, as on a real line.
 constexpr qint64 MaxLagSamples = SimLineAudio::SampleRate;
+
+// The file opened for reading, or -1 with the reason. Only a regular file: a FIFO or a device could
+// keep the thread that handles the caller's commands waiting without end, so nothing is opened in a
+// way that can wait.
+int openRegularFile(const QString& path, QString* error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("not a regular file");
+        return -1;
+    }
+    return fd;
+}
 
 } // namespace
 
@@ -100,8 +125,17 @@ void SimLineAudio::setReporter(QObject* context, std::function<void(const QStrin
 }
 
 std::vector<int16_t> SimLineAudio::loadWave(const QString& path, QString* error) {
+    QString reason;
+    const int fd = openRegularFile(path, &reason);
+    if (fd < 0) {
+        if (error)
+            *error = reason;
+        return {};
+    }
+    // libsndfile leaves the descriptor to us, whatever the outcome.
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     if (!file) {
         if (error)
             *error = QString::fromUtf8(sf_strerror(nullptr));

@@ -33,7 +33,8 @@ public:
 
     QString outPath() const { return m_outPath; }
 
-    // A wave file as 8 kHz 16-bit mono samples; empty with an error text when it cannot be read.
+    // A wave file as 8 kHz 16-bit mono samples; empty with an error text when it cannot be read or is
+    // not a regular file.
     static std::vector<int16_t> loadWave(const QString& path, QString* error);
 
 private:

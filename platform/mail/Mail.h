@@ -29,8 +29,9 @@ public:
     // server: "host", "host:port", "[v6]:port", or an smtp:// / smtps:// address (port 25 by default,
     // 465 means SMTPS). fromName is the sender's display name; mailer goes into X-Mailer; extra is kept
     // for the call sites and not used. attachment "" sends none; a file is attached as audio/wav.
-    // user "" sends without AUTH. Returns false when the send was refused at once (no server, no
-    // addresses, unreadable attachment); Error then follows as for any failure.
+    // user "" sends without AUTH; with a user the session must be encrypted (the server offers STARTTLS,
+    // or smtps://), else nothing is sent and Error says so. Returns false when the send was refused at once
+    // (no server, no addresses, unreadable attachment); Error then follows as for any failure.
     virtual bool Send(const QString& server, const QString& from, const QString& fromName, const QString& to,
                       const QString& subject, const QString& body, const QString& attachment,
                       const QString& user, const QString& password, const QString& mailer,
@@ -49,7 +50,8 @@ namespace detail {
 class MailWorker;
 }
 
-// The control over libcurl: SMTP with STARTTLS when the server offers it, on a worker thread of its own.
+// The control over libcurl: SMTP with STARTTLS when the server offers it (required for a login), on a
+// worker thread of its own.
 // Destroying it aborts a send under way without further events.
 class Mail final : public MailControl {
     Q_OBJECT

@@ -245,8 +245,14 @@ TransferResult transfer(const MailJob& job, const TransferHooks& hooks) {
     const QByteArray to = "<" + session.to.toUtf8() + ">";
     const QByteArray user = job.user.toUtf8();
     const QByteArray password = job.password.toUtf8();
+    // A login never goes in clear: with a user name the session must be encrypted (STARTTLS, or
+    // smtps:// from the start); without one, STARTTLS is still used when the server offers it.
+    const bool login = !job.user.isEmpty();
+    const QByteArray caFile = qgetenv(CaFileVariable);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallSeconds);
@@ -259,7 +265,7 @@ TransferResult transfer(const MailJob& job, const TransferHooks& hooks) {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &session);
-    if (!job.user.isEmpty()) {
+    if (login) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
@@ -316,6 +322,9 @@ TransferResult transfer(const MailJob& job, const TransferHooks& hooks) {
     }
 
     QString error = QString::fromUtf8(curl_easy_strerror(code));
+    if (code == CURLE_USE_SSL_FAILED)
+        error = QStringLiteral("The SMTP server offers no TLS, and a login is never sent in clear: "
+                               "nothing was sent");
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     if (!detail.isEmpty() && detail != error)
         error += QStringLiteral(": ") + detail;

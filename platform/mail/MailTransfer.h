@@ -36,10 +36,15 @@ struct TransferResult {
     qint64 size = 0;
 };
 
+// Names a PEM file of the certificate authorities to trust instead of the system's (a private mail
+// server's own authority, or a test server's).
+inline constexpr char CaFileVariable[] = "VELLUMOR_SMTP_CAFILE";
+
 // What makes a job unsendable before any connection; empty when it can go.
 QString checkJob(const MailJob& job);
 
-// Sends one mail over SMTP (STARTTLS when offered, AUTH only with a user name). Blocks until done.
+// Sends one mail over SMTP (STARTTLS when offered, AUTH only with a user name and only over TLS).
+// Blocks until done.
 TransferResult transfer(const MailJob& job, const TransferHooks& hooks);
 
 // The curl address of a server text: "host", "host:port", "[v6]:port" or an smtp:// / smtps:// address.

@@ -198,12 +198,12 @@ void frmLine::ParseModemLine(const QString& line) {
         ++lNumOfRing;
     } else if (tag == u"NAME") {
         if (line.size() > 6) {
-            sCallerName = blankControls(tagValue(line));
+            sCallerName = CleanCallerText(tagValue(line));
             bNameReceived = true;
         }
     } else if (tag == u"NMBR") {
         // A number does not count as received: a reason message after it still replaces it.
-        sCallerNumber = blankControls(tagValue(line));
+        sCallerNumber = CleanCallerText(tagValue(line));
     } else if (tag == u"MESG") {
         if (line.size() == MesgReasonLength) {
             if (!bNumberReceived) {

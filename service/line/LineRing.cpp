@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ChannelProtocol.h"
+#include "CodePage.h"
 #include "ContactsReader.h"
 #include "mdlGlobal.h"
 
@@ -24,10 +25,9 @@ QString flagText(bool flag) {
 
 } // namespace
 
-// What the line hands us is outside input: its control characters (CR, LF, 0x14, NUL ...) would
-// split channel fields and records, so they become blanks before anything reads them.
-QString frmLine::blankControls(const QString& text) {
-    QString clean = text;
+QString frmLine::CleanCallerText(const QString& received) {
+    // Cut first, so that a flood of text costs nothing further on.
+    QString clean = common::cutToBytes(received, MaxCallerTextBytes);
     for (QChar& c : clean) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
@@ -163,8 +163,8 @@ void frmLine::Comm_CallerID(const QString& CallerName, const QString& CallerNumb
 }
 
 void frmLine::callerIdentified(const QString& receivedName, const QString& receivedNumber, bool comm) {
-    const QString name = blankControls(receivedName);
-    const QString number = blankControls(receivedNumber);
+    const QString name = CleanCallerText(receivedName);
+    const QString number = CleanCallerText(receivedNumber);
 
     bInCall = true;
     CurCall.CallerName = name.trimmed();

@@ -233,6 +233,12 @@ public:
     void Tapi1_CallerID(const QString& callerName, const QString& callerNumber);
     void Comm_CallerID(const QString& CallerName, const QString& CallerNumber);
 
+    // A caller name or number as the line or the serial port hands it over is outside input: it is
+    // cut to MaxCallerTextBytes bytes (on a character boundary) and its control characters (CR, LF,
+    // 0x14, NUL ...), which would split channel fields and records, become blanks, before any use.
+    static constexpr int MaxCallerTextBytes = 128;
+    static QString CleanCallerText(const QString& received);
+
     // The connected call: greetings, recording and the rules that end it.
     void Tapi1_Connected();
     void Tapi1_Dialing();
@@ -259,8 +265,6 @@ public:
     void Voice_EndStream(int streamNumber);
 
 private:
-    // Caller name and number from outside: control characters (CR, LF, 0x14, NUL ...) become blanks.
-    static QString blankControls(const QString& text);
     void incomingCall(bool comm);
     void callerIdentified(const QString& name, const QString& number, bool comm);
     void report(QStringView keyword, const QStringList& fields = {});

@@ -6,11 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "CallRecord.h"
@@ -20,6 +16,7 @@
 #include "FolderKey.h"
 #include "LineCaller.h"
 #include "ProgramFolder.h"
+#include "SmtpSink.h"
 #include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
@@ -54,15 +51,6 @@ QString firstLine(const QString& path) {
     return QString::fromUtf8(file.readLine()).remove(u'\r').remove(u'\n');
 }
 
-// The system's python carries aiosmtpd; a user's own python may not.
-QString pythonWithSmtpd() {
-    for (const QString& candidate : {u"/usr/bin/python3"_s, QStandardPaths::findExecutable(u"python3"_s)}) {
-        if (!candidate.isEmpty() && QProcess::execute(candidate, {u"-c"_s, u"import aiosmtpd"_s}) == 0)
-            return candidate;
-    }
-    return {};
-}
-
 } // namespace
 
 class tst_EndCallE2E final : public QObject {
@@ -79,8 +67,9 @@ private slots:
     void unloadDuringCall();
 
 private:
-    // Starts the line service and waits for its line. Settings go in before.
-    bool startLine();
+    // Starts the line service (with these environment entries) and waits for its line. Settings go in
+    // before.
+    bool startLine(const QStringList& environment = {});
     // Rings until the line answers; true when the greeting started.
     bool ringUntilGreeting(const QString& number, const QString& name);
     // After the greeting and the beep: the recording started; true when it did.
@@ -128,8 +117,8 @@ void tst_EndCallE2E::cleanup() {
     m_folder.reset();
 }
 
-bool tst_EndCallE2E::startLine() {
-    if (!m_dunlivo->start() || m_dunlivo->waitStarted(Deadline, m_reports.get()).isEmpty())
+bool tst_EndCallE2E::startLine(const QStringList& environment) {
+    if (!m_dunlivo->start(environment) || m_dunlivo->waitStarted(Deadline, m_reports.get()).isEmpty())
         return false;
     return m_caller->waitConnected(Deadline) && !m_caller->waitFor(u"OPENED"_s, Deadline).isEmpty();
 }
@@ -245,19 +234,11 @@ void tst_EndCallE2E::forwardingProgram() {
 }
 
 void tst_EndCallE2E::smtpForwarding() {
-    const QString python = pythonWithSmtpd();
-    if (python.isEmpty())
+    if (SmtpSink::python().isEmpty())
         QSKIP("python3 with aiosmtpd is not installed");
-    QTemporaryDir mails;
-    QVERIFY(mails.isValid());
-    QProcess sink;
-    sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sink.start(python, {QStringLiteral(SMTP_SINK), mails.path()});
-    QVERIFY(sink.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(sink.canReadLine(), 15000);
-    const QByteArray ready = sink.readLine().trimmed();
-    QVERIFY2(ready.startsWith("READY "), ready.constData());
-    const QString server = u"127.0.0.1:"_s + QString::fromLatin1(ready.mid(6));
+    SmtpSink sink;
+    QVERIFY(sink.start());
+    const QString server = sink.server();
 
     const ProgramFolder& f = *m_folder;
     QVERIFY(f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s));
@@ -270,7 +251,7 @@ void tst_EndCallE2E::smtpForwarding() {
     QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, server));
     QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s));
     QVERIFY(f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s));
-    QVERIFY(startLine());
+    QVERIFY(startLine({sink.caEnvironment()}));
 
     QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
     QVERIFY(waitRecording());
@@ -279,13 +260,10 @@ void tst_EndCallE2E::smtpForwarding() {
     m_caller->send(u"HANGUP"_s);
     QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
 
-    const QString mailPath = mails.filePath(u"mail-1.json"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mailPath), Deadline);
-    QFile mailFile(mailPath);
-    QVERIFY(mailFile.open(QIODevice::ReadOnly));
-    const QJsonObject mail = QJsonDocument::fromJson(mailFile.readAll()).object();
+    const QJsonObject mail = sink.waitForMail(1, Deadline);
     QCOMPARE(mail.value(u"rcpt_tos"_s).toArray().first().toString(), u"me@example.org"_s);
     QCOMPARE(mail.value(u"login"_s).toString(), u"ann"_s);
+    QVERIFY(mail.value(u"tls"_s).toBool());
     QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann"_s);
     const Stored stored = storedRecord(f);
     QVERIFY(mail.value(u"body"_s).toString().contains(u"Length "_s + stored.record.Length));
@@ -312,10 +290,6 @@ void tst_EndCallE2E::smtpForwarding() {
     QTRY_VERIFY_WITH_TIMEOUT(f.journalText().contains(u"Sent the call details to me@example.org complete"_s),
                              Deadline);
     QVERIFY(!f.journalText().contains(u"Pa55-secret"_s));
-
-    sink.closeWriteChannel();
-    if (!sink.waitForFinished(10000))
-        sink.kill();
 }
 
 void tst_EndCallE2E::offDuringCall() {

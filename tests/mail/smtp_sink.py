@@ -1,11 +1,16 @@
 """A local SMTP server for the mail tests.
 
-Usage: smtp_sink.py FOLDER
+Usage: smtp_sink.py FOLDER [starttls|plain|smtps]
 Listens on a free port of 127.0.0.1, prints "READY <port>" and serves until stdin closes. Each mail is
 saved as FOLDER/mail-<n>.json (envelope, AUTH login, decoded headers, body and attachments), written to
-a temporary name first so that a reader never sees half a file. AUTH PLAIN/LOGIN is offered without TLS
-and accepts the user "ann" with the password "Pa55-secret". A recipient starting with "reject" is
-refused with 550.
+a temporary name first so that a reader never sees half a file. Every AUTH command that reaches the
+server is noted as a line of FOLDER/auth.log: "AUTH tls" or "AUTH clear".
+
+TLS uses a certificate for 127.0.0.1 made at start (openssl) and written to FOLDER/ca.pem, the file a
+client is told to trust. "starttls" (the default) offers STARTTLS and AUTH only after it; "plain"
+offers no TLS and AUTH in clear (a server a login must never be sent to); "smtps" speaks TLS from the
+first byte. AUTH PLAIN/LOGIN accepts the user "ann" with the password "Pa55-secret". A recipient
+starting with "reject" is refused with 550.
 """
 
 import base64
@@ -14,10 +19,13 @@ import email.policy
 import json
 import os
 import socket
+import ssl
+import subprocess
 import sys
+import tempfile
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Saver:
@@ -53,6 +61,7 @@ class Saver:
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
             "login": login,
+            "tls": encrypted(server),
             "subject": str(message["Subject"] or ""),
             "from": str(message["From"] or ""),
             "to": str(message["To"] or ""),
@@ -70,10 +79,46 @@ class Saver:
         return "250 Message accepted for delivery"
 
 
+def encrypted(server):
+    """The session runs over TLS: after STARTTLS, or from the start."""
+    return server.transport.get_extra_info("ssl_object") is not None
+
+
 def authenticate(server, session, envelope, mechanism, auth_data):
     ok = (isinstance(auth_data, LoginPassword) and auth_data.login == b"ann"
           and auth_data.password == b"Pa55-secret")
     return AuthResult(success=ok, handled=False, auth_data=auth_data)
+
+
+class NotingSMTP(SMTP):
+    """Notes every AUTH command before it is handled, whether the server takes it or not."""
+
+    auth_log = None
+
+    async def smtp_AUTH(self, arg):
+        with open(self.auth_log, "a", encoding="utf-8") as out:
+            out.write("AUTH %s\n" % ("tls" if encrypted(self) else "clear"))
+        return await super().smtp_AUTH(arg)
+
+
+class SinkController(Controller):
+    def factory(self):
+        return NotingSMTP(self.handler, **self.SMTP_kwargs)
+
+
+def make_certificate(folder):
+    """A self-signed certificate for 127.0.0.1: the key stays in a private folder, the certificate
+    (which is its own authority) goes to FOLDER/ca.pem."""
+    private = tempfile.mkdtemp(prefix="smtp-sink-")
+    key = os.path.join(private, "key.pem")
+    cert = os.path.join(folder, "ca.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    return context
 
 
 def free_port():
@@ -84,8 +129,18 @@ def free_port():
 
 def main():
     folder = sys.argv[1]
-    controller = Controller(Saver(folder), hostname="127.0.0.1", port=free_port(),
-                            authenticator=authenticate, auth_require_tls=False)
+    mode = sys.argv[2] if len(sys.argv) > 2 else "starttls"
+    NotingSMTP.auth_log = os.path.join(folder, "auth.log")
+    options = {"authenticator": authenticate}
+    if mode == "starttls":
+        options.update(tls_context=make_certificate(folder), require_starttls=False, auth_require_tls=True)
+    elif mode == "plain":
+        options.update(auth_require_tls=False)
+    elif mode == "smtps":
+        options.update(ssl_context=make_certificate(folder), auth_require_tls=False)
+    else:
+        sys.exit("unknown mode " + mode)
+    controller = SinkController(Saver(folder), hostname="127.0.0.1", port=free_port(), **options)
     controller.start()
     print("READY %d" % controller.port, flush=True)
     sys.stdin.read()

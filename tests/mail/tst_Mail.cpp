@@ -2,16 +2,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Mail.h"
 #include "MailTransfer.h"
+#include "SmtpSink.h"
 
+using e2e::SmtpSink;
 using EzMailSender::Mail;
 
 namespace {
@@ -57,11 +58,12 @@ class tst_Mail final : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void sendsMailWithAttachment();
     void sendsPlainMailWithEncodedSubject();
     void authenticates_data();
     void authenticates();
+    void loginOnlyOverTls_data();
+    void loginOnlyOverTls();
     void reportsRefusedRecipient();
     void reportsConnectionFailure();
     void refusesUnsendableMail_data();
@@ -72,67 +74,29 @@ private slots:
     void serverAddress();
 
 private:
-    QString server() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString server() const { return m_sink.server(); }
     int mailCount() const;
     QJsonObject waitForMail(int number);
 
     QTemporaryDir m_home;
-    QTemporaryDir m_mails;
-    QProcess m_sink;
-    int m_port = 0;
+    SmtpSink m_sink;
 };
 
 void tst_Mail::initTestCase() {
     QVERIFY(m_home.isValid());
-    QVERIFY(m_mails.isValid());
     qputenv("VELLUMOR_HOME", m_home.path().toUtf8());
-
-    // The system's python carries aiosmtpd; a user's own python may not.
-    QString python;
-    for (const QString& candidate :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
-        if (candidate.isEmpty())
-            continue;
-        if (QProcess::execute(candidate, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")}) == 0) {
-            python = candidate;
-            break;
-        }
-    }
-    if (python.isEmpty())
+    if (SmtpSink::python().isEmpty())
         QSKIP("python3 with aiosmtpd is not installed");
-
-    m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sink.start(python, {QStringLiteral(SMTP_SINK), m_mails.path()});
-    QVERIFY(m_sink.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(m_sink.canReadLine(), 15000);
-    const QByteArray ready = m_sink.readLine().trimmed();
-    QVERIFY2(ready.startsWith("READY "), ready.constData());
-    m_port = ready.mid(6).toInt();
-    QVERIFY(m_port > 0);
-}
-
-void tst_Mail::cleanupTestCase() {
-    if (m_sink.state() == QProcess::NotRunning)
-        return;
-    m_sink.closeWriteChannel();
-    if (!m_sink.waitForFinished(10000))
-        m_sink.kill();
-    m_sink.waitForFinished();
+    QVERIFY(m_sink.start());
+    qputenv(EzMailSender::detail::CaFileVariable, QFile::encodeName(m_sink.caFile()));
 }
 
 int tst_Mail::mailCount() const {
-    int count = 0;
-    while (QFile::exists(m_mails.filePath(QStringLiteral("mail-%1.json").arg(count + 1))))
-        ++count;
-    return count;
+    return m_sink.mailCount();
 }
 
 QJsonObject tst_Mail::waitForMail(int number) {
-    QFile file(m_mails.filePath(QStringLiteral("mail-%1.json").arg(number)));
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(file.exists(), 15000); }();
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return m_sink.waitForMail(number);
 }
 
 void tst_Mail::sendsMailWithAttachment() {
@@ -240,6 +204,49 @@ void tst_Mail::authenticates() {
     }
     for (const QString& entry : std::as_const(log.entries))
         QVERIFY2(!entry.contains(password), qPrintable(entry));
+}
+
+void tst_Mail::loginOnlyOverTls_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("STARTTLS, login") << int(SmtpSink::Mode::StartTls) << "ann" << true;
+    QTest::newRow("implicit TLS, login") << int(SmtpSink::Mode::ImplicitTls) << "ann" << true;
+    QTest::newRow("no TLS, login") << int(SmtpSink::Mode::Plain) << "ann" << false;
+    QTest::newRow("no TLS, no login") << int(SmtpSink::Mode::Plain) << "" << true;
+}
+
+void tst_Mail::loginOnlyOverTls() {
+    QFETCH(int, mode);
+    QFETCH(QString, user);
+    QFETCH(bool, sent);
+    SmtpSink sink(static_cast<SmtpSink::Mode>(mode));
+    QVERIFY(sink.start());
+    qputenv(EzMailSender::detail::CaFileVariable, QFile::encodeName(sink.caFile()));
+    const auto restore = qScopeGuard(
+        [this] { qputenv(EzMailSender::detail::CaFileVariable, QFile::encodeName(m_sink.caFile())); });
+
+    Mail mail;
+    EventLog log(&mail);
+    QVERIFY(mail.Send(sink.server(), QStringLiteral("line@example.com"), product,
+                      QStringLiteral("ann@example.com"), QStringLiteral("Login"), QStringLiteral("body"),
+                      QString(), user, user.isEmpty() ? QString() : rightPassword, product, product));
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
+    if (sent) {
+        QVERIFY2(log.errors.isEmpty(), qPrintable(log.errors.join(u'\n')));
+        const QJsonObject received = sink.waitForMail(1);
+        QCOMPARE(received.value(u"login").toString(), user);
+        QCOMPARE(received.value(u"tls").toBool(), mode != int(SmtpSink::Mode::Plain));
+        QCOMPARE(sink.authLines(), user.isEmpty() ? QStringList() : QStringList{QStringLiteral("AUTH tls")});
+    } else {
+        // Nothing is sent, the login least of all, and the error says why.
+        QCOMPARE(log.errors.size(), 1);
+        QVERIFY2(log.errors.first().contains(QStringLiteral("offers no TLS")),
+                 qPrintable(log.errors.first()));
+        QVERIFY(!log.entries.contains(QStringLiteral("Sent")));
+        QCOMPARE(sink.mailCount(), 0);
+        QCOMPARE(sink.authLines(), QStringList());
+    }
 }
 
 void tst_Mail::reportsRefusedRecipient() {
