@@ -17,9 +17,11 @@ struct Run {
     QString err;
 };
 
-Run run(const QString& program, const QStringList& args) {
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {}) {
     QProcess process;
     process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
     Run result;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -33,8 +35,8 @@ Run run(const QString& program, const QStringList& args) {
     return result;
 }
 
-Run regtool(const QStringList& args) {
-    return run(QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"), args);
+Run regtool(const QStringList& args, const QByteArray& input = {}) {
+    return run(QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"), args, input);
 }
 
 Run helper(const QStringList& args) {
@@ -55,6 +57,8 @@ private slots:
     void regtoolAddThenQuery();
     void regtoolTypedValues();
     void regtoolProtectedValue();
+    void regtoolDataFromStandardInput_data();
+    void regtoolDataFromStandardInput();
     void regtoolRefusesBadInput_data();
     void regtoolRefusesBadInput();
     void regtoolDeleteAndExport();
@@ -146,6 +150,36 @@ void RegistryProcessesTest::regtoolProtectedValue() {
     QCOMPARE(settings.GetRegistryValue(QStringLiteral("txtSMTPPass")).typeId(), QMetaType::QByteArray);
     QCOMPARE(settings.GetProtectedRegistryValue(QStringLiteral("txtSMTPPass")),
              QStringLiteral("s3cret-pass"));
+}
+
+void RegistryProcessesTest::regtoolDataFromStandardInput_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("secret, line end") << QStringList{QStringLiteral("--protected")}
+                                      << QByteArray("s3cret pass\n") << QStringLiteral("s3cret pass");
+    QTest::newRow("secret, CR LF") << QStringList{QStringLiteral("--protected")} << QByteArray("s3cret\r\n")
+                                   << QStringLiteral("s3cret");
+    QTest::newRow("secret, no line end") << QStringList{QStringLiteral("--protected")}
+                                         << QByteArray("Zo\xc3\xab -") << QStringLiteral("Zoë -");
+    QTest::newRow("text") << QStringList() << QByteArray("plain text\n") << QStringLiteral("plain text");
+}
+
+void RegistryProcessesTest::regtoolDataFromStandardInput() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, stored);
+    const QString key = ProductPath + u"\\MailForward\\SMTP";
+    const QStringList args =
+        QStringList{QStringLiteral("add"), key, QStringLiteral("txtSMTPPass"), QStringLiteral("-")} + options;
+    const Run added = regtool(args, input);
+    QVERIFY2(added.exitCode == 0, qPrintable(added.err));
+
+    RegistryRoutines settings(QStringLiteral("MailForward\\SMTP"));
+    const bool sealed = options.contains(QStringLiteral("--protected"));
+    QCOMPARE(settings.GetRegistryValue(QStringLiteral("txtSMTPPass")).typeId(),
+             sealed ? QMetaType::QByteArray : QMetaType::QString);
+    QCOMPARE(settings.GetProtectedRegistryValue(QStringLiteral("txtSMTPPass")), stored);
 }
 
 void RegistryProcessesTest::regtoolRefusesBadInput_data() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -31,13 +32,14 @@ int fail(const QString& message, int code = 1) {
 }
 
 int usage() {
-    return fail(QStringLiteral("Invalid syntax.\n"
-                               "Usage: regtool query KEY [VALUE]\n"
-                               "       regtool add KEY VALUE DATA [--type REG_SZ|REG_EXPAND_SZ|REG_MULTI_SZ|"
-                               "REG_DWORD|REG_BINARY] [--protected] [--create]\n"
-                               "       regtool delete KEY [VALUE]\n"
-                               "       regtool export KEY"),
-                2);
+    return fail(
+        QStringLiteral("Invalid syntax.\n"
+                       "Usage: regtool query KEY [VALUE]\n"
+                       "       regtool add KEY VALUE DATA|- [--type REG_SZ|REG_EXPAND_SZ|REG_MULTI_SZ|"
+                       "REG_DWORD|REG_BINARY] [--protected] [--create]\n"
+                       "       regtool delete KEY [VALUE]\n"
+                       "       regtool export KEY"),
+        2);
 }
 
 struct KeyPath {
@@ -281,6 +283,20 @@ int exportKey(const KeyPath& key) {
     return exportTree(key) ? 0 : fail(QStringLiteral("The key changed while it was exported."));
 }
 
+// DATA given as "-" is read from standard input, so that a secret appears neither in the process
+// list nor in a shell's history. One line end at its end is not part of it.
+QString readStandardInput() {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    QByteArray data = input.readAll();
+    if (data.endsWith('\n'))
+        data.chop(1);
+    if (data.endsWith('\r'))
+        data.chop(1);
+    return QString::fromLocal8Bit(data);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -322,8 +338,9 @@ int main(int argc, char* argv[]) {
     if (command == u"query" && positional.size() <= 1 && !addOptions)
         result = query(*key, positional.isEmpty() ? std::nullopt : std::optional(positional.first()));
     else if (command == u"add" && positional.size() == 2)
-        result = add(*key, positional.at(0), positional.at(1), type.value_or(RegistryRoutines::REG_SZ),
-                     protect, create);
+        result =
+            add(*key, positional.at(0), positional.at(1) == u"-" ? readStandardInput() : positional.at(1),
+                type.value_or(RegistryRoutines::REG_SZ), protect, create);
     else if (command == u"delete" && positional.size() <= 1 && !addOptions)
         result = remove(*key, positional.isEmpty() ? std::nullopt : std::optional(positional.first()));
     else if (command == u"export" && positional.isEmpty() && !addOptions)
