@@ -42,13 +42,13 @@ void SocketListener::acceptPending() {
     for (;;) {
         const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
-            endBurst();
             emit accepted(fd);
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // The backlog is drained: descriptors are to be had again, one for the journal too.
             endBurst();
             return;
         }

@@ -11,8 +11,9 @@ namespace channels::transport {
 
 // A listening Unix stream socket that hands out the descriptor of every connection it accepts. A failed
 // accept never closes it: when the process runs out of descriptors it stops looking for a while and
-// tries again, and the burst of failures is journalled once, when accepting works again (a journal
-// line needs a descriptor of its own). Everything runs on the thread that owns the object.
+// tries again, and the burst of failures is journalled once, when the waiting callers have all been
+// accepted (a journal line needs a descriptor of its own). Everything runs on the thread that owns
+// the object.
 class SocketListener final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SocketListener)

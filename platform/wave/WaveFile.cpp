@@ -184,7 +184,11 @@ WaveWriter::OpenResult WaveWriter::open(const QString& path, const mdlWaveFormat
     info.channels = 1;
     info.format = SF_FORMAT_WAV | codec;
     m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    return m_file ? OpenResult::Ok : OpenResult::CannotCreate;
+    if (!m_file)
+        return OpenResult::CannotCreate;
+    // The header follows every write, so a file cut short by a crash still says how much it holds.
+    sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    return OpenResult::Ok;
 }
 
 bool WaveWriter::write(const int16_t* samples, int n) {

@@ -14,6 +14,7 @@
 #include "RegistryRoutines.h"
 #include "ServiceFiles.h"
 #include "SingleInstance.h"
+#include "StopSignals.h"
 #include "frmMain.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -34,6 +35,16 @@ void showMessage(const char* text) {
 int runProcessMode(frmMain& form) {
     QObject::connect(&form, &frmMain::Unloaded, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A stop or interrupt signal ends the process as "UNLOAD" does: the call in progress is closed
+    // whole, the line closed and every socket removed.
+    StopSignals stopSignals;
+    QObject::connect(
+        &stopSignals, &StopSignals::StopRequested, &form,
+        [&form](int signalNumber) {
+            mdlLog::WriteSys(u"Ending on signal "_s + QString::number(signalNumber), signalNumber, u"Main"_s);
+            form.Unload();
+        },
+        Qt::QueuedConnection);
     form.Load();
     return QCoreApplication::exec();
 }

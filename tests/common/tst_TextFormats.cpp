@@ -15,6 +15,8 @@ private slots:
     void cleanup() { qunsetenv("VELLUMOR_CODEPAGE"); }
     void fitField_data();
     void fitField();
+    void cutToBytes_data();
+    void cutToBytes();
     void otherCodePage();
     void formats();
     void parseDate_data();
@@ -47,12 +49,33 @@ void TestTextFormats::fitField() {
     QCOMPARE(common::fitField(text, width), bytes);
 }
 
+void TestTextFormats::cutToBytes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("cut");
+    QTest::newRow("fits") << u"Ann"_s << 6 << u"Ann"_s;
+    QTest::newRow("cut") << u"Annabel"_s << 3 << u"Ann"_s;
+    QTest::newRow("nothing fits") << u"Ann"_s << 0 << QString();
+    QTest::newRow("two-byte char across the width") << u"abé"_s << 3 << u"ab"_s;
+    QTest::newRow("four-byte char across the width") << u"a😀b"_s << 4 << u"a"_s;
+    QTest::newRow("four-byte char fits") << u"a😀b"_s << 5 << u"a😀"_s;
+    QTest::newRow("long text") << u"é"_s.repeated(1 << 20) << 128 << u"é"_s.repeated(64);
+}
+
+void TestTextFormats::cutToBytes() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, cut);
+    QCOMPARE(common::cutToBytes(text, width), cut);
+}
+
 void TestTextFormats::otherCodePage() {
     qputenv("VELLUMOR_CODEPAGE", "CP1252");
     QCOMPARE(common::toAnsi(u"Zoë €"), QByteArray("Zo\xeb \x80"));
     QCOMPARE(common::fromAnsi("Zo\xeb \x80"), u"Zoë €"_s);
     QCOMPARE(common::fitField(u"Zoë", 3), QByteArray("Zo\xeb"));
     QCOMPARE(common::fitField(u"Zoë", 5), QByteArray("Zo\xeb  "));
+    QCOMPARE(common::cutToBytes(u"Zoë €"_s.repeated(1 << 18), 7), u"Zoë €Zo"_s);
     QCOMPARE(common::toAnsi(u"a\u4e00"), QByteArray("a?")); // not in the code page
 }
 

@@ -1,5 +1,6 @@
 // The end of a call on the real line service: a caller on the simulated line leaves a message (or
 // not), and the record, the index, the reports and the forwarding are checked from outside.
+#include <csignal>
 #include <memory>
 
 #include <QDir>
@@ -63,13 +64,19 @@ private slots:
     void hangUpAfterBeep();
     void forwardingProgram();
     void smtpForwarding();
+    void smtpLoginNeedsTls();
     void offDuringCall();
     void unloadDuringCall();
+    void stopSignalDuringCall_data();
+    void stopSignalDuringCall();
+    void killedWhileRecording();
 
 private:
     // Starts the line service (with these environment entries) and waits for its line. Settings go in
     // before.
     bool startLine(const QStringList& environment = {});
+    // Mail forwarding of messages through the sink, with the login "ann".
+    bool forwardBySmtp(const SmtpSink& sink);
     // Rings until the line answers; true when the greeting started.
     bool ringUntilGreeting(const QString& number, const QString& name);
     // After the greeting and the beep: the recording started; true when it did.
@@ -121,6 +128,20 @@ bool tst_EndCallE2E::startLine(const QStringList& environment) {
     if (!m_dunlivo->start(environment) || m_dunlivo->waitStarted(Deadline, m_reports.get()).isEmpty())
         return false;
     return m_caller->waitConnected(Deadline) && !m_caller->waitFor(u"OPENED"_s, Deadline).isEmpty();
+}
+
+bool tst_EndCallE2E::forwardBySmtp(const SmtpSink& sink) {
+    const ProgramFolder& f = *m_folder;
+    return f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s) &&
+           f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"1"_s) &&
+           f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.org"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"Length <LENGTH>"_s) &&
+           f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"0"_s) &&
+           f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, sink.server()) &&
+           f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s) &&
+           f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s);
 }
 
 bool tst_EndCallE2E::ringUntilGreeting(const QString& number, const QString& name) {
@@ -238,19 +259,8 @@ void tst_EndCallE2E::smtpForwarding() {
         QSKIP("python3 with aiosmtpd is not installed");
     SmtpSink sink;
     QVERIFY(sink.start());
-    const QString server = sink.server();
-
+    QVERIFY(forwardBySmtp(sink));
     const ProgramFolder& f = *m_folder;
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"1"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s));
-    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.org"_s));
-    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s));
-    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"Length <LENGTH>"_s));
-    QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"0"_s));
-    QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, server));
-    QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s));
-    QVERIFY(f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s));
     QVERIFY(startLine({sink.caEnvironment()}));
 
     QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
@@ -290,6 +300,29 @@ void tst_EndCallE2E::smtpForwarding() {
     QTRY_VERIFY_WITH_TIMEOUT(f.journalText().contains(u"Sent the call details to me@example.org complete"_s),
                              Deadline);
     QVERIFY(!f.journalText().contains(u"Pa55-secret"_s));
+}
+
+void tst_EndCallE2E::smtpLoginNeedsTls() {
+    if (SmtpSink::python().isEmpty())
+        QSKIP("python3 with aiosmtpd is not installed");
+    SmtpSink sink(SmtpSink::Mode::Plain);
+    QVERIFY(sink.start());
+    QVERIFY(forwardBySmtp(sink));
+    QVERIFY(startLine());
+
+    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
+    QVERIFY(waitRecording());
+    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    QVERIFY(recordingHolds(2.5));
+    m_caller->send(u"HANGUP"_s);
+    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+
+    // The failure is journalled as what it is, and neither the login nor the mail reached the server.
+    const QString failure = u"Mail1_Error->Can't send the call details to me@example.org: "
+                            u"The SMTP server offers no TLS"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(m_folder->journalText().contains(failure), Deadline);
+    QCOMPARE(sink.authLines(), QStringList());
+    QCOMPARE(sink.mailCount(), 0);
 }
 
 void tst_EndCallE2E::offDuringCall() {
@@ -334,6 +367,53 @@ void tst_EndCallE2E::unloadDuringCall() {
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
     QCOMPARE(firstLine(m_folder->path(u"Data/Last"_s)), u"1:"_s + common::dayFolderKey(QDate::currentDate()));
+}
+
+void tst_EndCallE2E::stopSignalDuringCall_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_EndCallE2E::stopSignalDuringCall() {
+    // A stop signal in the middle of a message ends the process as "UNLOAD" does: the call first.
+    QFETCH(int, signalNumber);
+    QVERIFY(startLine());
+    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
+    QVERIFY(waitRecording());
+    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    QVERIFY(recordingHolds(2.5));
+
+    QVERIFY(m_dunlivo->terminate(signalNumber, Deadline));
+    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    const Stored stored = storedRecord(*m_folder);
+    QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
+    QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
+    QVERIFY(m_folder->journalText().contains(u"Main->Ending on signal %1("_s.arg(signalNumber)));
+
+    // No socket of the line service is left behind.
+    QVERIFY(!QFileInfo::exists(LineCaller::socketPathFor(0)));
+    const QStringList left =
+        QDir(m_folder->path(u".channels"_s)).entryList({u"*.Dunlivo"_s}, QDir::System | QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+}
+
+void tst_EndCallE2E::killedWhileRecording() {
+    // Killed outright, nothing of the program's own runs: the recording's header must be right already.
+    QVERIFY(startLine());
+    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
+    QVERIFY(waitRecording());
+    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    QVERIFY(recordingHolds(2.5));
+    m_dunlivo->kill();
+
+    const auto claim = waveHeaderClaim(m_recording);
+    QVERIFY(claim);
+    const qint64 block = claim->bytesPerSecond / 10; // the recorder writes a tenth of a second at a time
+    QVERIFY2(claim->dataBytes >= 2 * claim->bytesPerSecond && claim->dataBytes <= claim->bytesOnDisk &&
+                 claim->bytesOnDisk - claim->dataBytes <= block,
+             qPrintable(u"data %1, on disk %2"_s.arg(claim->dataBytes).arg(claim->bytesOnDisk)));
+    QCOMPARE(claim->riffBytes, claim->fileBytes - 8);
 }
 
 QTEST_GUILESS_MAIN(tst_EndCallE2E)

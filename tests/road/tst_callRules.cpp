@@ -94,6 +94,8 @@ private slots:
     void beepThatCannotPlayStartsTheRecording();
     void callerNumberAccess_data();
     void callerNumberAccess();
+    void callerTextOnReceipt_data();
+    void callerTextOnReceipt();
     void contactActionsMode_data();
     void contactActionsMode();
     void greetingMissingDropsTheCall();
@@ -407,6 +409,28 @@ void tst_callRules::callerNumberAccess() {
     QCOMPARE(m_line->bRemoteAccess, remoteAccess);
     // Control characters from the line are blanks before anything reads them.
     QCOMPARE(m_line->CurCall.CallerName, u"Ow  ner"_s);
+}
+
+void tst_callRules::callerTextOnReceipt_data() {
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("kept");
+    const QString full = u"n"_s.repeated(frmLine::MaxCallerTextBytes);
+    QTest::newRow("control characters") << u"Ow\r\n\x14\tner\x7f"_s << u"Ow    ner "_s;
+    QTest::newRow("NUL") << u"A"_s + QChar(0) + u"B"_s << u"A B"_s;
+    QTest::newRow("at the bound") << full << full;
+    QTest::newRow("over the bound") << full + u"xyz"_s << full;
+    QTest::newRow("a megabyte") << u"x"_s.repeated(1 << 20) << u"x"_s.repeated(frmLine::MaxCallerTextBytes);
+    // 1 + 2 * 63 bytes fit; the 64th two-byte character would straddle the bound.
+    QTest::newRow("character across the bound")
+        << u"a"_s + u"\u00e9"_s.repeated(100) << u"a"_s + u"\u00e9"_s.repeated(63);
+    QTest::newRow("control characters past the bound")
+        << full.left(127) + u"\r\n"_s << full.left(127) + u" "_s;
+}
+
+void tst_callRules::callerTextOnReceipt() {
+    QFETCH(QString, received);
+    QFETCH(QString, kept);
+    QCOMPARE(frmLine::CleanCallerText(received), kept);
 }
 
 void tst_callRules::contactActionsMode_data() {

@@ -9,6 +9,7 @@
 #include "Journal.h"
 #include "Wave.h"
 #include "WaveFile.h"
+#include "WaveFixtures.h"
 #include "WaveTestSupport.h"
 
 using mdlWaveFormats::WaveFormats;
@@ -22,6 +23,8 @@ private slots:
     void recordsInTheChosenFormat_data();
     void recordsInTheChosenFormat();
     void stopRecordLeavesACompleteFile();
+    void headerFollowsTheData_data();
+    void headerFollowsTheData();
     void recordingGoesOnWhileTheOwnerBlocks();
     void levelScale_data();
     void levelScale();
@@ -140,6 +143,32 @@ void tst_WaveRecord::stopRecordLeavesACompleteFile() {
     QVERIFY(qint64(samples.size()) >= header->factSamples &&
             qint64(samples.size()) < header->factSamples + 320);
     QCOMPARE(wave.StopRecord(), qint32(EzWave::WaveNotActive));
+}
+
+void tst_WaveRecord::headerFollowsTheData_data() {
+    QTest::addColumn<int>("entry");
+    QTest::newRow("PCM") << 0;
+    QTest::newRow("mu-law") << 1;
+    QTest::newRow("GSM 6.10") << 3;
+}
+
+void tst_WaveRecord::headerFollowsTheData() {
+    QFETCH(int, entry);
+    // A recording cut off by a crash is never closed: what is on disk must describe itself already.
+    const QString file = path(QStringLiteral("growing.wav"));
+    EzWave::detail::WaveWriter writer;
+    QCOMPARE(writer.open(file, WaveFormats[entry]), EzWave::detail::WaveWriter::OpenResult::Ok);
+    const std::vector<int16_t> block = tone(800, 1, 10000);
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(writer.write(block.data(), int(block.size())));
+
+    const auto claim = e2e::waveHeaderClaim(file);
+    QVERIFY(claim);
+    const qint64 tenth = WaveFormats[entry].nAvgBytesPerSec / 10;
+    QVERIFY2(claim->dataBytes >= 24 * tenth && claim->dataBytes <= claim->bytesOnDisk &&
+                 claim->bytesOnDisk - claim->dataBytes <= tenth,
+             qPrintable(QStringLiteral("data %1, on disk %2").arg(claim->dataBytes).arg(claim->bytesOnDisk)));
+    QCOMPARE(claim->riffBytes, claim->fileBytes - 8);
 }
 
 void tst_WaveRecord::recordingGoesOnWhileTheOwnerBlocks() {

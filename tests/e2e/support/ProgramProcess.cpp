@@ -1,5 +1,10 @@
 #include "ProgramProcess.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <QDir>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -75,6 +80,34 @@ bool ProgramProcess::end(const std::function<void()>& ask, const char* request, 
         return false;
     }
     return endedWell();
+}
+
+bool ProgramProcess::terminate(int signalNumber, int deadlineMs) {
+    if (!isRunning())
+        return false;
+    const auto pid = pid_t(m_process.processId());
+    return end([pid, signalNumber] { ::kill(pid, signalNumber); }, "the signal", deadlineMs);
+}
+
+void ProgramProcess::kill() {
+    if (!isRunning())
+        return;
+    m_stopping = true;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool ProgramProcess::limitOpenFiles(int limit) {
+    const struct rlimit value { rlim_t(limit), rlim_t(limit) };
+    return isRunning() && ::prlimit(pid_t(m_process.processId()), RLIMIT_NOFILE, &value, nullptr) == 0;
+}
+
+int ProgramProcess::openFiles() const {
+    if (!isRunning())
+        return -1;
+    const QDir fds(u"/proc/"_s + QString::number(m_process.processId()) + u"/fd"_s);
+    return fds.exists() ? int(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size())
+                        : -1;
 }
 
 QString ProgramProcess::errorOutput() {

@@ -27,6 +27,17 @@ public:
     // It is not killed when the deadline passes.
     bool waitEnded(int deadlineMs = 15000);
 
+    // A signal (SIGTERM, SIGINT ...) and a wait for the exit, as a stop request; kills the program when
+    // the deadline passes. True when it ended by itself with exit code 0.
+    bool terminate(int signalNumber, int deadlineMs = 15000);
+    // SIGKILL, as a crash or a power cut ends it: nothing of its own runs any more.
+    void kill();
+
+    // Lowers the running program's limit of open files (soft and hard); true when set.
+    bool limitOpenFiles(int limit);
+    // The files the program holds open now; -1 when it cannot be told.
+    int openFiles() const;
+
     // The built executable of a program.
     static QString executable(const QString& program);
 

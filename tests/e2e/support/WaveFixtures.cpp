@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <QFile>
+#include <QtEndian>
 
 namespace e2e {
 
@@ -45,6 +46,34 @@ bool writeTone(const QString& path, double seconds, double amplitude, double fre
 
 bool writeSilence(const QString& path, double seconds) {
     return writeSamples(path, std::vector<int16_t>(frames(seconds), 0));
+}
+
+std::optional<WaveHeaderClaim> waveHeaderClaim(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const auto le32 = [&bytes](qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    WaveHeaderClaim claim;
+    claim.fileBytes = bytes.size();
+    claim.riffBytes = le32(4);
+    bool haveFormat = false;
+    for (qsizetype at = 12; at + 8 <= bytes.size();) {
+        const QByteArray id = bytes.mid(at, 4);
+        const qint64 size = le32(at + 4);
+        if (id == "fmt " && at + 20 <= bytes.size()) {
+            claim.bytesPerSecond = le32(at + 8 + 8);
+            haveFormat = true;
+        } else if (id == "data") {
+            claim.dataBytes = size;
+            claim.bytesOnDisk = bytes.size() - (at + 8);
+            return haveFormat ? std::optional(claim) : std::nullopt;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
 }
 
 } // namespace e2e
