@@ -1,5 +1,6 @@
 // The line service against a hostile peer and a hostile caller: what it is handed may be too much, too
 // big or no file at all, and it must still answer and end its calls.
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -138,7 +139,8 @@ void tst_e2e_hostile::channelOutlivesRunningOutOfDescriptors() {
     const QString failure = u"Channel 108->No connection could be accepted"_s;
     QTRY_VERIFY_WITH_TIMEOUT(!journalLines(*m_folder, failure).isEmpty(), Deadline);
     const QStringList lines = journalLines(*m_folder, failure);
-    QVERIFY2(lines.size() == 1 && lines.first().contains(u"Too many open files"_s),
+    // The error number says why: EMFILE.
+    QVERIFY2(lines.size() == 1 && lines.first().endsWith(u"(%1)"_s.arg(EMFILE)),
              qPrintable(lines.join(u'\n')));
 }
 
