@@ -83,6 +83,8 @@ private:
     bool waitRecording();
     // Waits until the recording holds `seconds` of sound.
     bool recordingHolds(double seconds);
+    // A caller ("Ann", 5551234) is answered and leaves a message: true once `seconds` of it are recorded.
+    bool messageUnderWay(double seconds);
 
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<ChannelTap> m_reports;  // 107
@@ -163,6 +165,13 @@ bool tst_EndCallE2E::waitRecording() {
 
 bool tst_EndCallE2E::recordingHolds(double seconds) {
     return QTest::qWaitFor([&] { return QFileInfo(m_recording).size() >= waveBytes(seconds); }, Deadline);
+}
+
+bool tst_EndCallE2E::messageUnderWay(double seconds) {
+    if (!ringUntilGreeting(u"5551234"_s, u"Ann"_s) || !waitRecording())
+        return false;
+    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    return recordingHolds(seconds);
 }
 
 void tst_EndCallE2E::messageStoredReportedAndRequested() {
@@ -310,10 +319,7 @@ void tst_EndCallE2E::smtpLoginNeedsTls() {
     QVERIFY(forwardBySmtp(sink));
     QVERIFY(startLine());
 
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(2.5));
+    QVERIFY(messageUnderWay(2.5));
     m_caller->send(u"HANGUP"_s);
     QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
 
@@ -327,10 +333,7 @@ void tst_EndCallE2E::smtpLoginNeedsTls() {
 
 void tst_EndCallE2E::offDuringCall() {
     QVERIFY(startLine());
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(2.5));
+    QVERIFY(messageUnderWay(2.5));
 
     ChannelSender desktop;
     QVERIFY(desktop.send(ChannelProtocol::CommandChannel, u"OFF"_s));
@@ -356,10 +359,7 @@ void tst_EndCallE2E::offDuringCall() {
 void tst_EndCallE2E::unloadDuringCall() {
     // Stopping the line service in the middle of a message keeps the message.
     QVERIFY(startLine());
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(2.5));
+    QVERIFY(messageUnderWay(2.5));
 
     QVERIFY(m_dunlivo->stop(Deadline));
     QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
@@ -379,10 +379,7 @@ void tst_EndCallE2E::stopSignalDuringCall() {
     // A stop signal in the middle of a message ends the process as "UNLOAD" does: the call first.
     QFETCH(int, signalNumber);
     QVERIFY(startLine());
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(2.5));
+    QVERIFY(messageUnderWay(2.5));
 
     QVERIFY(m_dunlivo->terminate(signalNumber, Deadline));
     QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
@@ -401,10 +398,7 @@ void tst_EndCallE2E::stopSignalDuringCall() {
 void tst_EndCallE2E::killedWhileRecording() {
     // Killed outright, nothing of the program's own runs: the recording's header must be right already.
     QVERIFY(startLine());
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(2.5));
+    QVERIFY(messageUnderWay(2.5));
     m_dunlivo->kill();
 
     const auto claim = waveHeaderClaim(m_recording);
