@@ -140,7 +140,7 @@ void tst_commCall::callerLines_data() {
     QTest::newRow("DLE pairs, a CR among them")
         << QByteArrayList{"NM\x10xBR=555\x10\r1234", "NAME=A\x10\x10nn"} << u"Ann"_s << u"5551234"_s;
     QTest::newRow("an overlong line is cut and the next one read")
-        << QByteArrayList{"NAME=" + QByteArray(1000, 'x'), number} << u"x{1,250}"_s << u"5551234"_s;
+        << QByteArrayList{"NAME=" + QByteArray(1000, 'x'), number} << u"x{128}"_s << u"5551234"_s;
 }
 
 void tst_commCall::callerLines() {
