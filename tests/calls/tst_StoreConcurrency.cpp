@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 
 #include <QCoreApplication>
@@ -29,9 +30,16 @@ const QString Day = u"\\Data\\Log\\2026\\12\\16\\"_s;
 constexpr int Appends = 1000;
 constexpr int IndexCap = 5000; // every call stays listed
 
+// The desktop lets the line service go on by this many calls for each of its own operations, so the two
+// interleave however the machine schedules them.
+constexpr int AppendsPerTurn = 5;
+
 // The line service's part: one call after another, each appended and listed first.
 int lineService() {
     for (int i = 0; i < Appends; ++i) {
+        char turn = 0;
+        if (i % AppendsPerTurn == 0 && std::fread(&turn, 1, 1, stdin) != 1)
+            return 1;
         svc::CallInfo call;
         call.CallerName = u"Caller "_s + QString::number(i);
         call.CallerNumber = u"5550100"_s;
@@ -72,6 +80,7 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
     FakeCallsWindow window;
     gui::CallsGridModel recent(gui::CallsGridModel::Layout::Main);
     const QDeadlineTimer deadline(240000);
+    child.write("t", 1);
     bool lineServiceDone = false;
     while (!lineServiceDone) {
         QVERIFY2(!deadline.hasExpired(), "the line service did not finish");
@@ -100,6 +109,7 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
             common::RecentIndex::add({1, u"\\Data\\Gone\\"_s}, IndexCap);
             mdlCallsList::FillLastView(recent, window);
         }
+        child.write("t", 1);
     }
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
