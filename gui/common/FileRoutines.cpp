@@ -46,7 +46,11 @@ void TruncateFile(const QString& sPath, qint64 lLength) {
 }
 
 bool EnsureDateFolders(const QString& sBase) {
-    return common::makeDayFolder(sBase, QDate::currentDate(), [](const QString& path, int errorNumber) {
+    return EnsureDateFolders(sBase, QDate::currentDate());
+}
+
+bool EnsureDateFolders(const QString& sBase, QDate day) {
+    return common::makeDayFolder(sBase, day, [](const QString& path, int errorNumber) {
         mdlLog::WriteCallsJournal(u"ErrDiaryDirs:" + QString::fromLocal8Bit(std::strerror(errorNumber)) +
                                   u" (" + path + u") - " + QString::number(errorNumber));
     });

@@ -35,6 +35,7 @@ qint32 lNewCallsCount = 0;
 qint32 lCol = 0;
 QString g_sColOrder;
 qint32 lSoundDev = 0;
+QString sLastDate;
 
 void Pause(qint32 lTenths) {
     QCoreApplication::processEvents();

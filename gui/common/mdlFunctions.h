@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 class QComboBox;
@@ -51,6 +52,7 @@ extern qint32 lNewCallsCount; // calls ended since the user last looked (service
 extern qint32 lCol;           // sorted column of the calls grid
 extern QString g_sColOrder;   // "DESC" or empty
 extern qint32 lSoundDev;      // sound device for playing and recording (main window, Properties)
+extern QString sLastDate;     // the short date of the last day change the main window's clock saw
 
 // Waits, texts and message boxes ----------------------------------------------------------------------
 
@@ -96,6 +98,8 @@ QString FolderOfPath(const QString& sPath);
 // Makes today's sBase\yyyy\MM\dd level by level where missing (sBase Windows-spelled, ending in "\");
 // a level that cannot be made goes to the calls journal. True when the day folder is there.
 bool EnsureDateFolders(const QString& sBase);
+// The same for the given day.
+bool EnsureDateFolders(const QString& sBase, QDate day);
 
 // Asks for a wave file ("Add Sound") and copies it into sTargetFolder (Windows-spelled, ending in "\"),
 // replacing a file of that name. Its file name; "" when cancelled or when the copy failed. A file

@@ -57,6 +57,8 @@ Fixture::Fixture(const QString& programDir) {
               "8:00:00 AM : ErrDiaryDirs:Permission denied - 13\r\n");
     writeFile(home.filePath(u"Journal/"_s + dayName(today, "_WWW.txt")), "10:12:40 AM : GET /calls\r\n");
 
+    // The folder tree open as a user leaves it.
+    RegistryRoutines(QString()).SetRegistryValue(u"TreeWidth"_s, u"2700"_s);
     RegistryRoutines settings(u"Properties\\TabLog"_s);
     settings.SetRegistryValue(u"chkWornBeforeDelete"_s, u"1"_s);
     settings.SetRegistryValue(u"cmbLogFor"_s, u"3"_s);

@@ -1,17 +1,19 @@
 // Draws every window built so far, on a fixture program folder, into one PNG each.
 //   screens --program build/program --out build/screens
 #include <functional>
-#include <memory>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 
 #include "Fixture.h"
+#include "Forms.h"
 #include "frmLog.h"
+#include "frmMain.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 
@@ -19,25 +21,38 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Screen {
-    QString name;
-    bool rightToLeft;
-    std::function<std::unique_ptr<QWidget>()> make;
-};
-
-// The windows, each drawn on its own; a later window adds a line here.
-QList<Screen> screens() {
-    return {
-        {u"frmLog"_s, false, [] { return std::make_unique<gui::frmLog>(); }},
-        {u"frmLog-rtl"_s, true, [] { return std::make_unique<gui::frmLog>(); }},
-    };
-}
-
 bool save(QWidget& widget, const QString& file) {
     widget.show();
     widget.activateWindow();
     QApplication::processEvents();
     return widget.grab().save(file);
+}
+
+// The main window as its owner loads it, on an empty calls store; the owner's exit afterwards saves
+// its layout in the fixture.
+bool saveMainWindow(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    return save(forms.Main(), file);
+}
+
+struct Screen {
+    QString name;
+    bool rightToLeft;
+    std::function<bool(const QString& file)> draw;
+};
+
+// The windows, each drawn on its own; a later window adds a line here.
+QList<Screen> screens() {
+    const auto journal = [](const QString& file) {
+        gui::frmLog window;
+        return save(window, file);
+    };
+    return {
+        {u"frmMain"_s, false, saveMainWindow},
+        {u"frmLog"_s, false, journal},
+        {u"frmMain-rtl"_s, true, saveMainWindow},
+        {u"frmLog-rtl"_s, true, journal},
+    };
 }
 
 // A message box is modal: it is drawn from inside its own loop, then answered.
@@ -57,6 +72,7 @@ bool saveMessageBox(const QString& file, const QString& prompt) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QIcon::setFallbackThemeName(u"Adwaita"_s);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({u"program"_s, u"A laid-out program folder (build/program)."_s, u"dir"_s});
@@ -81,10 +97,12 @@ int main(int argc, char* argv[]) {
     };
     gui::mdlTrans::LoadTrans(fixture.path() + u"/Trans/English.txt");
     for (const Screen& screen : screens()) {
-        if (screen.rightToLeft && !gui::mdlTrans::bRTL)
-            gui::mdlTrans::LoadTrans(fixture.rightToLeftLanguage()); // right to left stays on from here
-        std::unique_ptr<QWidget> window = screen.make();
-        report(save(*window, QDir(out).filePath(screen.name + u".png")), screen.name);
+        if (screen.rightToLeft && !gui::mdlTrans::bRTL) {
+            // Right to left stays on from here, as it does in the program.
+            gui::mdlTrans::LoadTrans(fixture.rightToLeftLanguage());
+            QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        }
+        report(screen.draw(QDir(out).filePath(screen.name + u".png")), screen.name);
     }
     const QString question =
         gui::mdlFunctions::FillPlaceholder(gui::mdlTrans::sTrans(641), u"/home/ann/calls.txt"_s);

@@ -1,0 +1,9 @@
+#include "frmEvents.h"
+
+namespace gui {
+
+frmEvents::frmEvents(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmEvents"));
+}
+
+} // namespace gui

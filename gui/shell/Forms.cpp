@@ -1,0 +1,56 @@
+#include "Forms.h"
+
+#include "frmAnsweringMode.h"
+#include "frmContact.h"
+#include "frmEvents.h"
+#include "frmMAPI.h"
+#include "frmMain.h"
+#include "frmProc.h"
+#include "frmProperties.h"
+
+namespace gui {
+
+Forms::Forms(Parts parts) : m_parts(std::move(parts)) {}
+
+Forms::~Forms() {
+    if (IsMainLoaded() && !m_main->IsUnloaded())
+        m_main->ExitApp();
+    UnloadWorkerWindows();
+}
+
+void Forms::PrepareMain() {
+    if (!m_main)
+        m_main = std::make_unique<frmMain>(*this);
+}
+
+frmMain& Forms::Main() {
+    PrepareMain();
+    if (!m_main->IsLoaded())
+        m_main->Load();
+    return *m_main;
+}
+
+bool Forms::IsMainLoaded() const {
+    return m_main && m_main->IsLoaded();
+}
+
+void Forms::LoadWorkerWindows() {
+    m_properties = std::make_unique<frmProperties>(m_main.get());
+    m_answeringMode = std::make_unique<frmAnsweringMode>(m_main.get());
+    m_contact = std::make_unique<frmContact>(m_main.get());
+    m_events = std::make_unique<frmEvents>(m_main.get());
+    m_mapi = std::make_unique<frmMAPI>();
+    m_proc = std::make_unique<frmProc>();
+    m_proc->Load();
+}
+
+void Forms::UnloadWorkerWindows() {
+    m_proc.reset();
+    m_mapi.reset();
+    m_events.reset();
+    m_contact.reset();
+    m_answeringMode.reset();
+    m_properties.reset();
+}
+
+} // namespace gui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDateTime>
+
+#include "SysTray.h"
+
+namespace gui {
+
+class frmAnsweringMode;
+class frmContact;
+class frmEvents;
+class frmMAPI;
+class frmMain;
+class frmProc;
+class frmProperties;
+
+// The owner of the desktop program's windows: it makes the main window and, during its load, the worker
+// windows, keeps them while the program runs and unloads them at the exit.
+class Forms final {
+public:
+    // What the windows are given from outside: the tray component and the clock.
+    struct Parts {
+        SysTrayFactory makeSysTray = makeQtSysTray;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    };
+
+    explicit Forms(Parts parts);
+    // An exit the program did not ask for (the event loop ended otherwise) still shuts down a loaded
+    // main window in order.
+    ~Forms();
+    Forms(const Forms&) = delete;
+    Forms& operator=(const Forms&) = delete;
+
+    // The main window, loaded (not shown) on first use.
+    frmMain& Main();
+    bool IsMainLoaded() const;
+    // Makes the main window's controls without loading it: nothing is read, written or shown yet.
+    void PrepareMain();
+
+    // The worker windows, in the order the main window's load makes them; unloaded all together.
+    void LoadWorkerWindows();
+    void UnloadWorkerWindows();
+
+    // The service manager; null before the main window's load made it and after the exit.
+    frmProc* Proc() const { return m_proc.get(); }
+
+    const Parts& parts() const { return m_parts; }
+
+private:
+    Parts m_parts;
+    std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<frmProperties> m_properties;
+    std::unique_ptr<frmAnsweringMode> m_answeringMode;
+    std::unique_ptr<frmContact> m_contact;
+    std::unique_ptr<frmEvents> m_events;
+    std::unique_ptr<frmMAPI> m_mapi;
+    std::unique_ptr<frmProc> m_proc;
+};
+
+} // namespace gui

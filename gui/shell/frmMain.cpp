@@ -1,0 +1,330 @@
+#include "frmMain.h"
+
+#include <optional>
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "AppPaths.h"
+#include "ChannelProtocol.h"
+#include "FolderKey.h"
+#include "Forms.h"
+#include "ImageLists.h"
+#include "NTServiceControl.h"
+#include "ProgramIcon.h"
+#include "RegionalFormat.h"
+#include "WaveFormats.h"
+#include "frmProc.h"
+#include "mdlCallsList.h"
+#include "mdlFunctions.h"
+#include "mdlModemState.h"
+#include "mdlTrans.h"
+#include "ui_frmMain.h"
+
+using namespace Qt::StringLiterals;
+
+namespace gui {
+
+using mdlTrans::sTrans;
+
+namespace {
+
+// The placement of a first start, centred on the screen.
+constexpr int DefaultWidthTwips = 12870;
+constexpr int DefaultHeightTwips = 7290;
+constexpr int TreeWidthForNegative = 300;
+
+// A stored whole number; nothing when the value is missing, empty or not a number.
+std::optional<int> storedNumber(const RegistryRoutines& settings, const QString& name) {
+    bool ok = false;
+    const int value = settings.GetRegistryValue(name).toString().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// A cached setting the load reads after the frame is built: a Boolean (any number but 0) or a whole
+// number. A missing, empty or unreadable value leaves the global as it was.
+struct CachedSetting {
+    const char16_t* subkey;
+    const char16_t* name;
+    bool* flag;
+    qint32* number;
+};
+
+} // namespace
+
+frmMain::frmMain(Forms& forms) : m_forms(forms), m_ui(std::make_unique<Ui::frmMain>()) {
+    m_ui->setupUi(this);
+    m_ui->vbalTreeView1->setModel(&m_tree);
+    m_ui->vbalGrid1->setModel(&m_grid);
+    setWindowIcon(programIcon());
+    m_ui->splitter->setStretchFactor(0, 0);
+    m_ui->splitter->setStretchFactor(1, 1);
+    // A white notice over the empty grid.
+    m_ui->picNoItems->setBackgroundRole(QPalette::Base);
+    m_ui->picNoItems->hide();
+    m_ui->PicCallsList->installEventFilter(this);
+    tmrStatus.setInterval(1000);
+    connect(&tmrStatus, &QTimer::timeout, this, &frmMain::tmrStatus_Timer);
+    connect(m_ui->Hide, &QAction::triggered, this, &QWidget::close);
+    connect(m_ui->Exit, &QAction::triggered, this, &frmMain::ExitApp);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::Load() {
+    m_loaded = true;
+    const QDateTime now = m_forms.parts().now();
+    mdlFunctions::sLastDate = common::shortDate(now.date());
+    mdlFunctions::lCol = 1;
+    m_settings.SetRegistryValue(u"bRun"_s, u"1"_s);
+    setWindowTitle(mdlFunctions::sAppName);
+    mdlFunctions::bLoading = true;
+    mdlWaveFormats::InitWaveFormats();
+    ApplyTexts();
+    m_frmSysTray = m_forms.parts().makeSysTray();
+    m_frmSysTray->setToolTip(mdlFunctions::sAppName);
+    Wave1.Initialize();
+
+    RegistryRoutines settings(u"Properties\\TabDevices"_s);
+    mdlFunctions::lSoundDev =
+        mdlFunctions::FindSoundDevice(Wave1, settings.GetRegistryValue(u"cmbSoundDev"_s).toString());
+    settings.Subkey = u"Properties\\TabLineStat"_s;
+    mdlModemState::sTimeOn = settings.GetRegistryValue(u"txtTimeOn"_s).toString();
+    mdlModemState::sTimeOff = settings.GetRegistryValue(u"txtTimeOff"_s).toString();
+    settings.Subkey = u"Properties\\TabGeneral"_s;
+    if (const std::optional<int> runAsService = storedNumber(settings, u"ChkRunAsProc"_s))
+        NTServiceControl::bRunAsProc = *runAsService != 0;
+
+    // Only the device list is wanted here; the line service opens the line.
+    Tapi1.LineInitialize();
+    mdlFunctions::EnsureDateFolders(common::appPath() + common::LogFolderKey, now.date());
+    BuildToolbars();
+    SetCallsHeaders();
+    BuildStatusBar();
+    tmrStatus.start();
+    // The clock shows from the first paint, not a second later.
+    tmrStatus_Timer();
+    ReadCachedSettings();
+    RestoreTreeWidth();
+
+    m_settings.Subkey.clear();
+    const QString storedColumn = m_settings.GetRegistryValue(u"lCol"_s).toString();
+    if (storedColumn.isEmpty() || storedColumn == u"0")
+        mdlFunctions::lCol = 5;
+    else
+        mdlFunctions::lCol = storedNumber(m_settings, u"lCol"_s).value_or(1);
+    // As the load and the grid's first sort (which turns the order over) leave it: "DESC" when that
+    // is stored, "" for any other text.
+    mdlFunctions::g_sColOrder =
+        m_settings.GetRegistryValue(u"g_sColOrder"_s).toString() == u"DESC" ? u"DESC"_s : QString();
+
+    m_forms.LoadWorkerWindows();
+    // The program starts on the recent calls.
+    mdlCallsList::FillLastView(m_grid, *this);
+    mdlFunctions::bLoading = false;
+    m_frmSysTray->setToolTip(mdlFunctions::sAppName);
+    RestoreWindowPlacement();
+}
+
+void frmMain::ApplyTexts() {
+    m_ui->mnuFileTop->setTitle(u'&' + sTrans(21));
+    m_ui->mnuEditTop->setTitle(u'&' + sTrans(35));
+    m_ui->mnuViewTop->setTitle(u'&' + sTrans(50));
+    m_ui->mnuToolsTop->setTitle(u'&' + sTrans(60));
+    m_ui->mnuHelpTop->setTitle(u'&' + sTrans(75));
+    m_ui->Hide->setText(u'&' + sTrans(28));
+    m_ui->Exit->setText(u'&' + sTrans(29));
+    m_ui->picNoItems->setText(sTrans(140));
+    m_ui->vbalTreeView1->setAccessibleName(sTrans(141));
+    m_ui->vbalGrid1->setAccessibleName(sTrans(120));
+}
+
+void frmMain::BuildToolbars() {
+    using ImageLists::imgPlayer;
+    using ImageLists::vbalImageList1;
+    using ImageLists::vbalImageList2;
+    // Each button carries its number; the commands come with the windows they open, so until then
+    // a button stays disabled.
+    const auto addButton = [](QToolBar* toolbar, int number, const QIcon& icon, const QString& text) {
+        QAction* action = toolbar->addAction(icon, text);
+        action->setData(number);
+        action->setToolTip(text);
+        action->setEnabled(false);
+    };
+
+    QToolBar* main = m_ui->cToolbar1;
+    addButton(main, 0, vbalImageList1(1), sTrans(101));
+    addButton(main, 1, vbalImageList1(10), u"Dialer"_s);
+    addButton(main, 2, vbalImageList1(2), sTrans(103));
+    addButton(main, 3, vbalImageList1(3), sTrans(104));
+    addButton(main, 4, vbalImageList1(4), sTrans(105));
+    addButton(main, 5, vbalImageList1(5), sTrans(106));
+    addButton(main, 6, vbalImageList1(6), sTrans(107));
+    addButton(main, 7, vbalImageList1(7), sTrans(110));
+    addButton(main, 8, vbalImageList1(8), sTrans(108));
+    addButton(main, 9, vbalImageList1(9), sTrans(109));
+
+    QToolBar* calls = m_ui->tlbrCallsList;
+    addButton(calls, 0, vbalImageList2(8), sTrans(36));
+    addButton(calls, 1, vbalImageList2(7), sTrans(37));
+    calls->addSeparator();
+    addButton(calls, 3, vbalImageList2(2), sTrans(650));
+    addButton(calls, 4, vbalImageList2(6), sTrans(23));
+    addButton(calls, 5, vbalImageList2(4), sTrans(24));
+    calls->addSeparator();
+    addButton(calls, 7, vbalImageList2(0), sTrans(41));
+    addButton(calls, 8, vbalImageList2(1), sTrans(40));
+    calls->addSeparator();
+    addButton(calls, 10, vbalImageList2(5), sTrans(42));
+    calls->addSeparator();
+    addButton(calls, 12, vbalImageList2(17), sTrans(363));
+
+    addButton(m_ui->tlbrPlayButtons, 0, imgPlayer(0), sTrans(184));
+    addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185));
+
+    addButton(m_ui->cToolbarTreeView, 0, vbalImageList2(20), sTrans(25));
+    addButton(m_ui->cToolbarTreeView, 1, vbalImageList2(21), sTrans(26));
+    addButton(m_ui->cToolbarTreeView, 2, vbalImageList2(22), sTrans(27));
+}
+
+void frmMain::ReadCachedSettings() {
+    using namespace mdlFunctions;
+    static const std::array<CachedSetting, 15> Cached = {{
+        {u"Properties\\TabGeneral", u"chkMarkAsReadInPlay", &bMarkAsReadInPlay, nullptr},
+        {u"Properties\\TabGeneral", u"chkMoveNextMessageInPlay", &bMoveNextMessageInPlay, nullptr},
+        {u"Properties\\TabGeneral", u"chkDelFromDiaryWhenDelLast", &bDelFromDiaryWhenDelLast, nullptr},
+        {u"Events\\TabInCommingCall", u"chkICViewCD", &bICViewCD, nullptr},
+        {u"Events\\TabInCommingCall", u"cmbCallDisplayStyleIncomming", nullptr, &lCallDisplayStyleIncomming},
+        {u"Events\\TabInCommingCall", u"chkViewLineControl_IC", &bViewLineControl_IC, nullptr},
+        {u"Events\\TabInCommingCall", u"chkWhenCallerID", &bWhenCallerID, nullptr},
+        {u"Events\\TabDisconnectCall", u"chkDCViewCD", &bDCViewCD, nullptr},
+        {u"Events\\TabDisconnectCall", u"cmbCallDisplayStyleDiconnect", nullptr, &lCallDisplayStyleDiconnect},
+        {u"Events\\TabDisconnectCall", u"chkOnlyIfGotMessage", &bOnlyIfGotMessage, nullptr},
+        {u"Events\\TabDisconnectCall", u"chkOpenApplication_DC", &bOpenApplication_DC, nullptr},
+        {u"Events\\Advanced", u"sldAnimateVal", nullptr, &lAnimateVal},
+        {u"Events\\Advanced", u"chkAnimate", &bAnimate, nullptr},
+        {u"Events\\Advanced", u"chkClosePersonalAfrter", &bClosePersonalAfter, nullptr},
+        {u"Events\\Advanced", u"txtCLosePersonalAfter", nullptr, &lClosePersonalAfter},
+    }};
+    RegistryRoutines settings;
+    for (const CachedSetting& cached : Cached) {
+        settings.Subkey = QString::fromUtf16(cached.subkey);
+        const std::optional<int> value = storedNumber(settings, QString::fromUtf16(cached.name));
+        if (value && cached.flag)
+            *cached.flag = *value != 0;
+        else if (value)
+            *cached.number = *value;
+    }
+    settings.Subkey = u"Properties\\TabGeneral"_s;
+    const QString dblClick = settings.GetRegistryValue(u"bDblClickOnCallOpenCallDetails"_s).toString();
+    bDblClickOnCallOpenCallDetails = !dblClick.isEmpty() && dblClick != u"0";
+}
+
+void frmMain::RestoreTreeWidth() {
+    m_settings.Subkey.clear();
+    int width = storedNumber(m_settings, u"TreeWidth"_s).value_or(0);
+    if (width < 0)
+        width = TreeWidthForNegative;
+    m_treeWidth = width / TwipsPerPixel;
+}
+
+void frmMain::RestoreWindowPlacement() {
+    m_settings.Subkey.clear();
+    const QSize defaultSize(DefaultWidthTwips / TwipsPerPixel, DefaultHeightTwips / TwipsPerPixel);
+    QRect placement;
+    Qt::WindowState state = Qt::WindowNoState;
+    if (!m_settings.GetRegistryValue(u"lWidth"_s).toString().isEmpty()) {
+        const std::optional<int> left = storedNumber(m_settings, u"lLeft"_s);
+        const std::optional<int> top = storedNumber(m_settings, u"lTop"_s);
+        const std::optional<int> width = storedNumber(m_settings, u"lWidth"_s);
+        const std::optional<int> height = storedNumber(m_settings, u"lHeight"_s);
+        if (left && top && width && height) {
+            placement = QRect(*left / TwipsPerPixel, *top / TwipsPerPixel, *width / TwipsPerPixel,
+                              *height / TwipsPerPixel);
+        }
+        if (storedNumber(m_settings, u"lState"_s).value_or(0) == 2)
+            state = Qt::WindowMaximized;
+    }
+    // A placement with a missing part, no size, or a title bar on no screen (a screen that was
+    // unplugged) would leave the window out of reach: the window opens centred instead.
+    const QPoint titleBar = placement.topLeft() + QPoint(placement.width() / 2, 10);
+    if (!placement.isValid() || !QGuiApplication::screenAt(titleBar)) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        placement = QRect(QPoint(), defaultSize);
+        placement.moveCenter(screen.center());
+    }
+    move(placement.topLeft());
+    resize(placement.size());
+    setWindowState(state);
+}
+
+void frmMain::ExitApp() {
+    bExit = true;
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!bExit) {
+        hide();
+        mdlFunctions::lNewCallsCount = 0;
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    event->accept();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    if (!m_shown) {
+        // The splitter shares out whatever it is given by the sizes' weights, so the tree's width is
+        // set once the splitter has its own.
+        QSplitter* splitter = m_ui->splitter;
+        splitter->setSizes({m_treeWidth, qMax(0, splitter->width() - m_treeWidth - splitter->handleWidth())});
+        m_shown = true;
+    }
+    QMainWindow::showEvent(event);
+}
+
+void frmMain::ShutDown() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    tmrStatus.stop();
+    mdlFunctions::bAppExiting = true;
+    RegistryRoutines general(u"Properties\\TabGeneral"_s);
+    // Only a recycle folder that has its record file is emptied.
+    if (general.GetRegistryValue(u"ClearRecycleOnExit"_s).toString() == u"1" &&
+        QFileInfo(common::dataFilePath(common::RecycleFolderKey)).isFile())
+        mdlCallsList::EmptyFolderFiles(common::RecycleFolderKey.toString(), *this);
+    if (!NTServiceControl::bRunAsProc) {
+        // Sent without joining: a line service process the service manager started ends on it.
+        if (frmProc* proc = m_forms.Proc())
+            proc->udiProc.Send(ChannelProtocol::UNLOAD.toString());
+    }
+    m_settings.Subkey.clear();
+    const int treeWidth = m_shown ? m_ui->splitter->sizes().value(0) : m_treeWidth;
+    m_settings.SetRegistryValue(u"TreeWidth"_s, treeWidth * TwipsPerPixel);
+    m_settings.SetRegistryValue(u"lCol"_s, mdlFunctions::lCol);
+    m_settings.SetRegistryValue(u"g_sColOrder"_s, mdlFunctions::g_sColOrder);
+    int state = 0;
+    if (isMinimized()) {
+        state = 1;
+    } else if (isMaximized()) {
+        state = 2;
+    } else {
+        m_settings.SetRegistryValue(u"lLeft"_s, x() * TwipsPerPixel);
+        m_settings.SetRegistryValue(u"lTop"_s, y() * TwipsPerPixel);
+        m_settings.SetRegistryValue(u"lWidth"_s, width() * TwipsPerPixel);
+        m_settings.SetRegistryValue(u"lHeight"_s, height() * TwipsPerPixel);
+    }
+    m_settings.SetRegistryValue(u"lState"_s, state);
+    Wave1.Terminate();
+    m_frmSysTray.reset();
+    m_forms.UnloadWorkerWindows();
+    m_settings.SetRegistryValue(u"bRun"_s, u"0"_s);
+    emit Unloaded();
+}
+
+} // namespace gui

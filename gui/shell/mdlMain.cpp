@@ -1,0 +1,175 @@
+#include "mdlMain.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTime>
+
+#include "AppPaths.h"
+#include "NTServiceControl.h"
+#include "RegionalFormat.h"
+#include "RegistryRoutines.h"
+#include "SingleInstance.h"
+#include "Wave.h"
+#include "frmMain.h"
+#include "frmProc.h"
+#include "mdlFunctions.h"
+#include "mdlLog.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+
+namespace gui::mdlMain {
+
+QString sVersion;
+
+namespace {
+
+using mdlTrans::sTrans;
+
+constexpr int BalloonTimeOutMs = 30000;
+constexpr QStringView EnglishFile = u"English.txt";
+
+// The mail body template a first run writes.
+constexpr QStringView MailTemplate = u"Call Details-\r\n"
+                                     u"Call Type : <CALL_TYPE>\r\n"
+                                     u"Date : <DATE>\r\n"
+                                     u"Time : <TIME>\r\n"
+                                     u"Caller Name : <CALLER_NAME>\r\n"
+                                     u"Caller Number : <CALLER_NUMBER>\r\n"
+                                     u"Contact : <CONTACT>\r\n";
+
+void balloon(frmSysTray& tray, const QString& text, int icon = frmSysTray::IconInformation) {
+    tray.ShowBalloonTip(text, mdlFunctions::sAppName, icon, BalloonTimeOutMs);
+}
+
+// The language file Language\Select names; the English file when that names no file of \Trans\ with
+// something in it, so the windows never come up without texts.
+void LoadLanguage(RegistryRoutines& settings) {
+    settings.Subkey = u"Language"_s;
+    const QString chosen = settings.GetRegistryValue(u"Select"_s).toString();
+    QString name = chosen;
+    const QFileInfo file(common::programPath(u"\\Trans\\"_s + chosen));
+    if (!mdlFunctions::IsValidFileName(chosen) || !file.isFile() || file.size() == 0) {
+        name = EnglishFile.toString();
+        if (!chosen.isEmpty() && chosen != EnglishFile)
+            mdlLog::WriteSysJournal(u"LoadTrans->The language file \""_s + chosen +
+                                    u"\" is missing or empty; English is used"_s);
+    }
+    mdlTrans::LoadTrans(common::appPath() + u"\\Trans\\"_s + name);
+    if (mdlTrans::bRTL)
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+}
+
+// True when the speech engine is there; otherwise tells the user which package to install.
+bool SpeechEngineCheck(const StartParts& parts) {
+    if (parts.isSapiInstalled())
+        return true;
+    mdlFunctions::ShowMessage(u"The espeak-ng speech engine must be installed on your machine.\r\n"
+                              u"Install the package espeak-ng-data (sudo apt install espeak-ng-data).\r\n"
+                              u"After installation run "_s +
+                                  mdlFunctions::sAppName + u" again."_s,
+                              false);
+    return false;
+}
+
+std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden) {
+    frmMain& main = forms->Main();
+    if (!hidden)
+        main.show();
+    return forms;
+}
+
+std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
+    settings.Subkey = u"MailForward\\Details"_s;
+    settings.SetRegistryValue(u"txtMessage"_s, MailTemplate.toString());
+    // The display defaults of the oldest systems the product ran on have no counterpart here.
+
+    std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();
+    balloon(*tray, sTrans(390));
+    parts.pause(50);
+    balloon(*tray, sTrans(391));
+    parts.pause(20);
+    {
+        // The wave component that names the first sound device.
+        EzWave::Wave liveUpdate;
+        balloon(*tray, sTrans(392));
+        parts.pause(20);
+        if (!SpeechEngineCheck(parts))
+            return nullptr;
+        settings.Subkey = u"Properties\\TabDevices"_s;
+        settings.SetRegistryValue(u"cmbSoundDev"_s, mdlFunctions::SoundDeviceName(liveUpdate, 0));
+    }
+    settings.Subkey.clear();
+    settings.SetRegistryValue(u"First"_s, u"0"_s);
+    settings.Subkey = u"Properties\\TabLineStat"_s;
+    settings.SetRegistryValue(u"txtTimeOn"_s, common::longTime(QTime(16, 0)));
+    settings.SetRegistryValue(u"txtTimeOff"_s, common::longTime(QTime(8, 0)));
+    balloon(*tray, sTrans(395), frmSysTray::IconWarning);
+    parts.pause(35);
+    balloon(*tray, mdlFunctions::FillPlaceholder(sTrans(396), mdlFunctions::sAppName));
+    parts.pause(25);
+    tray.reset();
+    // A first run always shows the window, also when started from the autostart entry.
+    return LoadMainWindow(std::make_unique<Forms>(parts.forms), false);
+}
+
+std::unique_ptr<Forms> LaterRun(const QString& sCommand, StartParts& parts, RegistryRoutines& settings) {
+    // The main window's controls are made while the speech engine may still be loading its data.
+    auto forms = std::make_unique<Forms>(parts.forms);
+    forms->PrepareMain();
+    if (!SpeechEngineCheck(parts))
+        return nullptr;
+    settings.Subkey = u"Properties\\TabGeneral"_s;
+    const QString runAsService = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString();
+    if (NTServiceControl::QueryServiceInstalled() != 0 && runAsService == u"1") {
+        std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();
+        balloon(*tray, sTrans(393));
+        parts.pause(20);
+        settings.SetRegistryValue(u"ChkRunAsProc"_s, u"1"_s);
+        frmProc proc;
+        proc.Load();
+        // A service that could not be installed is journalled there; it gets no "installed" balloon.
+        if (proc.InstallRunServ() == 0) {
+            balloon(*tray, mdlFunctions::FillPlaceholder(sTrans(394), mdlFunctions::sAppName));
+            parts.pause(50);
+        }
+    }
+    return LoadMainWindow(std::move(forms), sCommand == u"-st");
+}
+
+} // namespace
+
+StartParts programParts() {
+    return {Forms::Parts{}, mdlFunctions::IsSapiInstalled, mdlFunctions::Pause};
+}
+
+std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
+    mdlLog::Start();
+    if (sCommand == u"-uis") {
+        frmProc proc;
+        proc.Load();
+        proc.UnInstallRunServ();
+        parts.pause(10);
+        return nullptr;
+    }
+    if (sCommand == u"-uia") {
+        frmProc proc;
+        proc.Load();
+        proc.UnLoadApp();
+        return nullptr;
+    }
+    mdlFunctions::sAppName = u"Vellumor 1.1"_s;
+    sVersion = u"1.1.0.2"_s;
+    if (common::otherInstanceRunning(u"Vellumor"_s))
+        return nullptr;
+
+    RegistryRoutines settings;
+    LoadLanguage(settings);
+    settings.Subkey.clear();
+    const QString first = settings.GetRegistryValue(u"First"_s).toString();
+    if (first.isEmpty() || first == u"1")
+        return FirstRun(parts, settings);
+    return LaterRun(sCommand, parts, settings);
+}
+
+} // namespace gui::mdlMain

@@ -1,0 +1,318 @@
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include "FakeDialogs.h"
+#include "FakeSysTray.h"
+#include "NTServiceControl.h"
+#include "ProgramFolder.h"
+#include "ServiceFiles.h"
+#include "frmMain.h"
+#include "mdlFunctions.h"
+#include "mdlMain.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+using namespace gui;
+namespace service = platform::service;
+
+namespace {
+
+const QString Root;
+const QString Product = u"Vellumor 1.1"_s;
+
+QString balloon(int icon, const QString& text) {
+    return u"balloon %1 30000: Vellumor 1.1 | %2"_s.arg(icon).arg(text);
+}
+
+// The main window's own tray icon once it has loaded.
+const QStringList MainWindowTray = {u"tray added"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s};
+
+bool mainWindowExists() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* window) { return window->objectName() == u"frmMain"; });
+}
+
+} // namespace
+
+// The desktop program's start-up: switches, first run, speech engine, the line service's system service
+// and the main window, with a fake tray and the waits recorded instead of waited.
+class tst_StartUp final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstRunWritesDefaultsAndGreets_data();
+    void firstRunWritesDefaultsAndGreets();
+    void speechEngineMissing_data();
+    void speechEngineMissing();
+    void laterRunSwitches_data();
+    void laterRunSwitches();
+    void serviceModeInstallsTheMissingService();
+    void failedInstallIsJournalledNotAnnounced();
+    void uninstallSwitchThenLaterRunInstallsAgain();
+    void languageFile_data();
+    void languageFile();
+
+private:
+    std::unique_ptr<Forms> start(const QString& command);
+    void writeLanguage(const QString& name, int changedLine, const QByteArray& text) const;
+
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    QStringList m_log;
+    bool m_speechEngine = true;
+};
+
+void tst_StartUp::init() {
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    const QString program = m_folder->path(u"Dunlivo"_s);
+    QVERIFY(QFile::copy(QStringLiteral(SERVICE_TESTEE), program));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    m_dialogs = std::make_unique<FakeDialogs>();
+    m_log.clear();
+    m_speechEngine = true;
+    mdlFunctions::bAppExiting = false;
+    mdlTrans::bRTL = false;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    NTServiceControl::bRunAsProc = false;
+    NTServiceControl::sAppPath = m_folder->root() + u'/';
+    // Texts nobody ships, so a test sees which language file the start-up loaded.
+    writeLanguage(u"Blank.txt"_s, 0, {});
+    QCOMPARE(mdlTrans::LoadTrans(m_folder->root() + u"\\Trans\\Blank.txt"_s), 0);
+}
+
+void tst_StartUp::cleanup() {
+    NTServiceControl::RemoveNTService();
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), 0, 10000);
+    m_dialogs.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<Forms> tst_StartUp::start(const QString& command) {
+    mdlMain::StartParts parts;
+    parts.forms.makeSysTray = FakeSysTray::factory(m_log);
+    parts.isSapiInstalled = [this] { return m_speechEngine; };
+    parts.pause = [this](qint32 tenths) { m_log << u"pause "_s + QString::number(tenths); };
+    return mdlMain::Main(command, std::move(parts));
+}
+
+// Trans/<name>: the English file, with one line changed (none when changedLine is 0, every line
+// "blank" when text is empty too).
+void tst_StartUp::writeLanguage(const QString& name, int changedLine, const QByteArray& text) const {
+    QFile english(m_folder->path(u"Trans/English.txt"_s));
+    QVERIFY(english.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = english.readAll().split('\n');
+    if (changedLine == 0 && text.isEmpty()) {
+        for (QByteArray& line : lines)
+            line = "blank\r";
+    } else if (changedLine > 0) {
+        lines[changedLine - 1] = text + '\r';
+    }
+    QFile file(m_folder->path(u"Trans/"_s + name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join('\n'));
+}
+
+void tst_StartUp::firstRunWritesDefaultsAndGreets_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("fresh folder") << QString() << QString();
+    QTest::newRow("first is 1, autostart switch") << u"-st"_s << u"1"_s;
+}
+
+void tst_StartUp::firstRunWritesDefaultsAndGreets() {
+    QFETCH(QString, command);
+    QFETCH(QString, first);
+    if (!first.isEmpty())
+        QVERIFY(m_folder->setting(Root, u"First"_s, first));
+    std::unique_ptr<Forms> forms = start(command);
+    QVERIFY(forms);
+
+    QCOMPARE(m_folder->settingValue(u"MailForward\\Details"_s, u"txtMessage"_s),
+             u"Call Details-\r\nCall Type : <CALL_TYPE>\r\nDate : <DATE>\r\nTime : <TIME>\r\n"
+             u"Caller Name : <CALLER_NAME>\r\nCaller Number : <CALLER_NUMBER>\r\nContact : <CONTACT>\r\n"_s);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), u"Null Sound Device"_s);
+    QCOMPARE(m_folder->settingValue(Root, u"First"_s), u"0"_s);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s), u"4:00:00 PM"_s);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"txtTimeOff"_s), u"8:00:00 AM"_s);
+
+    const QStringList greeting = {
+        u"tray added"_s, balloon(1, mdlTrans::sTrans(390)),
+        u"pause 50"_s,   balloon(1, mdlTrans::sTrans(391)),
+        u"pause 20"_s,   balloon(1, mdlTrans::sTrans(392)),
+        u"pause 20"_s,   balloon(2, mdlTrans::sTrans(395)),
+        u"pause 35"_s,   balloon(1, u"Vellumor 1.1 is ready."_s),
+        u"pause 25"_s,   u"tray removed"_s,
+    };
+    QCOMPARE(m_log, greeting + MainWindowTray);
+    // The first run shows the window whatever the switch.
+    QVERIFY(forms->Main().isVisible());
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"1"_s);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_StartUp::speechEngineMissing_data() {
+    QTest::addColumn<bool>("firstRun");
+    QTest::newRow("first run") << true;
+    QTest::newRow("later run") << false;
+}
+
+void tst_StartUp::speechEngineMissing() {
+    QFETCH(bool, firstRun);
+    if (!firstRun)
+        QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    m_speechEngine = false;
+    QVERIFY(!start(QString()));
+
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const FakeDialogs::Message message = m_dialogs->messages.constFirst();
+    QVERIFY(!message.yesNo);
+    QVERIFY2(message.prompt.contains(u"espeak-ng-data"_s), qPrintable(message.prompt));
+    QVERIFY(message.prompt.contains(u"After installation run Vellumor 1.1 again."_s));
+    QVERIFY(!mainWindowExists());
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), QString());
+    if (firstRun) {
+        // Only the mail template is written: the next start is a first run again.
+        QVERIFY(!m_folder->settingValue(u"MailForward\\Details"_s, u"txtMessage"_s).isEmpty());
+        QCOMPARE(m_folder->settingValue(Root, u"First"_s), QString());
+        QCOMPARE(m_log.size(), 8);
+        QCOMPARE(m_log.constLast(), u"tray removed"_s);
+        m_log.clear();
+        m_speechEngine = true;
+        QVERIFY(start(QString()));
+        QCOMPARE(m_log.value(1), balloon(1, mdlTrans::sTrans(390)));
+    } else {
+        QVERIFY(m_log.isEmpty());
+        QCOMPARE(m_folder->settingValue(Root, u"First"_s), u"0"_s);
+    }
+}
+
+void tst_StartUp::laterRunSwitches_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("none") << QString() << true;
+    QTest::newRow("-st hides") << u"-st"_s << false;
+    QTest::newRow("-ST is not the switch") << u"-ST"_s << true;
+    QTest::newRow("-st with more is not the switch") << u"-st x"_s << true;
+    QTest::newRow("unknown") << u"-gc"_s << true;
+}
+
+void tst_StartUp::laterRunSwitches() {
+    QFETCH(QString, command);
+    QFETCH(bool, shown);
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    std::unique_ptr<Forms> forms = start(command);
+    QVERIFY(forms);
+    QVERIFY(forms->IsMainLoaded());
+    QCOMPARE(forms->Main().isVisible(), shown);
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"1"_s);
+    // No balloon and no wait on a later run in process mode.
+    QCOMPARE(m_log, MainWindowTray);
+}
+
+void tst_StartUp::serviceModeInstallsTheMissingService() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    const QStringList install = {
+        u"tray added"_s, balloon(1, mdlTrans::sTrans(393)),
+        u"pause 20"_s,   balloon(1, u"The line service of Vellumor 1.1 is installed and started."_s),
+        u"pause 50"_s,   u"tray removed"_s,
+    };
+    QCOMPARE(m_log, install + MainWindowTray);
+    QCOMPARE(NTServiceControl::QueryServiceInstalled(), 0);
+    const std::optional<service::ServiceConfig> config =
+        service::readDescriptor(service::descriptorPath(m_folder->root(), u"Dunlivo"_s));
+    QVERIFY(config);
+    QCOMPARE(config->account, u"LocalSystem"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), service::SERVICE_RUNNING, 10000);
+    QVERIFY(NTServiceControl::bRunAsProc);
+    QVERIFY(forms->Main().isVisible());
+
+    // Installed now: the next start installs nothing and shows no balloon.
+    forms.reset();
+    m_log.clear();
+    forms = start(QString());
+    QVERIFY(forms);
+    QCOMPARE(m_log, MainWindowTray);
+}
+
+void tst_StartUp::failedInstallIsJournalledNotAnnounced() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    // A file where the service layer keeps its descriptors: the creation is refused.
+    QFile blocker(service::serviceFolder(m_folder->root()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    const QStringList attempt = {u"tray added"_s, balloon(1, mdlTrans::sTrans(393)), u"pause 20"_s,
+                                 u"tray removed"_s};
+    QCOMPARE(m_log, attempt + MainWindowTray);
+    const QString journal = m_folder->journalText();
+    QVERIFY2(journal.contains(u" : InstallRunServ->The line service could not be installed"_s),
+             qPrintable(journal));
+    QVERIFY(forms->Main().isVisible());
+}
+
+void tst_StartUp::uninstallSwitchThenLaterRunInstallsAgain() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    QString account = u"LocalSystem"_s;
+    QCOMPARE(NTServiceControl::InstallNTService(account, {}), 0);
+    QCOMPARE(NTServiceControl::StartNTService(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), service::SERVICE_RUNNING, 10000);
+
+    QVERIFY(!start(u"-uis"_s));
+    QCOMPARE(NTServiceControl::GetNTServiceState(), 0);
+    QVERIFY(NTServiceControl::QueryServiceInstalled() != 0);
+    QVERIFY(!mainWindowExists());
+    QCOMPARE(m_log, QStringList{u"pause 10"_s});
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s), u"1"_s);
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
+
+    m_log.clear();
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    QCOMPARE(m_log.value(1), balloon(1, mdlTrans::sTrans(393)));
+    QVERIFY(m_log.contains(balloon(1, u"The line service of Vellumor 1.1 is installed and started."_s)));
+    QCOMPARE(NTServiceControl::QueryServiceInstalled(), 0);
+}
+
+void tst_StartUp::languageFile_data() {
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("text390");
+    QTest::addColumn<bool>("journalled");
+    const QString english = u"Welcome to Vellumor. It is getting ready for its first start."_s;
+    QTest::newRow("chosen file") << u"Other.txt"_s << u"Other welcome"_s << false;
+    QTest::newRow("no choice") << QString() << english << false;
+    QTest::newRow("missing file") << u"Missing.txt"_s << english << true;
+    QTest::newRow("empty file") << u"Empty.txt"_s << english << true;
+    QTest::newRow("not a file name") << u"../Trans/Other.txt"_s << english << true;
+}
+
+void tst_StartUp::languageFile() {
+    QFETCH(QString, select);
+    QFETCH(QString, text390);
+    QFETCH(bool, journalled);
+    writeLanguage(u"Other.txt"_s, 390, "Other welcome");
+    QFile empty(m_folder->path(u"Trans/Empty.txt"_s));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    QVERIFY(m_folder->setting(u"Language"_s, u"Select"_s, select));
+
+    QVERIFY(start(QString()));
+    QCOMPARE(mdlTrans::sTrans(390), text390);
+    QCOMPARE(m_folder->journalText().contains(u"LoadTrans->"_s), journalled);
+}
+
+QTEST_MAIN(tst_StartUp)
+#include "tst_StartUp.moc"

@@ -1,0 +1,101 @@
+#include <QFile>
+#include <QTest>
+
+#include "ChannelProtocol.h"
+#include "ChannelTap.h"
+#include "NTServiceControl.h"
+#include "ProgramFolder.h"
+#include "ServiceFiles.h"
+#include "VellumorProcess.h"
+
+using namespace Qt::StringLiterals;
+using namespace gui;
+
+namespace {
+
+const QString Root;
+
+} // namespace
+
+// The desktop program as a process: its maintenance switches, one instance, and an orderly end when
+// the session ends it.
+class tst_Vellumor final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void secondInstanceEndsAtOnce();
+    void exitSwitchAsksTheRunningProgram();
+    void uninstallSwitchRemovesTheService();
+    void endOfSessionExitsInOrder();
+
+private:
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+};
+
+void tst_Vellumor::init() {
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    // A later run: no welcome balloons and their waits.
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    NTServiceControl::sAppPath = m_folder->root() + u'/';
+}
+
+void tst_Vellumor::cleanup() {
+    m_folder.reset();
+}
+
+void tst_Vellumor::secondInstanceEndsAtOnce() {
+    e2e::VellumorProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitLoaded());
+
+    e2e::VellumorProcess second;
+    QVERIFY(second.start());
+    QVERIFY(second.waitEnded(10000));
+    QVERIFY(first.isRunning());
+    QVERIFY(first.stop());
+}
+
+void tst_Vellumor::exitSwitchAsksTheRunningProgram() {
+    // Stands in for a running desktop program's receiving end of the report channel.
+    e2e::ChannelTap reports(ChannelProtocol::ReportChannel);
+    QVERIFY(reports.isListening());
+    e2e::VellumorProcess asking;
+    QVERIFY(asking.start({u"-uia"_s}));
+    QCOMPARE(reports.waitFor(ChannelProtocol::UnLoad_Me.toString(), 15000), u"UnLoad_Me"_s);
+    QVERIFY(asking.waitEnded());
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
+}
+
+void tst_Vellumor::uninstallSwitchRemovesTheService() {
+    const QString program = m_folder->path(u"Dunlivo"_s);
+    QVERIFY(QFile::copy(QStringLiteral(SERVICE_TESTEE), program));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    QString account = u"LocalSystem"_s;
+    QCOMPARE(NTServiceControl::InstallNTService(account, {}), 0);
+    QCOMPARE(NTServiceControl::StartNTService(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), platform::service::SERVICE_RUNNING,
+                              10000);
+
+    e2e::VellumorProcess removing;
+    QVERIFY(removing.start({u"-uis"_s}));
+    QVERIFY(removing.waitEnded(30000));
+    QCOMPARE(NTServiceControl::GetNTServiceState(), 0);
+    QVERIFY(NTServiceControl::QueryServiceInstalled() != 0);
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
+}
+
+void tst_Vellumor::endOfSessionExitsInOrder() {
+    e2e::VellumorProcess program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitLoaded());
+    QVERIFY(program.stop());
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"0"_s);
+    QCOMPARE(m_folder->settingValue(Root, u"lState"_s), u"0"_s);
+    QCOMPARE(m_folder->settingValue(Root, u"lWidth"_s), u"12870"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_Vellumor)
+#include "tst_Vellumor.moc"
