@@ -50,6 +50,11 @@ QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView 
 
 } // namespace
 
+QByteArray codePageName() {
+    const QByteArray cp = codePage();
+    return cp.isEmpty() ? QByteArrayLiteral("UTF-8") : cp;
+}
+
 QByteArray toAnsi(QStringView text) {
     const QByteArray cp = codePage();
     const QByteArray utf8 = text.toUtf8();

@@ -11,6 +11,8 @@ namespace common {
 // another iconv code page (for stores made elsewhere).
 QByteArray toAnsi(QStringView text);
 QString fromAnsi(QByteArrayView bytes);
+// The code page's name as the charset of a text sent out ("UTF-8" by default).
+QByteArray codePageName();
 
 // The text cut on a character boundary so that its bytes in the code page are at most width.
 QString cutToBytes(QStringView text, int width);

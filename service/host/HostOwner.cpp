@@ -1,6 +1,7 @@
 #include "HostOwner.h"
 
 #include "HostAdapters.h"
+#include "frmHTTP.h"
 
 namespace svc {
 
@@ -9,6 +10,7 @@ HostParts makeHostParts() {
     // makeTelephony (Tapi1), loadLine (frmLine), makeSoundDevices (Wave1).
     HostParts parts;
     addLineServiceParts(parts);
+    addWebParts(parts);
     return parts;
 }
 

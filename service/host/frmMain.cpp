@@ -143,7 +143,9 @@ void frmMain::Unload() {
 void frmMain::GetWebOptions() {
     const QString subkey = u"RemoteAccess\\TabInternetAccess"_s;
     RCWWWAllow = number(readValue(subkey, u"chkAllowWWWRemoteAccess"_s));
-    RCWWWPort = number(readValue(subkey, u"txtWWWPort"_s));
+    // Below 1024 a port needs privileges here: a port never set means 8080.
+    const QString port = readValue(subkey, u"txtWWWPort"_s);
+    RCWWWPort = port.trimmed().isEmpty() ? 8080 : number(port);
     RCWWWProtect = number(readValue(subkey, u"chkWWWProtect"_s));
     RCWWWUserName = readValue(subkey, u"txtWWWUserName"_s);
     Reg.Subkey = subkey;
@@ -155,11 +157,14 @@ void frmMain::GetWebOptions() {
 }
 
 void frmMain::LoadWeb() {
-    if (!m_parts.loadWeb || m_http)
+    if (m_http)
         return;
-    m_http = m_parts.loadWeb(*this);
+    if (m_parts.loadWeb)
+        m_http = m_parts.loadWeb(*this);
     if (m_http)
         mdlGlobal::FormLoaded(u"frmHTTP"_s);
+    else
+        mdlLog::WriteSys(u"No web access server to load"_s, 0, u"OpenWeb"_s);
 }
 
 void frmMain::UnloadWeb() {

@@ -1,0 +1,106 @@
+#include "frmHTTP.h"
+
+#include <optional>
+
+#include <QDateTime>
+
+#include "CallRecord.h"
+#include "Calls.h"
+#include "ContactsReader.h"
+#include "IndexMaintenance.h"
+#include "LastEntry.h"
+#include "RegionalFormat.h"
+#include "WaveFileName.h"
+#include "mdlHttp.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+namespace {
+
+struct Row {
+    QString folderKey;
+    common::CallRecord record;
+};
+
+// The absolute download address of a call's wave file: /messages, the folder key's parts, the name.
+QString messageLink(const QString& folderKey, const common::CallRecord& record) {
+    QString link = u"/messages"_s;
+    for (const QString& part : folderKey.split(u'\\', Qt::SkipEmptyParts))
+        link += u'/' + mdlHttp::PathSegment(part);
+    return link + u'/' + mdlHttp::PathSegment(common::WaveFileName(record));
+}
+
+QString cell(const QString& colour, const QString& content, bool first = false) {
+    return u"<td bgcolor=\""_s + colour + (first ? u"\" height=\"25\""_s : u"\""_s) +
+           u" align=\"center\"><font face=\"Arial\" size=\"2\">"_s + content + u"</font></td>"_s;
+}
+
+} // namespace
+
+QString frmHTTP::GetTypeString(const QString& sType) {
+    static const QStringList texts{u"Empty In"_s, u"Empty Out"_s, u"Message"_s, u"Record In"_s,
+                                   u"Record Out"_s};
+    bool ok = false;
+    const int code = sType.size() == 1 ? sType.toInt(&ok) : -1;
+    return ok && code >= 0 && code < texts.size() ? texts.at(code) : QString();
+}
+
+QString frmHTTP::LastCalls() {
+    QList<Row> rows;
+    const common::IndexPrune index = common::pruneLastIndex([&rows](const QString& line) {
+        const std::optional<common::LastEntry> entry = common::LastEntry::parse(line);
+        common::CallRecord record;
+        if (!entry || !mdlCalls::ReadCallRecord(record, entry->folderKey, entry->record))
+            return false;
+        rows.append({entry->folderKey, record});
+        return true;
+    });
+
+    const QDateTime now = QDateTime::currentDateTime();
+    QString html =
+        u"<center>\r\n"
+        u"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+        u"bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
+        u"<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
+        u"<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
+        u"List -</font></b> <font color=\"#FFFFFF\" size=\"2\">"_s +
+        common::shortDate(now.date()) + u' ' + common::longTime(now.time()) + u" | <font size=\"2\">"_s +
+        QString::number(index.lines.size()) +
+        u" Calls</font></font></font></td></tr>\r\n"
+        u"</table>\r\n"
+        u"<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+        u"bordercolor=\"#EAEFF2\" width=\"600\" bgcolor=\"#FEBE47\">\r\n"
+        u"<tr style=\"font-size: 10pt\">"_s;
+    for (const QString& heading :
+         {u"Type"_s, u"Length"_s, u"Date-Time"_s, u"Name"_s, u"Number"_s, u"Contact"_s, QString()})
+        html += u"<td align=\"center\" height=\"25\" valign=\"bottom\" bgcolor=\"#FEBE47\">"
+                u"<b><font color=\"#FFFFFF\">"_s +
+                heading + u"</font></b></td>"_s;
+    html += u"</tr>\r\n"_s;
+
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const common::CallRecord& call = rows.at(k).record;
+        const QString colour = k % 2 == 0 ? u"#ffffff"_s : u"#EAEFF2"_s;
+        const bool empty = call.CallType == common::CallType::Incoming;
+        // The line the delete link names: its place in the index as it stands after this page.
+        const qsizetype line = index.fileHoldsKept ? k + 1 : index.kept.at(k) + 1;
+        const QString type =
+            empty ? u"...."_s
+                  : u"<a href=\""_s + mdlHttp::HtmlEscape(messageLink(rows.at(k).folderKey, call)) +
+                        u"\">"_s + mdlHttp::HtmlEscape(GetTypeString(call.CallType)) + u"</a>"_s;
+        html += u"<tr style=\"font-size: 10pt\">"_s + cell(colour, type, true) +
+                cell(colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length)) +
+                cell(colour, mdlHttp::HtmlEscape(call.CallDate + u'-' + call.CallTime)) +
+                cell(colour, mdlHttp::HtmlEscape(call.CallerName)) +
+                cell(colour, mdlHttp::HtmlEscape(call.CallerNumber)) +
+                cell(colour,
+                     mdlHttp::HtmlEscape(mdlContacts::GetContactName(call.CallerName, call.CallerNumber))) +
+                cell(colour, u"<a href=\"/del?call="_s + QString::number(line) +
+                                 u"\"><font color=\"#FF0000\">Delete</font></a>"_s) +
+                u"</tr>\r\n"_s;
+    }
+    return html + u"</table>\r\n</center>\r\n"_s;
+}
+
+} // namespace svc

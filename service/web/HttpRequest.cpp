@@ -1,0 +1,176 @@
+#include "HttpRequest.h"
+
+namespace svc::http {
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView text) {
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// A Content-Length value: plain decimal digits, small enough to hold; nullopt otherwise.
+std::optional<qsizetype> contentLength(QByteArrayView value) {
+    value = trimmedBlanks(value);
+    if (value.isEmpty() || value.size() > 9)
+        return std::nullopt;
+    qsizetype length = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        length = length * 10 + (c - '0');
+    }
+    return length;
+}
+
+} // namespace
+
+RequestReader::Status RequestReader::feed(QByteArrayView bytes) {
+    if (m_status != Status::Incomplete)
+        return m_status;
+    m_buffer.append(bytes);
+    m_status = m_headEnd < 0 ? readHead() : readBody();
+    return m_status;
+}
+
+void RequestReader::next() {
+    QByteArray rest = m_status == Status::Complete ? m_buffer.sliced(m_request.text.size()) : QByteArray();
+    *this = RequestReader();
+    if (!rest.isEmpty())
+        feed(rest);
+}
+
+RequestReader::Status RequestReader::readHead() {
+    // The head ends with its first empty line ("\r\n" or a bare "\n").
+    qsizetype lineStart = m_scanned;
+    while (lineStart > 0 && m_buffer.at(lineStart - 1) != '\n')
+        --lineStart;
+    for (qsizetype newline = m_buffer.indexOf('\n', m_scanned); newline >= 0;
+         newline = m_buffer.indexOf('\n', newline + 1)) {
+        const qsizetype length = newline - lineStart;
+        if (length == 0 || (length == 1 && m_buffer.at(lineStart) == '\r')) {
+            m_headEnd = newline + 1;
+            break;
+        }
+        lineStart = newline + 1;
+    }
+    if (m_headEnd < 0) {
+        m_scanned = m_buffer.size();
+        return m_buffer.size() > MaxHeadBytes ? Status::HeadTooLarge : Status::Incomplete;
+    }
+    if (m_headEnd > MaxHeadBytes)
+        return Status::HeadTooLarge;
+
+    const QByteArrayView head = QByteArrayView(m_buffer).first(m_headEnd);
+    bool first = true;
+    for (qsizetype start = 0, end = 0; start < head.size(); start = end + 1) {
+        end = head.indexOf('\n', start);
+        QByteArrayView line = head.sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (first) {
+            first = false;
+            const qsizetype space = line.indexOf(' ');
+            m_request.method = (space < 0 ? line : line.first(space)).toByteArray();
+            if (space >= 0) {
+                const QByteArrayView rest = line.sliced(space + 1);
+                const qsizetype end = rest.indexOf(' ');
+                m_request.targetEnded = end >= 0;
+                m_request.target = (end < 0 ? rest : rest.first(end)).toByteArray();
+            }
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        QByteArrayView value = line.sliced(colon + 1);
+        while (!value.isEmpty() && isBlank(value.front()))
+            value = value.sliced(1);
+        m_request.headers.append({line.first(colon).toByteArray(), value.toByteArray()});
+    }
+
+    std::optional<qsizetype> length;
+    for (const auto& [name, value] : m_request.headers) {
+        // Only a body of a stated length is read; a chunked one cannot be told apart from what follows.
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0)
+            return Status::BadRequest;
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        const std::optional<qsizetype> stated = contentLength(value);
+        if (!stated || (length && *length != *stated))
+            return Status::BadRequest;
+        length = stated;
+    }
+    m_bodyLength = length.value_or(0);
+    if (m_bodyLength > MaxBodyBytes)
+        return Status::BodyTooLarge;
+    return readBody();
+}
+
+RequestReader::Status RequestReader::readBody() {
+    if (m_buffer.size() < m_headEnd + m_bodyLength)
+        return Status::Incomplete;
+    m_request.text = m_buffer.first(m_headEnd + m_bodyLength);
+    m_request.body = m_buffer.sliced(m_headEnd, m_bodyLength);
+    return Status::Complete;
+}
+
+QString withoutCredentials(const QString& text) {
+    static const QString name = QStringLiteral("authorization:");
+    QString result;
+    result.reserve(text.size());
+    qsizetype lineStart = 0;
+    while (lineStart < text.size()) {
+        qsizetype end = text.indexOf(u'\n', lineStart);
+        end = end < 0 ? text.size() : end + 1;
+        const QStringView line = QStringView(text).sliced(lineStart, end - lineStart);
+        lineStart = end;
+        if (!line.startsWith(name, Qt::CaseInsensitive)) {
+            result += line;
+            continue;
+        }
+        qsizetype valueEnd = line.size();
+        while (valueEnd > name.size() && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
+            --valueEnd;
+        // Keep the name and the scheme word ("Authorization: Basic "); the rest is the secret.
+        const QStringView value = line.sliced(name.size(), valueEnd - name.size());
+        qsizetype start = 0;
+        while (start < value.size() && (value.at(start) == u' ' || value.at(start) == u'\t'))
+            ++start;
+        const qsizetype space = value.indexOf(u' ', start);
+        result +=
+            line.first(name.size()) + value.first(space < 0 ? start : space + 1) + line.sliced(valueEnd);
+    }
+    return result;
+}
+
+QString oneLine(const QString& text) {
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            result += u"\\\\";
+        else if (u == u'\r')
+            result += u"\\r";
+        else if (u == u'\n')
+            result += u"\\n";
+        else if (u == u'\t')
+            result += u"\\t";
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            result += u"\\x" + QString::number(u, 16).rightJustified(2, u'0');
+        else if (u == 0x2028 || u == 0x2029) // line and paragraph separators break lines in some viewers
+            result += u"\\u" + QString::number(u, 16);
+        else
+            result += c;
+    }
+    return result;
+}
+
+} // namespace svc::http

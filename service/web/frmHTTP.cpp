@@ -1,0 +1,232 @@
+#include "frmHTTP.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "frmMain.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace svc {
+
+frmHTTP::frmHTTP(frmMain& main, QObject* parent) : QObject(parent), m_main(main) {
+    m_reg.hkey = RegistryRoutines::HKEY_LOCAL_MACHINE;
+    m_reg.KeyRoot = RegistryRoutines::ProductKey();
+    connect(&m_timeOuts, &QTimer::timeout, this, &frmHTTP::CheckTimeOuts);
+    setTimeOut(DefaultTimeOut);
+}
+
+frmHTTP::~frmHTTP() {
+    for (Slot& slot : m_slots) {
+        if (slot.socket) {
+            slot.socket->disconnect(this);
+            slot.socket->abort();
+        }
+    }
+}
+
+void frmHTTP::Load() {
+    if (m_listener)
+        return;
+    m_listener = new QTcpServer(this);
+    connect(m_listener, &QTcpServer::newConnection, this, &frmHTTP::listener_ConnectionRequest);
+    const qint32 port = m_main.RCWWWPort;
+    QString description;
+    qint32 number = 0;
+    if (port < 1 || port > 65535) {
+        description = u"The port "_s + QString::number(port) + u" is not a port from 1 to 65535"_s;
+    } else if (!m_listener->listen(QHostAddress::Any, quint16(port))) {
+        description = m_listener->errorString();
+        number = m_listener->serverError();
+    } else {
+        return;
+    }
+    mdlLog::WriteWWW(u"Can't opening WWW,"_s + description + u" ("_s + QString::number(number) + u')');
+    mdlLog::WriteSys(u"Can't opening WWW - "_s + description, number, u"OpenWeb"_s);
+    m_main.RCWWWAllow = 0;
+}
+
+bool frmHTTP::isListening() const {
+    return m_listener && m_listener->isListening();
+}
+
+void frmHTTP::setTimeOut(std::chrono::milliseconds timeOut) {
+    m_timeOut = timeOut;
+    // Checked a few times per time-out, so a socket is taken back soon after its time is up.
+    m_timeOuts.setInterval(
+        std::clamp(timeOut / 4, std::chrono::milliseconds(50), std::chrono::milliseconds(1000)));
+}
+
+int frmHTTP::heldSockets() const {
+    return int(std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return slot.socket; }));
+}
+
+void frmHTTP::listener_ConnectionRequest() {
+    // A connection that finds every socket held waits in the listener's queue until one is free.
+    while (m_listener && m_listener->hasPendingConnections()) {
+        const auto free =
+            std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.socket; });
+        if (free == m_slots.end())
+            return;
+        const int index = int(free - m_slots.begin());
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        *free = Slot();
+        free->socket = socket;
+        free->deadline = QDeadlineTimer(m_timeOut);
+        connect(socket, &QTcpSocket::readyRead, this, [this, index] { sender_DataArrival(index); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sender_SendComplete(index); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, index](QAbstractSocket::SocketError error) { sender_Error(index, error); });
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(
+                this, [this, index] { sender_DataArrival(index); }, Qt::QueuedConnection);
+    }
+    if (!m_timeOuts.isActive() && heldSockets() > 0)
+        m_timeOuts.start();
+}
+
+void frmHTTP::sender_DataArrival(int index) {
+    Slot& slot = m_slots[index];
+    if (!slot.socket)
+        return;
+    const QByteArray bytes = slot.socket->readAll();
+    // One request per connection: what comes after it while the reply goes out is not read.
+    if (slot.replying)
+        return;
+    slot.reader.feed(bytes);
+    for (;;) {
+        switch (slot.reader.status()) {
+        case http::RequestReader::Status::Incomplete:
+            return;
+        case http::RequestReader::Status::HeadTooLarge:
+            JournalPair(u"errDataArrival:"_s, u"Request header over 16 KiB"_s, 431);
+            SendReply(index, http::status(431, QByteArrayLiteral("Request Header Fields Too Large")));
+            return;
+        case http::RequestReader::Status::BodyTooLarge:
+            JournalPair(u"errDataArrival:"_s, u"Request body over 16 KiB"_s, 413);
+            SendReply(index, http::status(413, QByteArrayLiteral("Payload Too Large")));
+            return;
+        case http::RequestReader::Status::BadRequest:
+            JournalPair(u"errDataArrival:"_s, u"Request body of no stated length"_s, 400);
+            SendReply(index, http::status(400, QByteArrayLiteral("Bad Request")));
+            return;
+        case http::RequestReader::Status::Complete:
+            if (std::optional<http::Reply> reply = HandleRequest(slot.reader.request())) {
+                SendReply(index, std::move(*reply));
+                return;
+            }
+            // No request this server answers: the connection may still send one before its time is up.
+            slot.reader.next();
+            break;
+        }
+    }
+}
+
+void frmHTTP::SendReply(int index, http::Reply reply) {
+    Slot& slot = m_slots[index];
+    qint64 length = reply.body.size();
+    if (!reply.file.isEmpty()) {
+        auto file = std::make_unique<QFile>(reply.file);
+        if (file->open(QIODevice::ReadOnly)) {
+            length = file->size();
+            slot.file = std::move(file);
+            slot.fileLeft = length;
+        } else {
+            reply = http::notFound();
+            length = reply.body.size();
+        }
+    }
+    slot.pending = reply.head(length);
+    if (!slot.file)
+        slot.pending += reply.body;
+    slot.pendingSent = 0;
+    slot.replying = true;
+    slot.deadline = QDeadlineTimer(m_timeOut);
+    SendNextPiece(index);
+}
+
+void frmHTTP::SendNextPiece(int index) {
+    Slot& slot = m_slots[index];
+    QByteArray piece = slot.pending.mid(slot.pendingSent, PieceSize);
+    slot.pendingSent += piece.size();
+    if (piece.size() < PieceSize && slot.file && slot.fileLeft > 0) {
+        const qint64 wanted = std::min(PieceSize - piece.size(), slot.fileLeft);
+        const QByteArray bytes = slot.file->read(wanted);
+        if (bytes.size() != wanted) {
+            // The file shrank or cannot be read: the client sees a reply shorter than announced.
+            CloseSocket(index, true);
+            return;
+        }
+        piece += bytes;
+        slot.fileLeft -= wanted;
+    }
+    if (piece.isEmpty()) {
+        CloseSocket(index, false);
+        return;
+    }
+    slot.bSocketSending = true;
+    slot.socket->write(piece);
+}
+
+void frmHTTP::sender_SendComplete(int index) {
+    Slot& slot = m_slots[index];
+    if (!slot.socket || !slot.replying || slot.socket->bytesToWrite() > 0)
+        return;
+    slot.bSocketSending = false;
+    slot.deadline = QDeadlineTimer(m_timeOut);
+    SendNextPiece(index);
+}
+
+void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {
+    Slot& slot = m_slots[index];
+    if (!slot.socket)
+        return;
+    // A client that went away is no failure of the server's.
+    if (error != QAbstractSocket::RemoteHostClosedError)
+        JournalPair(u"sender_Error:"_s, slot.socket->errorString(), error);
+    CloseSocket(index, true);
+}
+
+void frmHTTP::CloseSocket(int index, bool abort) {
+    Slot& slot = m_slots[index];
+    QTcpSocket* socket = std::exchange(slot.socket, nullptr);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    if (abort)
+        socket->abort();
+    else
+        socket->disconnectFromHost(); // everything was handed over: the close follows it out
+    socket->deleteLater();
+    slot = Slot();
+    listener_ConnectionRequest();
+}
+
+void frmHTTP::CheckTimeOuts() {
+    for (int index = 0; index < SocketCount; ++index) {
+        if (m_slots[index].socket && m_slots[index].deadline.hasExpired())
+            CloseSocket(index, true);
+    }
+    if (heldSockets() == 0)
+        m_timeOuts.stop();
+}
+
+void frmHTTP::JournalPair(const QString& label, const QString& description, qint32 number) {
+    const QString text = label + description + u" ("_s + QString::number(number) + u')';
+    mdlLog::WriteWWW(text);
+    mdlLog::WriteSys(text, 0, QString());
+}
+
+void addWebParts(HostParts& parts) {
+    parts.loadWeb = [](frmMain& main) -> std::unique_ptr<LoadedPart> {
+        auto web = std::make_unique<frmHTTP>(main);
+        web->Load();
+        return web;
+    };
+}
+
+} // namespace svc

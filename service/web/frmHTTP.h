@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QAbstractSocket>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "HostParts.h"
+#include "HttpReply.h"
+#include "HttpRequest.h"
+#include "RegistryRoutines.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace svc {
+
+class frmMain;
+
+// The line service's web access server, a hidden form: it listens on the configured port, takes each
+// connection onto one of 256 index-addressed sockets, reads one whole request, answers it with a page
+// or a file and closes the connection. Replies go out a piece at a time as the socket takes them, so
+// no connection waits on another and nothing nests an event loop.
+class frmHTTP final : public QObject, public LoadedPart {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmHTTP)
+
+public:
+    static constexpr int SocketCount = 256;
+    static constexpr qint64 PieceSize = 1024;
+    static constexpr std::chrono::milliseconds DefaultTimeOut{20000};
+
+    // main: the line service's main form, whose web options the server reads; it outlives this form.
+    explicit frmHTTP(frmMain& main, QObject* parent = nullptr);
+    // The listener and every connection go with the form.
+    ~frmHTTP() override;
+
+    // Starts listening on main.RCWWWPort. A failure is journalled, clears main.RCWWWAllow and leaves
+    // the form loaded without listening.
+    void Load();
+    bool isListening() const;
+    // How long a connection may hold its socket without a whole request, or with its reply making no
+    // progress, before the socket is taken back.
+    void setTimeOut(std::chrono::milliseconds timeOut);
+    // Sockets holding a connection now.
+    int heldSockets() const;
+
+    // The received text of the latest request, credentials cut.
+    QString Text2;
+
+    // Request handling: journals the request and gives its reply; none for a method other than GET
+    // and POST.
+    std::optional<http::Reply> HandleRequest(const http::HttpRequest& request);
+    // The refusal of missing or wrong credentials.
+    static http::Reply AccessDenied();
+    // RFC 4648 Base64 of the text's bytes in the text code page.
+    static QString Base64Encode(const QString& text);
+
+    // Page frame: the head and start of every page, the navigation bar, the calls page's footer.
+    static QString TopPage();
+    static QString Links();
+    static QString BottomPage();
+
+    // The options form, marked with the stored values; and applying a posted form body.
+    QString OptionsPage();
+    void SetOptions(const QString& sRequest);
+
+    // The recent-calls page body; building it drops index lines whose record is gone.
+    QString LastCalls();
+    static QString GetTypeString(const QString& sType);
+
+    // The journal page body with the chosen file's text (only a listed journal file is read).
+    QString Journal(const QString& sDayViewFile);
+    // Journal files of the kind ("All", "System", "Calls"), newest first.
+    static QStringList LogFiles(const QString& WhatToShow);
+    static QString MakeLogList(const QStringList& files, const QString& sCurLogFile);
+    // Newest first by the date each name begins with; undated names after every dated one.
+    static void SortArr(QStringList& sArr);
+    // The date a journal file's name begins with (its text up to "_", as the journal writer names
+    // files); invalid when it reads as none.
+    static QDate LogFileDate(const QString& name);
+    static QString GetLogFile(const QString& sFileName);
+
+private:
+    struct Slot {
+        QTcpSocket* socket = nullptr; // null while the socket is free
+        http::RequestReader reader;
+        bool replying = false;
+        bool bSocketSending = false;
+        QByteArray pending; // status line, headers and text not handed over yet
+        qsizetype pendingSent = 0;
+        std::unique_ptr<QFile> file;
+        qint64 fileLeft = 0;
+        QDeadlineTimer deadline;
+    };
+
+    void listener_ConnectionRequest();
+    void sender_DataArrival(int index);
+    void sender_SendComplete(int index);
+    void sender_Error(int index, QAbstractSocket::SocketError error);
+    void SendReply(int index, http::Reply reply);
+    void SendNextPiece(int index);
+    // Frees the socket; abort drops what the system has not sent yet.
+    void CloseSocket(int index, bool abort);
+    void CheckTimeOuts();
+
+    bool Authorized(const http::HttpRequest& request) const;
+    // "<label><description> (<number>)" to the web journal, and the same text to the system journal.
+    static void JournalPair(const QString& label, const QString& description, qint32 number);
+
+    frmMain& m_main;
+    RegistryRoutines m_reg;
+    QTcpServer* m_listener = nullptr;
+    std::array<Slot, SocketCount> m_slots;
+    QTimer m_timeOuts;
+    std::chrono::milliseconds m_timeOut = DefaultTimeOut;
+};
+
+// Plugs the web access server into the line service's parts as the form its main form loads.
+void addWebParts(HostParts& parts);
+
+} // namespace svc
