@@ -47,6 +47,11 @@ void RequestReader::next() {
 }
 
 RequestReader::Status RequestReader::readHead() {
+    // Empty lines before the request line are passed over, as HTTP asks of a server.
+    while (m_buffer.startsWith("\r\n") || m_buffer.startsWith('\n')) {
+        m_buffer.remove(0, m_buffer.startsWith('\n') ? 1 : 2);
+        m_scanned = 0;
+    }
     // The head ends with its first empty line ("\r\n" or a bare "\n").
     qsizetype lineStart = m_scanned;
     while (lineStart > 0 && m_buffer.at(lineStart - 1) != '\n')
@@ -122,7 +127,6 @@ RequestReader::Status RequestReader::readBody() {
 }
 
 QString withoutCredentials(const QString& text) {
-    static const QString name = QStringLiteral("authorization:");
     QString result;
     result.reserve(text.size());
     qsizetype lineStart = 0;
@@ -131,21 +135,24 @@ QString withoutCredentials(const QString& text) {
         end = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).sliced(lineStart, end - lineStart);
         lineStart = end;
-        if (!line.startsWith(name, Qt::CaseInsensitive)) {
+        // A header name holds no blank, so the request line never counts as one.
+        const qsizetype colon = line.indexOf(u':');
+        const QStringView name = colon < 0 ? QStringView() : line.first(colon);
+        if (!name.endsWith(u"authorization", Qt::CaseInsensitive) || name.contains(u' ') ||
+            name.contains(u'\t')) {
             result += line;
             continue;
         }
         qsizetype valueEnd = line.size();
-        while (valueEnd > name.size() && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
+        while (valueEnd > colon + 1 && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
             --valueEnd;
         // Keep the name and the scheme word ("Authorization: Basic "); the rest is the secret.
-        const QStringView value = line.sliced(name.size(), valueEnd - name.size());
+        const QStringView value = line.sliced(colon + 1, valueEnd - colon - 1);
         qsizetype start = 0;
         while (start < value.size() && (value.at(start) == u' ' || value.at(start) == u'\t'))
             ++start;
         const qsizetype space = value.indexOf(u' ', start);
-        result +=
-            line.first(name.size()) + value.first(space < 0 ? start : space + 1) + line.sliced(valueEnd);
+        result += line.first(colon + 1) + value.first(space < 0 ? start : space + 1) + line.sliced(valueEnd);
     }
     return result;
 }

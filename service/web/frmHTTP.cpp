@@ -33,6 +33,8 @@ void frmHTTP::Load() {
     if (m_listener)
         return;
     m_listener = new QTcpServer(this);
+    // Room in the system's queue for a burst of connections as large as the sockets that take them.
+    m_listener->setListenBacklogSize(SocketCount);
     connect(m_listener, &QTcpServer::newConnection, this, &frmHTTP::listener_ConnectionRequest);
     const qint32 port = m_main.RCWWWPort;
     QString description;

@@ -61,6 +61,10 @@ bool ProgramFolder::layOut() {
         m_error = u"cannot copy the language files from "_s + program + u"/Trans"_s;
         return false;
     }
+    if (!copyTree(program + u"/WWW"_s, path(u"WWW"_s))) {
+        m_error = u"cannot copy the web server's files from "_s + program + u"/WWW"_s;
+        return false;
+    }
     if (!QFile::copy(program + u"/Beep.wav"_s, path(u"Beep.wav"_s))) {
         m_error = u"cannot copy "_s + program + u"/Beep.wav"_s;
         return false;
@@ -109,8 +113,8 @@ QString ProgramFolder::settingValue(const QString& subkey, const QString& name) 
     return RegistryRoutines(subkey).GetRegistryValue(name).toString();
 }
 
-QString ProgramFolder::journalText() const {
-    const QString name = QFileInfo(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s)).fileName();
+QString ProgramFolder::journalText(const QString& kind) const {
+    const QString name = QFileInfo(common::journalFile(QDate::currentDate(), kind)).fileName();
     QFile file(path(u"Journal/"_s + name));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

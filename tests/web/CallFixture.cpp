@@ -1,0 +1,52 @@
+#include "CallFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "AppPaths.h"
+#include "Calls.h"
+#include "FolderKey.h"
+#include "LastEntry.h"
+#include "WaveFileName.h"
+
+namespace webtest {
+
+common::CallRecord call(const QString& name, const QString& number, const QString& type,
+                        const QString& time) {
+    common::CallRecord record;
+    record.EmergencyMark = QStringLiteral("0");
+    record.CallType = type;
+    record.CallerName = name;
+    record.CallerNumber = number;
+    record.CallDate = QStringLiteral("12/16/2026");
+    record.CallTime = time;
+    record.Length = QStringLiteral("0:00:12");
+    record.LineNumber = QStringLiteral("0");
+    record.ReadMark = QStringLiteral("0");
+    record.Response = QStringLiteral("Call");
+    return record;
+}
+
+int addRecord(const QString& folderKey, const common::CallRecord& record) {
+    QDir().mkpath(common::folderPath(folderKey));
+    return svc::mdlCalls::AddCallRecord(record, folderKey, true, 0);
+}
+
+QString writeWave(const QString& folderKey, const common::CallRecord& record, const QByteArray& bytes) {
+    QFile file(common::folderPath(folderKey) + common::WaveFileName(record));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return file.fileName();
+}
+
+void writeIndex(const QStringList& lines) {
+    QFile file(common::programPath(common::LastIndexFile.toString()));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(common::joinIndexLines(lines));
+}
+
+QStringList readIndex() {
+    return svc::mdlCalls::ReadLastLines();
+}
+
+} // namespace webtest

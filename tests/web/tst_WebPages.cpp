@@ -1,0 +1,361 @@
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "AppPaths.h"
+#include "CallFixture.h"
+#include "ContactBook.h"
+#include "ProgramFolder.h"
+#include "frmHTTP.h"
+#include "frmMain.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+using namespace webtest;
+
+namespace {
+
+// The calls table's rows after its heading, each as its cells' markup.
+QList<QStringList> callRows(const QString& page) {
+    QList<QStringList> rows;
+    const QStringList parts = page.split(u"<tr style=\"font-size: 10pt\">"_s);
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+        QStringList cells;
+        static const QRegularExpression cell(u"<td[^>]*>(.*?)</td>"_s);
+        for (const QRegularExpressionMatch& match : cell.globalMatch(parts.at(i)))
+            cells << match.captured(0);
+        rows << cells;
+    }
+    return rows;
+}
+
+// The text of the option marked selected in the list of that name; empty when none is.
+QString selected(const QString& page, const QString& list) {
+    const QRegularExpression select(u"name=\""_s + list + u"\">(.*?)</select>"_s,
+                                    QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match =
+        QRegularExpression(u"<option selected>([^<]*)</option>"_s).match(select.match(page).captured(1));
+    return match.captured(1);
+}
+
+QString textArea(const QString& page) {
+    static const QRegularExpression area(u"<textarea[^>]*>(.*?)</textarea>"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return area.match(page).captured(1);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// The pages the web server builds, called on a form that does not listen.
+class tst_WebPages final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void callsPageListsAndPrunesTheIndex();
+    void callsPageWhoseRecordsAreAllGone();
+    void typeTexts_data();
+    void typeTexts();
+    void optionsPageMarksStoredValues_data();
+    void optionsPageMarksStoredValues();
+    void setOptions_data();
+    void setOptions();
+    void journalListNewestFirst();
+    void journalShowsTheChosenFile();
+    void journalShowsNothingForOtherNames_data();
+    void journalShowsNothingForOtherNames();
+    void logFileDate_data();
+    void logFileDate();
+    void pageFrame();
+
+private:
+    void set(const QString& subkey, const QString& name, const QString& value) {
+        QVERIFY(m_folder->setting(subkey, name, value));
+    }
+    QString journalPath(const QString& name) const { return m_folder->path(u"Journal/"_s + name); }
+
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    std::unique_ptr<svc::frmMain> m_main;
+    std::unique_ptr<svc::frmHTTP> m_web;
+};
+
+void tst_WebPages::init() {
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    svc::mdlGlobal::sAppName = u"Vellumor 1.1"_s;
+    svc::mdlGlobal::sAppPath = m_folder->root();
+    svc::mdlLog::bLogSys = 0;
+    svc::mdlLog::bLogWWW = 0;
+    m_main = std::make_unique<svc::frmMain>(svc::HostParts{});
+    m_web = std::make_unique<svc::frmHTTP>(*m_main);
+}
+
+void tst_WebPages::cleanup() {
+    m_web.reset();
+    m_main.reset();
+    m_folder.reset();
+}
+
+void tst_WebPages::callsPageListsAndPrunesTheIndex() {
+    const QString day = QString::fromLatin1(DayKey);
+    QCOMPARE(addRecord(day, call(u"Ann <b>&"_s, u"5551234"_s, u"2"_s)), 1);
+    QCOMPARE(addRecord(day, call(u"<script>alert(1)</script>"_s, u"555\"0'"_s, u"0"_s, u"9:06:00 PM"_s)), 2);
+    common::ContactRecord contact;
+    contact.ContactName = u"Zed \"Z\""_s;
+    contact.CallerName = u"Ann <b>&"_s;
+    contact.CallerNumber = u"5551234"_s;
+    QCOMPARE(common::ContactBook::AppendContact(contact), 1);
+    // Record 7 is past the end, "x" is no number, the saved folder has no record file.
+    writeIndex({u"1:"_s + day, u"7:"_s + day, u"2:"_s + day, u"x:"_s + day, u"1:\\Data\\Saved\\Gone\\"_s,
+                u"1:"_s + day});
+
+    const QString page = m_web->LastCalls();
+    QVERIFY(page.contains(u"<font size=\"2\">6 Calls</font>"_s));
+    QCOMPARE(readIndex(), QStringList({u"1:"_s + day, u"2:"_s + day, u"1:"_s + day}));
+
+    const QList<QStringList> rows = callRows(page);
+    QCOMPARE(rows.size(), 3);
+    const QString link = u"/messages/Data/Log/2026/12/16/Ann%20-b-%26_5551234_12-16-2026_9-05-07%20PM.wav"_s;
+    QCOMPARE(rows.at(0).size(), 7);
+    QVERIFY2(rows.at(0).at(0).contains(u"<a href=\""_s + link + u"\">Message</a>"_s),
+             qPrintable(rows.at(0).at(0)));
+    QVERIFY(rows.at(0).at(1).contains(u">0:00:12<"_s));
+    QVERIFY(rows.at(0).at(2).contains(u">12/16/2026-9:05:07 PM<"_s));
+    QVERIFY(rows.at(0).at(3).contains(u">Ann &lt;b&gt;&amp;<"_s));
+    QVERIFY(rows.at(0).at(5).contains(u">Zed &quot;Z&quot;<"_s));
+    QVERIFY(rows.at(0).at(6).contains(u"href=\"/del?call=1\""_s));
+
+    // Nothing kept: no link, no length; outside text only ever as text.
+    QVERIFY(rows.at(1).at(0).contains(u">....<"_s));
+    QVERIFY(!rows.at(1).at(0).contains(u"<a "_s));
+    QVERIFY(rows.at(1).at(1).contains(u"size=\"2\"></font>"_s));
+    QVERIFY(rows.at(1).at(3).contains(u">&lt;script&gt;alert(1)&lt;/script&gt;<"_s));
+    QVERIFY(rows.at(1).at(4).contains(u">555&quot;0&#39;<"_s));
+    QVERIFY(rows.at(1).at(5).contains(u"size=\"2\"></font>"_s));
+    QVERIFY(!page.contains(u"<script"_s));
+    QVERIFY(rows.at(1).at(6).contains(u"href=\"/del?call=2\""_s));
+
+    // The same record named twice gives two rows, each with its own line.
+    QCOMPARE(rows.at(2).mid(0, 6), rows.at(0).mid(0, 6));
+    QVERIFY(rows.at(2).at(6).contains(u"href=\"/del?call=3\""_s));
+    QVERIFY(rows.at(0).at(0).startsWith(u"<td bgcolor=\"#ffffff\""_s));
+    QVERIFY(rows.at(1).at(0).startsWith(u"<td bgcolor=\"#EAEFF2\""_s));
+    QVERIFY(rows.at(2).at(0).startsWith(u"<td bgcolor=\"#ffffff\""_s));
+
+    QVERIFY(m_web->LastCalls().contains(u"<font size=\"2\">3 Calls</font>"_s));
+}
+
+void tst_WebPages::callsPageWhoseRecordsAreAllGone() {
+    writeIndex({u"1:\\Data\\Log\\2001\\01\\01\\"_s, u"2:\\Data\\Log\\2001\\01\\01\\"_s});
+    const QString first = m_web->LastCalls();
+    QVERIFY(first.contains(u">2 Calls<"_s));
+    QCOMPARE(callRows(first).size(), 0);
+    QVERIFY(QFile::exists(m_folder->path(u"Data/Last"_s)));
+    QCOMPARE(readIndex(), QStringList());
+    QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
+
+    // A missing index is an empty list, and stays missing.
+    QVERIFY(QFile::remove(m_folder->path(u"Data/Last"_s)));
+    QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
+    QVERIFY(!QFile::exists(m_folder->path(u"Data/Last"_s)));
+}
+
+void tst_WebPages::typeTexts_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << u"0"_s << u"Empty In"_s;
+    QTest::newRow("1") << u"1"_s << u"Empty Out"_s;
+    QTest::newRow("2") << u"2"_s << u"Message"_s;
+    QTest::newRow("3") << u"3"_s << u"Record In"_s;
+    QTest::newRow("4") << u"4"_s << u"Record Out"_s;
+    QTest::newRow("5") << u"5"_s << QString();
+    QTest::newRow("blank") << QString() << QString();
+    QTest::newRow("two digits") << u"02"_s << QString();
+    QTest::newRow("sign") << u"+"_s << QString();
+}
+
+void tst_WebPages::typeTexts() {
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QCOMPARE(svc::frmHTTP::GetTypeString(code), text);
+}
+
+void tst_WebPages::optionsPageMarksStoredValues_data() {
+    QTest::addColumn<QStringList>(
+        "stored"); // chkDetectPickUp, chkRunAnsIfNotAnswered, txtNumOfRing, cmdRecordMessage
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("as set") << QStringList{u"1"_s, u"0"_s, u"4"_s, u"1"_s}
+                            << QStringList{u"On"_s, u"Off"_s, u"4"_s, u"Yes"_s};
+    QTest::newRow("empty") << QStringList{QString(), QString(), QString(), QString()}
+                           << QStringList{u"Off"_s, u"Off"_s, QString(), u"No"_s};
+    QTest::newRow("numbers and words") << QStringList{u"2.0"_s, u"abc"_s, u"3.6"_s, u"0"_s}
+                                       << QStringList{u"On"_s, u"Off"_s, u"4"_s, u"No"_s};
+    QTest::newRow("rings beyond the list") << QStringList{u"0"_s, u"1"_s, u"25"_s, u"-1"_s}
+                                           << QStringList{u"Off"_s, u"On"_s, QString(), u"Yes"_s};
+}
+
+void tst_WebPages::optionsPageMarksStoredValues() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, marked);
+    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, stored.at(0));
+    set(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, stored.at(1));
+    set(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, stored.at(2));
+    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, stored.at(3));
+    const QString page = m_web->OptionsPage();
+    QCOMPARE(selected(page, u"RunCallRecordWare"_s), marked.at(0));
+    QCOMPARE(selected(page, u"RunAnsweringMachine"_s), marked.at(1));
+    QCOMPARE(selected(page, u"NumOfRings"_s), marked.at(2));
+    QCOMPARE(selected(page, u"GetMessages"_s), marked.at(3));
+    QCOMPARE(page.count(u"<option"_s), 2 + 2 + 20 + 2);
+    QVERIFY(page.contains(u"<input type=\"submit\" value=\"Update\""_s));
+}
+
+void tst_WebPages::setOptions_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList unchanged{u"1"_s, u"1"_s, u"3"_s, u"1"_s};
+    QTest::newRow("browser form")
+        << u"RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No"_s
+        << QStringList{u"0"_s, u"1"_s, u"7"_s, u"0"_s};
+    QTest::newRow("any letter case")
+        << u"RunCallRecordWare=on&RunAnsweringMachine=ON&NumOfRings=20&GetMessages=yEs"_s
+        << QStringList{u"1"_s, u"1"_s, u"20"_s, u"1"_s};
+    QTest::newRow("other values") << u"RunCallRecordWare=1&RunAnsweringMachine=&GetMessages=true"_s
+                                  << QStringList{u"0"_s, u"0"_s, u"3"_s, u"0"_s};
+    QTest::newRow("names without values") << u"RunCallRecordWare&RunAnsweringMachine&GetMessages"_s
+                                          << QStringList{u"0"_s, u"0"_s, u"3"_s, u"0"_s};
+    QTest::newRow("names compared with case")
+        << u"runcallrecordware=Off&RunAnsweringMachine=Off&getmessages=No"_s
+        << QStringList{u"1"_s, u"0"_s, u"3"_s, u"1"_s};
+    QTest::newRow("the last line only")
+        << u"POST /options HTTP/1.0\r\n\r\nGetMessages=No"_s << QStringList{u"1"_s, u"1"_s, u"3"_s, u"0"_s};
+    QTest::newRow("ends with a line break") << u"RunAnsweringMachine=Off&GetMessages=No\r\n"_s << unchanged;
+    QTest::newRow("last one counts") << u"GetMessages=No&GetMessages=Yes"_s << unchanged;
+    for (const QString& rings : {u"0"_s, u"21"_s, u"-3"_s, u"4.5"_s, u"abc"_s, QString(), u"+5"_s, u"007"_s})
+        QTest::addRow("rings %s", qPrintable(rings)) << u"NumOfRings="_s + rings << unchanged;
+    QTest::newRow("rings 1") << u"NumOfRings=1"_s << QStringList{u"1"_s, u"1"_s, u"1"_s, u"1"_s};
+}
+
+void tst_WebPages::setOptions() {
+    QFETCH(QString, request);
+    QFETCH(QStringList, stored);
+    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, u"1"_s);
+    set(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s);
+    set(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"3"_s);
+    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    m_web->SetOptions(request);
+    QCOMPARE(
+        (QStringList{m_folder->settingValue(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s),
+                     m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s),
+                     m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s),
+                     m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s)}),
+        stored);
+}
+
+void tst_WebPages::journalListNewestFirst() {
+    for (const QString& name : {u"notes.txt"_s, u"2-1-2006_WWW.txt"_s, u"2-3-2006_WWW.txt"_s,
+                                u"2-1-2006_Sys.txt"_s, u"1-2-2006x_Sys.txt"_s, u"12-16-2026_Sys.txt"_s,
+                                u"2-1-2006_Calls.txt"_s, u"10-1-2006_Sys.TXT"_s, u"2-2-2006_Sys.log"_s})
+        writeFile(journalPath(name), "x\r\n");
+    QVERIFY(QDir().mkpath(journalPath(u"3-3-2006_Sys.txt"_s))); // a folder is no journal
+
+    QCOMPARE(svc::frmHTTP::LogFiles(u"All"_s),
+             QStringList({u"12-16-2026_Sys.txt"_s, u"10-1-2006_Sys.TXT"_s, u"2-3-2006_WWW.txt"_s,
+                          u"2-1-2006_Calls.txt"_s, u"2-1-2006_Sys.txt"_s, u"2-1-2006_WWW.txt"_s,
+                          u"1-2-2006x_Sys.txt"_s, u"notes.txt"_s}));
+    QCOMPARE(svc::frmHTTP::LogFiles(u"System"_s),
+             QStringList({u"12-16-2026_Sys.txt"_s, u"10-1-2006_Sys.TXT"_s, u"2-1-2006_Sys.txt"_s,
+                          u"1-2-2006x_Sys.txt"_s}));
+    QCOMPARE(svc::frmHTTP::LogFiles(u"Calls"_s), QStringList({u"2-1-2006_Calls.txt"_s}));
+
+    const QString page = m_web->Journal(QString());
+    QVERIFY(page.startsWith(svc::frmHTTP::Links()));
+    QCOMPARE(selected(page, u"dt"_s), QString());
+    QCOMPARE(page.count(u"<option>"_s), 8);
+    QVERIFY(page.indexOf(u"<option>12-16-2026_Sys.txt</option>"_s) <
+            page.indexOf(u"<option>notes.txt</option>"_s));
+    QCOMPARE(textArea(page), QString());
+}
+
+void tst_WebPages::journalShowsTheChosenFile() {
+    writeFile(journalPath(u"2-1-2006_Sys.txt"_s),
+              "9:00:00 AM : </textarea><script>alert(1)</script> & \"q\"\nsecond");
+    writeFile(journalPath(u"2-1-2006_WWW.txt"_s), "other");
+    writeFile(journalPath(u"2-2-2006_Sys.txt"_s), QByteArray());
+
+    // The route passes the name in lower case.
+    const QString page = m_web->Journal(u"2-1-2006_sys.txt"_s);
+    QCOMPARE(selected(page, u"dt"_s), u"2-1-2006_Sys.txt"_s);
+    QCOMPARE(textArea(page), u"9:00:00 AM : &lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt; &amp; "
+                             u"&quot;q&quot;\r\nsecond\r\n"_s);
+    QVERIFY(!page.contains(u"<script"_s));
+
+    const QString empty = m_web->Journal(u"2-2-2006_Sys.txt"_s);
+    QCOMPARE(selected(empty, u"dt"_s), u"2-2-2006_Sys.txt"_s);
+    QCOMPARE(textArea(empty), QString());
+}
+
+void tst_WebPages::journalShowsNothingForOtherNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("climbing") << u"../Registry.db"_s;
+    QTest::newRow("climbing with backslashes") << u"..\\..\\Registry.db"_s;
+    QTest::newRow("listed name then a climb") << u"2-1-2006_Sys.txt/../../Registry.db"_s;
+    QTest::newRow("absolute") << u"/etc/passwd"_s;
+    QTest::newRow("wildcard") << u"*.txt"_s;
+    QTest::newRow("unlisted file of the folder") << u"secret.dat"_s;
+    QTest::newRow("folder of the program") << u"Journal"_s;
+}
+
+void tst_WebPages::journalShowsNothingForOtherNames() {
+    QFETCH(QString, name);
+    writeFile(journalPath(u"2-1-2006_Sys.txt"_s), "journal text\r\n");
+    writeFile(journalPath(u"secret.dat"_s), "secret text\r\n");
+    const QString page = m_web->Journal(name);
+    QCOMPARE(textArea(page), QString());
+    QCOMPARE(selected(page, u"dt"_s), QString());
+}
+
+void tst_WebPages::logFileDate_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("one-digit day and month") << u"2-1-2006_Sys.txt"_s << QDate(2006, 2, 1);
+    QTest::newRow("two digits") << u"12-16-2026_WWW.txt"_s << QDate(2026, 12, 16);
+    QTest::newRow("no underscore") << u"12-16-2026.txt"_s << QDate();
+    QTest::newRow("day before month") << u"16-12-2026_Sys.txt"_s << QDate();
+    QTest::newRow("other form") << u"2026-12-16_Sys.txt"_s << QDate();
+    QTest::newRow("word") << u"notes_Sys.txt"_s << QDate();
+}
+
+void tst_WebPages::logFileDate() {
+    QFETCH(QString, name);
+    QFETCH(QDate, date);
+    QCOMPARE(svc::frmHTTP::LogFileDate(name), date);
+}
+
+void tst_WebPages::pageFrame() {
+    const QString top = svc::frmHTTP::TopPage();
+    QVERIFY(top.startsWith(u"<html>\r\n<head>"_s));
+    QVERIFY(top.endsWith(u"<body>\r\n"_s));
+    QVERIFY(!top.contains(u"<title"_s));
+    const QString links = svc::frmHTTP::Links();
+    for (const QString& target : {u"\"/calls\""_s, u"\"/Journal\""_s, u"\"/Options\""_s})
+        QVERIFY2(links.contains(u"href="_s + target), qPrintable(target));
+    QCOMPARE(svc::frmHTTP::BottomPage(),
+             u"\r\n<br><br><font face=\"Arial\" size=\"1\">Vellumor 1.1</font>\r\n</html>"_s);
+}
+
+QTEST_GUILESS_MAIN(tst_WebPages)
+#include "tst_WebPages.moc"

@@ -1,0 +1,640 @@
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "CallFixture.h"
+#include "FolderKey.h"
+#include "Journal.h"
+#include "ProgramFolder.h"
+#include "WebClient.h"
+#include "frmHTTP.h"
+#include "frmMain.h"
+#include "mdlGlobal.h"
+#include "mdlLog.h"
+
+using namespace Qt::StringLiterals;
+using namespace webtest;
+
+namespace {
+
+constexpr int Deadline = 20000;
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray pattern(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Reports files opened in the watched folders (the folders' own listings aside).
+class OpenWatch {
+public:
+    OpenWatch() : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    ~OpenWatch() { ::close(m_fd); }
+    bool watch(const QString& folder) {
+        return m_fd >= 0 &&
+               inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    QStringList opened() {
+        QStringList names;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (!(event->mask & IN_ISDIR) && event->len > 0)
+                    names << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+// The web server in this process, reached through real connections.
+class tst_WebServer final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void routes_data();
+    void routes();
+    void otherMethodsGetNoReply();
+    void requestLineWithoutBlankAfterThePath();
+    void protection_data();
+    void protection();
+    void emptyCredentials();
+    void pathAttacks_data();
+    void pathAttacks();
+    void messageDownloads_data();
+    void messageDownloads();
+    void calls_pageLinksDownloadAndDelete();
+    void postedOptionsAreStored();
+    void oversizedRequests_data();
+    void oversizedRequests();
+    void requestTextIsJournalledOnOneLine();
+    void listenFailures_data();
+    void listenFailures();
+    void freedSocketTakesTheWaitingConnection();
+    void idleClientsAreTimedOut();
+    void slowReaderDoesNotStopOthers();
+
+private:
+    bool start();
+    QStringList journal(const QString& kind) const;
+
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    std::unique_ptr<svc::frmMain> m_main;
+    std::unique_ptr<svc::frmHTTP> m_web;
+    quint16 m_port = 0;
+};
+
+void tst_WebServer::init() {
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    svc::mdlGlobal::sAppName = u"Vellumor 1.1"_s;
+    svc::mdlGlobal::sAppPath = m_folder->root();
+    svc::mdlLog::bLogSys = 1;
+    svc::mdlLog::bLogWWW = 1;
+    m_main = std::make_unique<svc::frmMain>(svc::HostParts{});
+    QVERIFY(start());
+}
+
+void tst_WebServer::cleanup() {
+    m_web.reset();
+    m_main.reset();
+    m_folder.reset();
+}
+
+bool tst_WebServer::start() {
+    // Another program may take the free port first: try a few.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        m_main->RCWWWPort = m_port;
+        m_main->RCWWWAllow = 1;
+        m_web = std::make_unique<svc::frmHTTP>(*m_main);
+        m_web->Load();
+        if (m_web->isListening())
+            return true;
+    }
+    return false;
+}
+
+QStringList tst_WebServer::journal(const QString& kind) const {
+    return m_folder->journalText(kind).split(u"\r\n"_s, Qt::SkipEmptyParts);
+}
+
+void tst_WebServer::routes_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<bool>("footer");
+    const QByteArray html = "text/html; charset=UTF-8";
+    const QString calls = u"Calls\r\nList -"_s;
+    QTest::newRow("root") << "/"_ba << 200 << html << calls << true;
+    QTest::newRow("calls") << "/calls"_ba << 200 << html << calls << true;
+    QTest::newRow("Calls") << "/Calls"_ba << 200 << html << calls << true;
+    QTest::newRow("ending with a slash") << "/x/"_ba << 200 << html << calls << true;
+    QTest::newRow("delete") << "/del?call=1"_ba << 200 << html << calls << false;
+    QTest::newRow("options") << "/options"_ba << 200 << html << u"name=\"NumOfRings\""_s << false;
+    QTest::newRow("Options") << "/Options"_ba << 200 << html << u"name=\"NumOfRings\""_s << false;
+    QTest::newRow("journal") << "/Journal"_ba << 200 << html << u"Journal -"_s << false;
+    QTest::newRow("journal file") << "/Journal?dt=x.txt"_ba << 200 << html << u"Journal -"_s << false;
+    QTest::newRow("logo") << "/img/logo.gif"_ba << 200 << "image/gif"_ba << QString() << false;
+    QTest::newRow("logo in capitals") << "/LOGO.GIF"_ba << 200 << "image/gif"_ba << QString() << false;
+    QTest::newRow("not in WWW") << "/none.gif"_ba << 404 << "text/plain; charset=UTF-8"_ba << u"Not Found"_s
+                                << false;
+    QTest::newRow("other query") << "/calls?x=1"_ba << 404 << "text/plain; charset=UTF-8"_ba << u"Not Found"_s
+                                 << false;
+}
+
+void tst_WebServer::routes() {
+    QFETCH(QByteArray, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QString, marker);
+    QFETCH(bool, footer);
+    const Response reply = get(m_port, target);
+    QVERIFY(reply.complete);
+    QVERIFY2(reply.head.startsWith(QByteArray("HTTP/1.0 " + QByteArray::number(status) + ' ')),
+             reply.head.constData());
+    QCOMPARE(reply.header("Content-Type"), type);
+    QCOMPARE(reply.header("Content-Length"), QByteArray::number(reply.body.size()));
+    QCOMPARE(reply.header("Connection"), "close"_ba);
+    QCOMPARE(reply.header("X-Content-Type-Options"), "nosniff"_ba);
+    if (type == "image/gif")
+        QCOMPARE(reply.body, readAll(e2e::ProgramFolder::programDir() + u"/WWW/logo.gif"_s));
+    else
+        QVERIFY2(QString::fromUtf8(reply.body).contains(marker), reply.body.left(400).constData());
+    QCOMPARE(reply.body.contains("Vellumor 1.1</font>"), footer);
+}
+
+void tst_WebServer::otherMethodsGetNoReply() {
+    // A reply to the GET that follows on the same connection shows the HEAD was answered by nothing.
+    const Response reply = exchange(m_port, "HEAD /calls HTTP/1.0\r\n\r\nGET /options HTTP/1.0\r\n\r\n");
+    QVERIFY(reply.complete);
+    QCOMPARE(reply.raw.count("HTTP/1.0 "), 1);
+    QVERIFY(reply.body.contains("name=\"NumOfRings\""));
+    QVERIFY(journal(u"_WWW.txt"_s).filter(u"HEAD /calls HTTP/1.0"_s).size() == 1);
+}
+
+void tst_WebServer::requestLineWithoutBlankAfterThePath() {
+    const Response reply = exchange(m_port, "GET /options\r\n\r\n");
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.body.contains("Calls\r\nList -"));
+    QCOMPARE(journal(u"_WWW.txt"_s).filter(u"errDataArrival:"_s).size(), 1);
+    QCOMPARE(journal(u"_Sys.txt"_s).filter(u"->errDataArrival:"_s).size(), 1);
+}
+
+void tst_WebServer::protection_data() {
+    QTest::addColumn<QList<QByteArray>>("headers");
+    QTest::addColumn<int>("status");
+    const QByteArray right = "Basic " + QByteArray("owner:pa:ss w\xc3\xb6rd").toBase64();
+    const QByteArray plusOne = "Basic " + QByteArray("owner:pa:ss w\xc3\xb6rdx").toBase64();
+    QTest::newRow("none") << QList<QByteArray>() << 401;
+    QTest::newRow("wrong password") << QList<QByteArray>{"Authorization: Basic " +
+                                                         "owner:secret"_ba.toBase64()}
+                                    << 401;
+    QTest::newRow("one character added") << QList<QByteArray>{"Authorization: " + plusOne} << 401;
+    QTest::newRow("something after it") << QList<QByteArray>{"Authorization: " + right + "x"} << 401;
+    QTest::newRow("blank after it") << QList<QByteArray>{"Authorization: " + right + " "} << 401;
+    QTest::newRow("cut short") << QList<QByteArray>{"Authorization: " + right.chopped(1)} << 401;
+    QTest::newRow("scheme in lower case") << QList<QByteArray>{"Authorization: b" + right.sliced(1)} << 401;
+    QTest::newRow("in another header") << QList<QByteArray>{"X-Authorization: " + right} << 401;
+    QTest::newRow("right") << QList<QByteArray>{"Authorization: " + right} << 200;
+    QTest::newRow("header name in any case") << QList<QByteArray>{"authorization: " + right} << 200;
+    QTest::newRow("right after a wrong one")
+        << QList<QByteArray>{"Authorization: " + plusOne, "Authorization: " + right} << 200;
+}
+
+void tst_WebServer::protection() {
+    QFETCH(QList<QByteArray>, headers);
+    QFETCH(int, status);
+    m_main->RCWWWProtect = 1;
+    m_main->RCWWWUserName = u"owner"_s;
+    m_main->RCWWWPass = u"pa:ss wörd"_s;
+    const Response reply = get(m_port, "/calls", headers);
+    QCOMPARE(reply.status, status);
+    if (status == 401) {
+        QCOMPARE(reply.header("WWW-Authenticate"), "Basic realm=\"Vellumor\""_ba);
+        QCOMPARE(reply.header("Content-Length"), QByteArray::number(reply.body.size()));
+        QVERIFY(!reply.body.contains("Calls"));
+    }
+    const QString journals = m_folder->journalText(u"_WWW.txt"_s) + m_folder->journalText(u"_Sys.txt"_s);
+    QVERIFY(journals.contains(u"GET /calls HTTP/1.0"_s));
+    QVERIFY(
+        !journals.contains(u"b3duZXI6cGE6c3Mgd8O2cm"_s)); // what every encoding of the password begins with
+    QVERIFY(!journals.contains(u"pa:ss"_s));
+    QVERIFY(!m_web->Text2.contains(u"b3duZXI6"_s));
+}
+
+void tst_WebServer::emptyCredentials() {
+    m_main->RCWWWProtect = 1;
+    QCOMPARE(svc::frmHTTP::Base64Encode(u":"_s), u"Og=="_s);
+    QCOMPARE(get(m_port, "/calls", {"Authorization: Basic Og=="}).status, 200);
+    QCOMPARE(get(m_port, "/calls").status, 401);
+    m_main->RCWWWProtect = 0;
+    QCOMPARE(get(m_port, "/calls").status, 200);
+}
+
+void tst_WebServer::pathAttacks_data() {
+    QTest::addColumn<QByteArray>("target");
+    const QList<QByteArray> targets{
+        "/messages/../Registry.db",
+        "/messages/Data/../Registry.db",
+        "/messages/Data/Log/../../secret.wav",
+        "/messages/Data/Log/2026/12/16/../../../../../secret.wav",
+        "/messages/data/log/../../../../etc/passwd",
+        "/messages/Data/Recycle/../../Registry.db",
+        "/messages/%2e%2e/secret.wav",
+        "/messages/%2E%2E/%2E%2E/secret.wav",
+        "/messages/Data/Log/%2e%2e/%2e%2e/secret.wav",
+        "/messages/Data%2fLog%2f..%2f..%2fsecret.wav",
+        "/messages/Data%2FLog%2F%2E%2E%2F%2E%2E%2Fsecret.wav",
+        "/messages/..%2f..%2fetc%2fpasswd",
+        "/messages/%2e%2e%2f%2e%2e%2fetc%2fpasswd",
+        "/messages/Data/Log/..%5c..%5csecret.wav",
+        "/messages/Data\\Log\\..\\..\\secret.wav",
+        "/messages/%5cetc%5cpasswd",
+        "/messages/Data/Log/2026/12/16/%2e%2e%5c%2e%2e%5c%2e%2e%5c%2e%2e%5c%2e%2e%5csecret.wav",
+        "/messages/Data/Log/%252e%252e/%252e%252e/secret.wav",
+        "/messages/%252e%252e%252fsecret.wav",
+        "/messages/Data/Log/2026/12/16/%252e%252e%252f%252e%252e%252f%252e%252e%252f%252e%252e%252f%252e%252e"
+        "%252fsecret.wav",
+        "/messages/%c0%ae%c0%ae/secret.wav",
+        "/messages//etc/passwd",
+        "/messages/%2fetc%2fpasswd",
+        "/messages/%2Fetc/passwd",
+        "/messages/C:/Windows/win.ini",
+        "/messages/Data/Log/2026/12/16/msg.wav:stream",
+        "/messages/Data/Log/2026/12/16/msg.wav%00.txt",
+        "/messages/Data/Log/2026/12/16/msg.wav%00",
+        "/messages/Data/Log/2026/12/16/notes.txt",
+        "/messages/Data/Log/2026/12/16/Data",
+        "/messages/Data/Last",
+        "/messages/Data/Contactes",
+        "/messages/Data/loose.wav",
+        "/messages/Greets/hello.wav",
+        "/messages/secret.wav",
+        "/messages/Data/Log/link.wav",
+        "/messages/Data/Saved/out/target.wav",
+        "/messages/Data/Log/./2026/12/16/msg.wav",
+        "/messages/Data/Log/2026/12/16/msg.wav/..",
+        "/messages/Data/Log/" + QByteArray(300, 'a') + ".wav",
+        "/messages/Data/Log/" + QByteArray("a/").repeated(2000) + "msg.wav",
+        "/messages/Data/Log/%2e%2e%2f%2e%2e%2f%2e%2e%2fvellumor%20outside%2fsecret.wav",
+        "/../secret.wav",
+        "/%2e%2e%2fsecret.wav",
+        "/img/..%2f..%2fsecret.wav",
+        "/%2e%2e",
+        "/..%5csecret.wav",
+        "/img/%252e%252e%252fRegistry.db",
+        "/Registry.db",
+        "/secret.wav",
+        "/link.gif",
+        "/%2fetc%2fpasswd",
+        "/etc/passwd",
+        "/img/logo.gif%00.txt",
+        "/logo.gif/..",
+        "/C:%5cWindows%5cwin.ini",
+        "/Journal/../Registry.db",
+        "/" + QByteArray(300, 'b') + ".gif",
+    };
+    for (const QByteArray& target : targets)
+        QTest::newRow(target.left(90).constData()) << target;
+}
+
+void tst_WebServer::pathAttacks() {
+    QFETCH(QByteArray, target);
+    const QByteArray secret = "secret bytes outside the store";
+    const QString outside = m_folder->path(u"outside"_s);
+    const QString day = m_folder->path(u"Data/Log/2026/12/16"_s);
+    QVERIFY(writeAll(m_folder->path(u"secret.wav"_s), secret));
+    QVERIFY(writeAll(m_folder->path(u"Data/loose.wav"_s), secret));
+    QVERIFY(writeAll(m_folder->path(u"Data/Contactes"_s), secret));
+    QVERIFY(writeAll(m_folder->path(u"Data/Last"_s), secret));
+    QVERIFY(writeAll(m_folder->path(u"Greets/hello.wav"_s), secret));
+    QVERIFY(writeAll(outside + u"/target.wav"_s, secret));
+    QVERIFY(writeAll(outside + u"/secret.wav"_s, secret));
+    QVERIFY(writeAll(day + u"/msg.wav"_s, "a message"));
+    QVERIFY(writeAll(day + u"/notes.txt"_s, secret));
+    QVERIFY(writeAll(day + u"/Data"_s, secret));
+    QVERIFY(QFile::link(outside + u"/target.wav"_s, m_folder->path(u"Data/Log/link.wav"_s)));
+    QVERIFY(QFile::link(outside, m_folder->path(u"Data/Saved/out"_s)));
+    QVERIFY(QFile::link(outside + u"/target.wav"_s, m_folder->path(u"WWW/link.gif"_s)));
+
+    OpenWatch watch;
+    for (const QString& folder :
+         {m_folder->root(), m_folder->path(u"Data"_s), outside, day, m_folder->path(u"Greets"_s)})
+        QVERIFY2(watch.watch(folder), qPrintable(folder));
+    const Response reply = get(m_port, target);
+    QVERIFY(reply.complete);
+    QCOMPARE(reply.status, 404);
+    QVERIFY(!reply.body.contains(secret));
+    QCOMPARE(watch.opened(), QStringList());
+    // The legitimate file is still served, so the refusals above are not a broken route.
+    QCOMPARE(get(m_port, "/messages/Data/Log/2026/12/16/msg.wav").body, "a message"_ba);
+}
+
+void tst_WebServer::messageDownloads_data() {
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<QString>("folderKey");
+    QTest::addColumn<QByteArray>("target");
+    const QString day = QString::fromLatin1(DayKey);
+    const QByteArray name = "Ann_5551234_12-16-2026_9-05-07%20PM.wav";
+    QTest::newRow("empty") << qsizetype(0) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("one piece") << qsizetype(1024) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("a piece and a byte") << qsizetype(1025) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("1500 bytes") << qsizetype(1500) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("two pieces") << qsizetype(2048) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("large") << qsizetype(3'000'001) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("another letter case")
+        << qsizetype(5000) << day
+        << "/messages/data/LOG/2026/12/16/ann_5551234_12-16-2026_9-05-07%20pm.WAV"_ba;
+    QTest::newRow("encoded throughout")
+        << qsizetype(5000) << day
+        << "/messages/%44ata/Log/2026/12/16/Ann%5F5551234_12-16-2026_9-05-07%20PM.wav"_ba;
+    QTest::newRow("saved folder") << qsizetype(4000) << u"\\Data\\Saved\\Family\\"_s
+                                  << "/messages/Data/Saved/Family/" + name;
+    QTest::newRow("recycle folder") << qsizetype(4000) << u"\\Data\\Recycle\\"_s
+                                    << "/messages/Data/Recycle/" + name;
+}
+
+void tst_WebServer::messageDownloads() {
+    QFETCH(qsizetype, size);
+    QFETCH(QString, folderKey);
+    QFETCH(QByteArray, target);
+    const QByteArray bytes = pattern(size);
+    QVERIFY(addRecord(folderKey, call(u"Ann"_s, u"5551234"_s, u"2"_s)) > 0);
+    QVERIFY(!writeWave(folderKey, call(u"Ann"_s, u"5551234"_s, u"2"_s), bytes).isEmpty());
+    const Response reply = get(m_port, target);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.header("Content-Type"), "audio/wav"_ba);
+    QCOMPARE(reply.header("Content-Length"), QByteArray::number(size));
+    QCOMPARE(reply.body.size(), size);
+    QVERIFY(reply.body == bytes);
+}
+
+void tst_WebServer::calls_pageLinksDownloadAndDelete() {
+    const QString day = QString::fromLatin1(DayKey);
+    QStringList index;
+    QList<QByteArray> waves;
+    for (int n = 1; n <= 3; ++n) {
+        const common::CallRecord record = call(u"Caller #%1 & co"_s.arg(n), u"555000%1"_s.arg(n), u"2"_s);
+        QCOMPARE(addRecord(day, record), n);
+        waves << pattern(1000 * n + n);
+        QVERIFY(!writeWave(day, record, waves.last()).isEmpty());
+        index.prepend(u"%1:"_s.arg(n) + day);
+    }
+    writeIndex(index);
+
+    const Response page = get(m_port, "/calls");
+    QCOMPARE(page.status, 200);
+    static const QRegularExpression link(u"<a href=\"(/messages/[^\"]*)\">Message</a>"_s);
+    QStringList links;
+    for (const QRegularExpressionMatch& match : link.globalMatch(QString::fromUtf8(page.body)))
+        links << match.captured(1);
+    QCOMPARE(links.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QByteArray target = QString(links.at(row)).replace(u"&amp;"_s, u"&"_s).toUtf8();
+        const Response wave = get(m_port, target);
+        QCOMPARE(wave.status, 200);
+        QVERIFY2(wave.body == waves.at(2 - row), target.constData());
+    }
+
+    const Response deleted = get(m_port, "/del?call=2");
+    QCOMPARE(deleted.status, 200);
+    QCOMPARE(readIndex(), QStringList({u"3:"_s + day, u"1:"_s + day}));
+    QVERIFY(deleted.body.contains("Caller #3 &amp; co"));
+    QVERIFY(!deleted.body.contains("Caller #2 &amp; co"));
+    QVERIFY(QFile::exists(common::folderPath(day) + u"Data"_s)); // only the index line goes
+
+    QCOMPARE(get(m_port, "/del?call=x").status, 200);
+    QCOMPARE(readIndex().size(), 2);
+    QCOMPARE(journal(u"_WWW.txt"_s).filter(u"errDataArrival:Type mismatch (13)"_s).size(), 1);
+}
+
+void tst_WebServer::postedOptionsAreStored() {
+    QVERIFY(m_folder->setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s));
+    const Response reply =
+        post(m_port, "/options", "RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No");
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s), u"0"_s);
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s), u"1"_s);
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s), u"7"_s);
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s), u"0"_s);
+    QVERIFY(reply.body.contains("name=\"NumOfRings\">"));
+    QVERIFY(reply.body.contains("<option selected>7</option>"));
+
+    // A GET only shows the page, even with the fields in its address.
+    QCOMPARE(get(m_port, "/options?RunAnsweringMachine=Off").status, 404);
+    QCOMPARE(get(m_port, "/options").status, 200);
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s), u"1"_s);
+}
+
+void tst_WebServer::oversizedRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("body over 16 KiB")
+        << "POST /options HTTP/1.0\r\nContent-Length: 16385\r\n\r\n"_ba + QByteArray(16385, 'a') << 413;
+    QTest::newRow("head over 16 KiB") << "GET /calls HTTP/1.0\r\nX: "_ba + QByteArray(17000, 'x') + "\r\n\r\n"
+                                      << 431;
+    QTest::newRow("chunked body")
+        << "POST /options HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"_ba << 400;
+}
+
+void tst_WebServer::oversizedRequests() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QCOMPARE(exchange(m_port, request).status, status);
+    QCOMPARE(get(m_port, "/calls").status, 200);
+    QCOMPARE(journal(u"_WWW.txt"_s).filter(u"errDataArrival:"_s).size(), 1);
+}
+
+void tst_WebServer::requestTextIsJournalledOnOneLine() {
+    QCOMPARE(exchange(m_port, "GET /x</textarea><script>alert(1)</script> HTTP/1.0\r\nHost: x\r\n"
+                              "Authorization: Basic b3duZXI6c2VjcmV0\r\n\r\n")
+                 .status,
+             404);
+    const QStringList lines = journal(u"_WWW.txt"_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).endsWith(u" : GET /x</textarea><script>alert(1)</script> HTTP/1.0\\r\\nHost: x\\r\\n"
+                                  u"Authorization: Basic \\r\\n\\r\\n"_s),
+             qPrintable(lines.at(0)));
+
+    const QByteArray name =
+        QFileInfo(common::journalFile(QDate::currentDate(), u"_WWW.txt"_s)).fileName().toUtf8();
+    const Response page = get(m_port, "/Journal?dt=" + name);
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains("GET /x&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt; HTTP/1.0"));
+    QVERIFY(!page.body.contains("<script"));
+    QVERIFY(!page.body.contains("b3duZXI6c2VjcmV0"));
+}
+
+void tst_WebServer::listenFailures_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("wwwLine");
+    QTest::addColumn<QString>("sysLine");
+    QTest::newRow("taken") << -1 << u"Can't opening WWW,The bound address is already in use (8)"_s
+                           << u"OpenWeb->Can't opening WWW - The bound address is already in use(8)"_s;
+    QTest::newRow("zero") << 0 << u"Can't opening WWW,The port 0 is not a port from 1 to 65535 (0)"_s
+                          << u"OpenWeb->Can't opening WWW - The port 0 is not a port from 1 to 65535(0)"_s;
+    QTest::newRow("too large")
+        << 65536 << u"Can't opening WWW,The port 65536 is not a port from 1 to 65535 (0)"_s
+        << u"OpenWeb->Can't opening WWW - The port 65536 is not a port from 1 to 65535(0)"_s;
+}
+
+void tst_WebServer::listenFailures() {
+    QFETCH(int, port);
+    QFETCH(QString, wwwLine);
+    QFETCH(QString, sysLine);
+    QTcpServer holder;
+    if (port < 0) {
+        QVERIFY(holder.listen(QHostAddress::Any, 0));
+        port = holder.serverPort();
+    }
+    m_main->RCWWWPort = port;
+    m_main->RCWWWAllow = 1;
+    svc::frmHTTP web(*m_main);
+    web.Load();
+    QVERIFY(!web.isListening());
+    QCOMPARE(m_main->RCWWWAllow, 0);
+    QCOMPARE(journal(u"_WWW.txt"_s).size(), 1);
+    QVERIFY2(journal(u"_WWW.txt"_s).at(0).endsWith(u" : "_s + wwwLine),
+             qPrintable(journal(u"_WWW.txt"_s).at(0)));
+    QCOMPARE(journal(u"_Sys.txt"_s).size(), 1);
+    QVERIFY2(journal(u"_Sys.txt"_s).at(0).endsWith(u" : "_s + sysLine),
+             qPrintable(journal(u"_Sys.txt"_s).at(0)));
+}
+
+void tst_WebServer::freedSocketTakesTheWaitingConnection() {
+    m_web->setTimeOut(std::chrono::minutes(5));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int n = 0; n < svc::frmHTTP::SocketCount; ++n) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    QVERIFY(waitFor([&] { return m_web->heldSockets() == svc::frmHTTP::SocketCount; }, Deadline));
+
+    // The next connection waits; when one held socket's reply is done, it takes that socket.
+    QTcpSocket waiting;
+    QByteArray waitingReply;
+    connect(&waiting, &QTcpSocket::readyRead, this, [&] { waitingReply += waiting.readAll(); });
+    waiting.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(waiting.waitForConnected(Deadline));
+    waiting.write("GET /options HTTP/1.0\r\n\r\n");
+
+    QByteArray heldReply;
+    connect(idle.front().get(), &QTcpSocket::readyRead, this, [&] { heldReply += idle.front()->readAll(); });
+    idle.front()->write("GET /calls HTTP/1.0\r\n\r\n");
+    QVERIFY(waitFor([&] { return heldReply.contains("</html>"); }, Deadline));
+    QVERIFY(waitFor([&] { return waitingReply.contains("name=\"NumOfRings\""); }, Deadline));
+    QVERIFY(waitingReply.startsWith("HTTP/1.0 200 OK\r\n"));
+}
+
+void tst_WebServer::idleClientsAreTimedOut() {
+    m_web->setTimeOut(std::chrono::seconds(1));
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    int closed = 0;
+    for (int n = 0; n < svc::frmHTTP::SocketCount; ++n) {
+        auto socket = std::make_unique<QTcpSocket>();
+        connect(socket.get(), &QTcpSocket::disconnected, this, [&closed] { ++closed; });
+        socket->connectToHost(QHostAddress::LocalHost, m_port);
+        idle.push_back(std::move(socket));
+    }
+    QVERIFY(waitFor([&] { return m_web->heldSockets() == svc::frmHTTP::SocketCount; }, Deadline));
+    // Nothing, the start of a request, and something that is no request this server answers.
+    for (int n = 0; n < svc::frmHTTP::SocketCount; n += 3) {
+        idle.at(n)->write("GET /calls HTT");
+        if (n + 1 < svc::frmHTTP::SocketCount)
+            idle.at(n + 1)->write("HEAD / HTTP/1.0\r\n\r\n");
+    }
+    const Response reply = get(m_port, "/calls");
+    QVERIFY(reply.complete);
+    QCOMPARE(reply.status, 200);
+    QVERIFY(waitFor([&] { return closed == svc::frmHTTP::SocketCount; }, Deadline));
+    QCOMPARE(m_web->heldSockets(), 0);
+}
+
+void tst_WebServer::slowReaderDoesNotStopOthers() {
+    const QByteArray bytes = pattern(8 * 1024 * 1024);
+    const QString day = QString::fromLatin1(DayKey);
+    const common::CallRecord record = call(u"Ann"_s, u"5551234"_s, u"3"_s);
+    QVERIFY(addRecord(day, record) > 0);
+    QVERIFY(!writeWave(day, record, bytes).isEmpty());
+    writeIndex({u"1:"_s + day});
+
+    // A client with a small window that reads nothing for now.
+    const int slow = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(slow >= 0);
+    const int window = 4096;
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const QByteArray request =
+        "GET /messages/Data/Log/2026/12/16/Ann_5551234_12-16-2026_9-05-07%20PM.wav HTTP/1.0\r\n\r\n";
+    QCOMPARE(::send(slow, request.constData(), size_t(request.size()), 0), ssize_t(request.size()));
+    QVERIFY(waitFor([&] { return m_web->heldSockets() == 1; }, Deadline));
+
+    const Response other = get(m_port, "/calls");
+    QCOMPARE(other.status, 200);
+    QVERIFY(other.body.contains("Record In"));
+    QCOMPARE(m_web->heldSockets(), 1); // the slow reply is still going
+
+    ::fcntl(slow, F_SETFL, O_NONBLOCK);
+    QByteArray received;
+    bool ended = false;
+    QVERIFY(waitFor(
+        [&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::recv(slow, buffer, sizeof buffer, 0)) >= 0;) {
+                if (n == 0) {
+                    ended = true;
+                    break;
+                }
+                received.append(buffer, n);
+            }
+            return ended;
+        },
+        60000));
+    ::close(slow);
+    const qsizetype body = received.indexOf("\r\n\r\n") + 4;
+    QCOMPARE(received.size() - body, bytes.size());
+    QVERIFY(received.sliced(body) == bytes);
+}
+
+QTEST_GUILESS_MAIN(tst_WebServer)
+#include "tst_WebServer.moc"
