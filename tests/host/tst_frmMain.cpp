@@ -102,6 +102,9 @@ private slots:
     void soundDevice_data();
     void soundDevice();
     void processCommands();
+    void webPort_data();
+    void webPort();
+    void openWebWithNothingToLoad();
     void unloadCommand_data();
     void unloadCommand();
     void speechCommands_data();
@@ -284,6 +287,40 @@ void tst_frmMain::processCommands() {
     for (const QString& text : {u"open_web"_s, u"OPEN_WEB "_s, u"OPEN_WEB\r\nx"_s, QString()})
         form.udiProc_Received(text);
     QCOMPARE(events, QStringList());
+}
+
+void tst_frmMain::webPort_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("port");
+    QTest::newRow("never set") << QString() << 8080;
+    QTest::newRow("blank") << u" "_s << 8080;
+    QTest::newRow("set") << u"9090"_s << 9090;
+    QTest::newRow("no number") << u"web"_s << 0;
+}
+
+void tst_frmMain::webPort() {
+    QFETCH(QString, stored);
+    QFETCH(int, port);
+    if (stored.isNull())
+        QCOMPARE(RegistryRoutines(u"RemoteAccess\\TabInternetAccess"_s).DeleteValue(u"txtWWWPort"_s), 0);
+    else
+        set(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, stored);
+    frmMain form(fakeParts(0));
+    form.Load();
+    QCOMPARE(form.RCWWWPort, port);
+    QVERIFY(events.contains(u"load frmHTTP port=%1 formats=1 log=1"_s.arg(port)));
+}
+
+void tst_frmMain::openWebWithNothingToLoad() {
+    HostParts parts = fakeParts(0);
+    parts.loadWeb = [](frmMain&) { return std::unique_ptr<LoadedPart>(); };
+    frmMain form(std::move(parts));
+    form.Load();
+    form.udiProc_Received(u"OPEN_WEB"_s);
+    QVERIFY(!form.webServer());
+    QVERIFY(!mdlGlobal::IsFormLoaded(u"frmHTTP"_s));
+    // Once at start (web access is on) and once for the command.
+    QCOMPARE(journal().count(u"OpenWeb->No web access server to load(0)"_s), 2);
 }
 
 void tst_frmMain::unloadCommand_data() {
