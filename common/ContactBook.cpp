@@ -246,16 +246,26 @@ QString GetContactBySound(const QString& soundFile) {
     return nameByField(ContactRecord::SoundFileField, soundFile);
 }
 
+namespace {
+bool isCaller(const ContactRecord& r, const QString& callerName, const QString& callerNumber) {
+    return r.fieldEquals(ContactRecord::CallerNameField, callerName) &&
+           r.fieldEquals(ContactRecord::CallerNumberField, callerNumber);
+}
+} // namespace
+
 QString GetContactName(const QString& callerName, const QString& callerNumber) {
     ContactRecord record;
-    if (findFirst(
-            [&](const ContactRecord& r) {
-                return r.fieldEquals(ContactRecord::CallerNameField, callerName) &&
-                       r.fieldEquals(ContactRecord::CallerNumberField, callerNumber);
-            },
-            &record) < 0)
+    if (findFirst([&](const ContactRecord& r) { return isCaller(r, callerName, callerNumber); }, &record) < 0)
         return {};
     return record.ContactName;
+}
+
+QString GetContactName(const QList<ContactRecord>& book, const QString& callerName,
+                       const QString& callerNumber) {
+    const auto found = std::find_if(book.begin(), book.end(), [&](const ContactRecord& r) {
+        return isCaller(r, callerName, callerNumber);
+    });
+    return found == book.end() ? QString() : found->ContactName;
 }
 
 int AppendContact(const ContactRecord& record) {

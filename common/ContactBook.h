@@ -124,6 +124,9 @@ QString GetContactByGreeting(const QString& greeting);
 QString GetContactBySound(const QString& soundFile);
 // The contact whose trimmed caller name and caller number both equal the arguments; "" when none.
 QString GetContactName(const QString& callerName, const QString& callerNumber);
+// The same look-up in records already read (readAll), for a page that names many calls at once.
+QString GetContactName(const QList<ContactRecord>& book, const QString& callerName,
+                       const QString& callerNumber);
 
 // Appends after the last whole record; its number, or -1 when nothing was written.
 int AppendContact(const ContactRecord& record);

@@ -84,4 +84,11 @@ QString GetContactName(const QString& sCallerName, const QString& sCallerNumber)
     return common::ContactBook::GetContactName(sCallerName, sCallerNumber);
 }
 
+QString GetContactName(const QList<common::ContactRecord>& book, const QString& sCallerName,
+                       const QString& sCallerNumber) {
+    if (sCallerNumber.isEmpty())
+        return {};
+    return common::ContactBook::GetContactName(book, sCallerName, sCallerNumber);
+}
+
 } // namespace svc::mdlContacts

@@ -20,5 +20,8 @@ void ApplyContactOptions(CallOptions& options, const common::ContactRecord& cont
 // The contact of a stored call (trimmed caller name and number both equal); "" when none, and for an
 // empty caller number.
 QString GetContactName(const QString& sCallerName, const QString& sCallerNumber);
+// The same against the contact book read once (common::ContactBook::readAll), for many calls at once.
+QString GetContactName(const QList<common::ContactRecord>& book, const QString& sCallerName,
+                       const QString& sCallerNumber);
 
 } // namespace svc::mdlContacts

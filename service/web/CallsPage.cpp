@@ -6,6 +6,7 @@
 
 #include "CallRecord.h"
 #include "Calls.h"
+#include "ContactBook.h"
 #include "ContactsReader.h"
 #include "IndexMaintenance.h"
 #include "LastEntry.h"
@@ -31,9 +32,14 @@ QString messageLink(const QString& folderKey, const common::CallRecord& record) 
     return link + u'/' + mdlHttp::PathSegment(common::WaveFileName(record));
 }
 
-QString cell(const QString& colour, const QString& content, bool first = false) {
-    return u"<td bgcolor=\""_s + colour + (first ? u"\" height=\"25\""_s : u"\""_s) +
-           u" align=\"center\"><font face=\"Arial\" size=\"2\">"_s + content + u"</font></td>"_s;
+// One cell of a call's row, appended to the page; content is markup already.
+void appendCell(QString& html, QStringView colour, QStringView content, bool first = false) {
+    html += u"<td bgcolor=\""_s;
+    html += colour;
+    html += first ? u"\" height=\"25\"" : u"\"";
+    html += u" align=\"center\"><font face=\"Arial\" size=\"2\">";
+    html += content;
+    html += u"</font></td>";
 }
 
 } // namespace
@@ -78,27 +84,34 @@ QString frmHTTP::LastCalls() {
                 u"<b><font color=\"#FFFFFF\">"_s +
                 heading + u"</font></b></td>"_s;
     html += u"</tr>\r\n"_s;
+    // A row takes some 800 characters: room for all, so the page is not copied as it grows.
+    html.reserve(html.size() + rows.size() * 1024 + 64);
 
+    // Read once for the whole page: every row looks its caller up in the same book.
+    const QList<common::ContactRecord> book = common::ContactBook::readAll();
     for (qsizetype k = 0; k < rows.size(); ++k) {
         const common::CallRecord& call = rows.at(k).record;
-        const QString colour = k % 2 == 0 ? u"#ffffff"_s : u"#EAEFF2"_s;
+        const QStringView colour = k % 2 == 0 ? u"#ffffff" : u"#EAEFF2";
         const bool empty = call.CallType == common::CallType::Incoming;
         // The line the delete link names: its place in the index as it stands after this page.
         const qsizetype line = index.fileHoldsKept ? k + 1 : index.kept.at(k) + 1;
+        html += u"<tr style=\"font-size: 10pt\">";
         const QString type =
             empty ? u"...."_s
                   : u"<a href=\""_s + mdlHttp::HtmlEscape(messageLink(rows.at(k).folderKey, call)) +
                         u"\">"_s + mdlHttp::HtmlEscape(GetTypeString(call.CallType)) + u"</a>"_s;
-        html += u"<tr style=\"font-size: 10pt\">"_s + cell(colour, type, true) +
-                cell(colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length)) +
-                cell(colour, mdlHttp::HtmlEscape(call.CallDate + u'-' + call.CallTime)) +
-                cell(colour, mdlHttp::HtmlEscape(call.CallerName)) +
-                cell(colour, mdlHttp::HtmlEscape(call.CallerNumber)) +
-                cell(colour,
-                     mdlHttp::HtmlEscape(mdlContacts::GetContactName(call.CallerName, call.CallerNumber))) +
-                cell(colour, u"<a href=\"/del?call="_s + QString::number(line) +
-                                 u"\"><font color=\"#FF0000\">Delete</font></a>"_s) +
-                u"</tr>\r\n"_s;
+        appendCell(html, colour, type, true);
+        appendCell(html, colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length));
+        appendCell(html, colour, mdlHttp::HtmlEscape(QString(call.CallDate + u'-' + call.CallTime)));
+        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerName));
+        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerNumber));
+        appendCell(
+            html, colour,
+            mdlHttp::HtmlEscape(mdlContacts::GetContactName(book, call.CallerName, call.CallerNumber)));
+        const QString remove = u"<a href=\"/del?call="_s + QString::number(line) +
+                               u"\"><font color=\"#FF0000\">Delete</font></a>"_s;
+        appendCell(html, colour, remove);
+        html += u"</tr>\r\n";
     }
     return html + u"</table>\r\n</center>\r\n"_s;
 }

@@ -113,6 +113,9 @@ QString WWWFile(const QString& sName) {
 }
 
 QString HtmlEscape(const QString& text) {
+    static constexpr QStringView special = u"&<>\"'";
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+        return text;
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {

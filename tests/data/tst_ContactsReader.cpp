@@ -250,6 +250,12 @@ void ContactsReaderTest::findByNumber() {
     // A stored call's contact needs both the caller name and the number.
     QCOMPARE(svc::mdlContacts::GetContactName(QString(), QStringLiteral("5551234")), QStringLiteral("Ann"));
     QCOMPARE(svc::mdlContacts::GetContactName(QStringLiteral("ANN"), QStringLiteral("5551234")), QString());
+    // The same against the book read once.
+    const QList<ContactRecord> book = common::ContactBook::readAll();
+    QCOMPARE(svc::mdlContacts::GetContactName(book, QString(), QStringLiteral("5551234")),
+             QStringLiteral("Ann"));
+    QCOMPARE(svc::mdlContacts::GetContactName(book, QStringLiteral("ANN"), QStringLiteral("5551234")),
+             QString());
 }
 
 void ContactsReaderTest::emptyCallerNumberNeverMatches() {
@@ -262,6 +268,10 @@ void ContactsReaderTest::emptyCallerNumberNeverMatches() {
     QCOMPARE(svc::mdlContacts::FindContactByNumber(QString(), QString(), o, found), QStringLiteral("-1"));
     QVERIFY(!o.bContactDrop);
     QCOMPARE(svc::mdlContacts::GetContactName(QString(), QString()), QString());
+    QCOMPARE(svc::mdlContacts::GetContactName(common::ContactBook::readAll(), QString(), QString()),
+             QString());
+    QCOMPARE(common::ContactBook::GetContactName(common::ContactBook::readAll(), QString(), QString()),
+             QStringLiteral("Ann"));
     // The book itself still finds it: the contact editor relies on that.
     QCOMPARE(common::ContactBook::GetContactNameByNumber(QString()), QStringLiteral("Ann"));
 }

@@ -1,0 +1,221 @@
+// Measures the line service's recent-calls page with 500 index entries against the same page served
+// as a static file by nginx (one process, started here on another port), at 1, 16 and 256 concurrent
+// clients, side by side in one run, and prints the ratios.
+//   bench_web_calls [seconds per run, default 5]
+#include <cstdio>
+#include <cstdlib>
+
+#include <csignal>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "CallRecord.h"
+#include "ContactBook.h"
+#include "FolderKey.h"
+#include "LastEntry.h"
+#include "LoadClient.h"
+#include "RegistryRoutines.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int IndexEntries = 500;
+constexpr int Contacts = 50;
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The body of one GET, empty when none came.
+QByteArray fetchBody(quint16 port, const QByteArray& path) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + path + " HTTP/1.0\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const qsizetype end = reply.indexOf("\r\n\r\n");
+    return reply.startsWith("HTTP/1.") && reply.contains(" 200 ") && end > 0 ? reply.sliced(end + 4)
+                                                                             : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The store: 500 calls over five days, listed in the index newest first, and a contact book.
+bool layOutCalls(const QString& root) {
+    QStringList index;
+    for (int day = 1; day <= 5; ++day) {
+        const QString key = common::dayFolderKey(QDate(2026, 12, day));
+        if (!QDir().mkpath(root + QString(key).replace(u'\\', u'/')))
+            return false;
+        QByteArray records;
+        for (int n = 1; n <= IndexEntries / 5; ++n) {
+            common::CallRecord call;
+            call.EmergencyMark = u"0"_s;
+            call.CallType = QString::number(n % 5);
+            call.CallerName = u"Caller %1-%2"_s.arg(day).arg(n);
+            call.CallerNumber = u"555%1"_s.arg(day * 1000 + n, 4, 10, QChar(u'0'));
+            call.CallDate = u"12/%1/2026"_s.arg(day);
+            call.CallTime = u"%1:%2:07 PM"_s.arg(1 + n % 12).arg(n % 60, 2, 10, QChar(u'0'));
+            call.Length = u"0:00:%1"_s.arg(n % 60, 2, 10, QChar(u'0'));
+            call.LineNumber = u"0"_s;
+            call.ReadMark = u"0"_s;
+            call.Response = u"Call"_s;
+            records += call.encode();
+            index.prepend(common::LastEntry{n, key}.format());
+        }
+        if (!writeFile(root + QString(key).replace(u'\\', u'/') + u"Data"_s, records))
+            return false;
+    }
+    if (!writeFile(root + u"/Data/Last"_s, common::joinIndexLines(index)))
+        return false;
+    for (int n = 1; n <= Contacts; ++n) {
+        common::ContactRecord contact;
+        contact.ContactName = u"Contact %1"_s.arg(n);
+        contact.CallerName = u"Caller 1-%1"_s.arg(n * 2);
+        contact.CallerNumber = u"555%1"_s.arg(1000 + n * 2, 4, 10, QChar(u'0'));
+        if (common::ContactBook::AppendContact(contact) != n)
+            return false;
+    }
+    return true;
+}
+
+bool waitServing(quint16 port, const QByteArray& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!fetchBody(port, path).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QByteArray nginxConfig(const QString& dir, quint16 port) {
+    // One process that keeps the user it was started by, like the line service's one thread.
+    return u"daemon off;\n"
+           u"master_process off;\n"
+           u"pid %1/nginx.pid;\n"
+           u"error_log %1/error.log;\n"
+           u"events { worker_connections 1024; }\n"
+           u"http {\n"
+           u"    access_log off;\n"
+           u"    client_body_temp_path %1/body;\n"
+           u"    proxy_temp_path %1/proxy;\n"
+           u"    fastcgi_temp_path %1/fastcgi;\n"
+           u"    uwsgi_temp_path %1/uwsgi;\n"
+           u"    scgi_temp_path %1/scgi;\n"
+           u"    types { text/html html; }\n"
+           u"    server { listen 127.0.0.1:%2 backlog=512; root %1/html; }\n"
+           u"}\n"_s.arg(dir)
+               .arg(port)
+               .toUtf8();
+}
+
+void stop(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QTemporaryDir home(QDir::tempPath() + u"/vellumor-bench-XXXXXX"_s);
+    if (!home.isValid())
+        return 1;
+    const QString root = home.path();
+    qputenv("VELLUMOR_HOME", QFile::encodeName(root));
+    for (const QString& folder : {u"Data/Saved"_s, u"Data/Recycle"_s, u"Journal"_s, u"nginx/html"_s})
+        QDir(root).mkpath(folder);
+    if (!layOutCalls(root)) {
+        std::fprintf(stderr, "cannot lay out the calls in %s\n", qPrintable(root));
+        return 1;
+    }
+    const quint16 webPort = freePort();
+    const quint16 nginxPort = freePort();
+    const QString web = u"RemoteAccess\\TabInternetAccess"_s;
+    RegistryRoutines(web).SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, u"1"_s);
+    RegistryRoutines(web).SetRegistryValue(u"txtWWWPort"_s, QString::number(webPort));
+    RegistryRoutines(u"Properties\\TabLineStat"_s).SetRegistryValue(u"cmbLineStat"_s, u"1"_s);
+
+    QProcess dunlivo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VELLUMOR_HOME"_s, root);
+    environment.insert(u"VELLUMOR_SOUND"_s, u"null"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    dunlivo.setProcessEnvironment(environment);
+    dunlivo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    dunlivo.start(QStringLiteral(VELLUMOR_PROGRAM_DIR) + u"/Dunlivo"_s, {u"-gc"_s});
+    if (!dunlivo.waitForStarted() || !waitServing(webPort, "/calls")) {
+        std::fprintf(stderr, "the line service does not serve on port %d\n", webPort);
+        stop(dunlivo);
+        return 1;
+    }
+    const QByteArray page = fetchBody(webPort, "/calls");
+    const QString nginxDir = root + u"/nginx"_s;
+    QProcess nginx;
+    if (!writeFile(nginxDir + u"/html/calls.html"_s, page) ||
+        !writeFile(nginxDir + u"/nginx.conf"_s, nginxConfig(nginxDir, nginxPort))) {
+        stop(dunlivo);
+        return 1;
+    }
+    nginx.setProcessChannelMode(QProcess::ForwardedChannels);
+    nginx.start(u"nginx"_s, {u"-p"_s, nginxDir, u"-c"_s, nginxDir + u"/nginx.conf"_s, u"-e"_s,
+                             nginxDir + u"/error.log"_s});
+    if (!nginx.waitForStarted() || !waitServing(nginxPort, "/calls.html")) {
+        std::fprintf(stderr, "nginx does not serve on port %d (is it installed?)\n", nginxPort);
+        stop(nginx);
+        stop(dunlivo);
+        return 1;
+    }
+
+    std::printf("Recent-calls page with %d index entries (%lld bytes), %.1f s per run\n", IndexEntries,
+                static_cast<long long>(page.size()), seconds);
+    std::printf("%8s  %-8s %12s %10s %10s %9s\n", "clients", "server", "replies/s", "p50 ms", "p99 ms",
+                "failures");
+    struct Ratio {
+        int clients;
+        double perSecond;
+        double p99;
+    };
+    std::vector<Ratio> ratios;
+    for (const int clients : {1, 16, 256}) {
+        const bench::LoadResult ours = bench::runLoad(webPort, "/calls", clients, seconds);
+        const bench::LoadResult theirs = bench::runLoad(nginxPort, "/calls.html", clients, seconds);
+        for (const auto& [name, result] : {std::pair{"Dunlivo", ours}, std::pair{"nginx", theirs}})
+            std::printf("%8d  %-8s %12.1f %10.2f %10.2f %9llu\n", clients, name, result.perSecond(),
+                        result.p50Ms, result.p99Ms, static_cast<unsigned long long>(result.failures));
+        ratios.push_back({clients, theirs.perSecond() > 0 ? ours.perSecond() / theirs.perSecond() : 0,
+                          theirs.p99Ms > 0 ? ours.p99Ms / theirs.p99Ms : 0});
+    }
+    std::printf("\nDunlivo / nginx\n%8s %12s %12s\n", "clients", "replies/s", "p99 latency");
+    for (const Ratio& ratio : ratios)
+        std::printf("%8d %11.3fx %11.2fx\n", ratio.clients, ratio.perSecond, ratio.p99);
+
+    stop(nginx);
+    stop(dunlivo);
+    return 0;
+}
