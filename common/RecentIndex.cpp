@@ -131,12 +131,15 @@ bool followFileRemoved(QStringView folderKey, const std::function<bool()>& remov
     return removed;
 }
 
-QList<Resolved> resolveAndPrune() {
+QList<Resolved> resolveAndPrune(PruneReport* report) {
     QList<Resolved> resolved;
-    editLines([&](QStringList& lines) {
+    qsizetype linesRead = 0;
+    bool dropped = false;
+    const bool written = editLines([&](QStringList& lines) {
+        linesRead = lines.size();
         QHash<QString, std::optional<QByteArray>> folders; // each record file read once
-        for (const QString& line : std::as_const(lines)) {
-            const std::optional<LastEntry> entry = LastEntry::parse(line);
+        for (qsizetype line = 0; line < lines.size(); ++line) {
+            const std::optional<LastEntry> entry = LastEntry::parse(lines.at(line));
             if (!entry)
                 continue;
             auto folder = folders.find(entry->folderKey);
@@ -149,15 +152,18 @@ QList<Resolved> resolveAndPrune() {
             stored.bytes = records->mid(recordOffset(entry->record), CallRecord::RecordSize);
             stored.record = CallRecord::decode(stored.bytes);
             if (stored.record.isValid())
-                resolved.append({*entry, std::move(stored)});
+                resolved.append({*entry, std::move(stored), line});
         }
-        if (resolved.size() == lines.size())
+        dropped = resolved.size() != lines.size();
+        if (!dropped)
             return false;
         lines.clear();
         for (const Resolved& r : std::as_const(resolved))
             lines.append(r.entry.format());
         return true;
     });
+    if (report)
+        *report = {linesRead, !dropped || written};
     return resolved;
 }
 

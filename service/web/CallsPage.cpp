@@ -1,15 +1,11 @@
 #include "frmHTTP.h"
 
-#include <optional>
-
 #include <QDateTime>
 
 #include "CallRecord.h"
-#include "Calls.h"
 #include "ContactBook.h"
 #include "ContactsReader.h"
-#include "IndexMaintenance.h"
-#include "LastEntry.h"
+#include "RecentIndex.h"
 #include "RegionalFormat.h"
 #include "WaveFileName.h"
 #include "mdlHttp.h"
@@ -18,11 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace svc {
 namespace {
-
-struct Row {
-    QString folderKey;
-    common::CallRecord record;
-};
 
 // The absolute download address of a call's wave file: /messages, the folder key's parts, the name.
 QString messageLink(const QString& folderKey, const common::CallRecord& record) {
@@ -53,31 +44,30 @@ QString frmHTTP::GetTypeString(const QString& sType) {
 }
 
 QString frmHTTP::LastCalls() {
-    QList<Row> rows;
-    const common::IndexPrune index = common::pruneLastIndex([&rows](const QString& line) {
-        const std::optional<common::LastEntry> entry = common::LastEntry::parse(line);
-        common::CallRecord record;
-        if (!entry || !mdlCalls::ReadCallRecord(record, entry->folderKey, entry->record))
-            return false;
-        rows.append({entry->folderKey, record});
-        return true;
-    });
+    QString html;
+    AppendLastCalls(html);
+    return html;
+}
+
+void frmHTTP::AppendLastCalls(QString& html) {
+    // Reads the index and its records and drops the lines whose record is gone, under the index's lock.
+    common::RecentIndex::PruneReport index;
+    const QList<common::RecentIndex::Resolved> rows = common::RecentIndex::resolveAndPrune(&index);
 
     const QDateTime now = QDateTime::currentDateTime();
-    QString html =
-        u"<center>\r\n"
-        u"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
-        u"bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
-        u"<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
-        u"<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
-        u"List -</font></b> <font color=\"#FFFFFF\" size=\"2\">"_s +
-        common::shortDate(now.date()) + u' ' + common::longTime(now.time()) + u" | <font size=\"2\">"_s +
-        QString::number(index.lines.size()) +
-        u" Calls</font></font></font></td></tr>\r\n"
-        u"</table>\r\n"
-        u"<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
-        u"bordercolor=\"#EAEFF2\" width=\"600\" bgcolor=\"#FEBE47\">\r\n"
-        u"<tr style=\"font-size: 10pt\">"_s;
+    html += u"<center>\r\n"
+            u"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+            u"bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
+            u"<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
+            u"<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
+            u"List -</font></b> <font color=\"#FFFFFF\" size=\"2\">"_s +
+            common::shortDate(now.date()) + u' ' + common::longTime(now.time()) + u" | <font size=\"2\">"_s +
+            QString::number(index.linesRead) +
+            u" Calls</font></font></font></td></tr>\r\n"
+            u"</table>\r\n"
+            u"<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+            u"bordercolor=\"#EAEFF2\" width=\"600\" bgcolor=\"#FEBE47\">\r\n"
+            u"<tr style=\"font-size: 10pt\">"_s;
     for (const QString& heading :
          {u"Type"_s, u"Length"_s, u"Date-Time"_s, u"Name"_s, u"Number"_s, u"Contact"_s, QString()})
         html += u"<td align=\"center\" height=\"25\" valign=\"bottom\" bgcolor=\"#FEBE47\">"
@@ -90,15 +80,15 @@ QString frmHTTP::LastCalls() {
     // Read once for the whole page: every row looks its caller up in the same book.
     const QList<common::ContactRecord> book = common::ContactBook::readAll();
     for (qsizetype k = 0; k < rows.size(); ++k) {
-        const common::CallRecord& call = rows.at(k).record;
+        const common::CallRecord& call = rows.at(k).stored.record;
         const QStringView colour = k % 2 == 0 ? u"#ffffff" : u"#EAEFF2";
         const bool empty = call.CallType == common::CallType::Incoming;
         // The line the delete link names: its place in the index as it stands after this page.
-        const qsizetype line = index.fileHoldsKept ? k + 1 : index.kept.at(k) + 1;
+        const qsizetype line = (index.inStep ? k : rows.at(k).line) + 1;
         html += u"<tr style=\"font-size: 10pt\">";
         const QString type =
             empty ? u"...."_s
-                  : u"<a href=\""_s + mdlHttp::HtmlEscape(messageLink(rows.at(k).folderKey, call)) +
+                  : u"<a href=\""_s + mdlHttp::HtmlEscape(messageLink(rows.at(k).entry.folderKey, call)) +
                         u"\">"_s + mdlHttp::HtmlEscape(GetTypeString(call.CallType)) + u"</a>"_s;
         appendCell(html, colour, type, true);
         appendCell(html, colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length));
@@ -113,7 +103,7 @@ QString frmHTTP::LastCalls() {
         appendCell(html, colour, remove);
         html += u"</tr>\r\n";
     }
-    return html + u"</table>\r\n</center>\r\n"_s;
+    html += u"</table>\r\n</center>\r\n";
 }
 
 } // namespace svc

@@ -41,9 +41,15 @@ std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& reque
     if (path.isEmpty() || path.endsWith(u'/'))
         path = u"calls"_s;
 
-    const auto callsPage = [this]() -> QString { return TopPage() + Links() + u"\r\n"_s + LastCalls(); };
+    const auto callsPage = [this](bool footer) {
+        QString page = TopPage() + Links() + u"\r\n"_s;
+        AppendLastCalls(page);
+        if (footer)
+            page += BottomPage();
+        return http::page(page);
+    };
     if (path == u"calls")
-        return http::page(callsPage() + BottomPage());
+        return callsPage(true);
     if (const qsizetype at = path.indexOf(u"journal?dt="_s); at >= 0)
         return http::page(TopPage() + Journal(mdlHttp::PercentDecode(path.sliced(at + 11), true)));
     if (const qsizetype at = path.indexOf(u"del?call="_s); at >= 0) {
@@ -53,7 +59,7 @@ std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& reque
             mdlCalls::DeleteFromLast(line);
         else
             JournalPair(u"errDataArrival:"_s, u"Type mismatch"_s, 13);
-        return http::page(callsPage());
+        return callsPage(false);
     }
     if (path == u"options") {
         const QString body = common::fromAnsi(request.body);

@@ -78,7 +78,7 @@ void frmHTTP::listener_ConnectionRequest() {
         QTcpSocket* socket = m_listener->nextPendingConnection();
         *free = Slot();
         free->socket = socket;
-        free->deadline = QDeadlineTimer(m_timeOut);
+        free->idle.start();
         connect(socket, &QTcpSocket::readyRead, this, [this, index] { sender_DataArrival(index); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sender_SendComplete(index); });
         connect(socket, &QTcpSocket::errorOccurred, this,
@@ -142,19 +142,28 @@ void frmHTTP::SendReply(int index, http::Reply reply) {
             length = reply.body.size();
         }
     }
-    slot.pending = reply.head(length);
+    slot.head = reply.head(length);
     if (!slot.file)
-        slot.pending += reply.body;
-    slot.pendingSent = 0;
+        slot.text = std::move(reply.body);
+    slot.sent = 0;
     slot.replying = true;
-    slot.deadline = QDeadlineTimer(m_timeOut);
+    slot.idle.start();
     SendNextPiece(index);
 }
 
 void frmHTTP::SendNextPiece(int index) {
     Slot& slot = m_slots[index];
-    QByteArray piece = slot.pending.mid(slot.pendingSent, PieceSize);
-    slot.pendingSent += piece.size();
+    QByteArray piece;
+    qsizetype skip = slot.sent;
+    for (const QByteArray* part : {&slot.head, &slot.text}) {
+        if (skip >= part->size()) {
+            skip -= part->size();
+            continue;
+        }
+        piece += QByteArrayView(*part).sliced(skip, std::min(part->size() - skip, PieceSize - piece.size()));
+        skip = 0;
+    }
+    slot.sent += piece.size();
     if (piece.size() < PieceSize && slot.file && slot.fileLeft > 0) {
         const qint64 wanted = std::min(PieceSize - piece.size(), slot.fileLeft);
         const QByteArray bytes = slot.file->read(wanted);
@@ -179,7 +188,7 @@ void frmHTTP::sender_SendComplete(int index) {
     if (!slot.socket || !slot.replying || slot.socket->bytesToWrite() > 0)
         return;
     slot.bSocketSending = false;
-    slot.deadline = QDeadlineTimer(m_timeOut);
+    slot.idle.start();
     SendNextPiece(index);
 }
 
@@ -210,7 +219,7 @@ void frmHTTP::CloseSocket(int index, bool abort) {
 
 void frmHTTP::CheckTimeOuts() {
     for (int index = 0; index < SocketCount; ++index) {
-        if (m_slots[index].socket && m_slots[index].deadline.hasExpired())
+        if (m_slots[index].socket && m_slots[index].idle.hasExpired(m_timeOut.count()))
             CloseSocket(index, true);
     }
     if (heldSockets() == 0)

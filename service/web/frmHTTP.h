@@ -7,7 +7,7 @@
 
 #include <QAbstractSocket>
 #include <QDate>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -36,7 +36,9 @@ class frmHTTP final : public QObject, public LoadedPart {
 
 public:
     static constexpr int SocketCount = 256;
-    static constexpr qint64 PieceSize = 1024;
+    // What a reply hands to its socket at a time. Large enough that a page goes out in a few turns of
+    // the event loop, small enough that a file is never held whole.
+    static constexpr qint64 PieceSize = 64 * 1024;
     static constexpr std::chrono::milliseconds DefaultTimeOut{20000};
 
     // main: the line service's main form, whose web options the server reads; it outlives this form.
@@ -49,7 +51,7 @@ public:
     void Load();
     bool isListening() const;
     // How long a connection may hold its socket without a whole request, or with its reply making no
-    // progress, before the socket is taken back.
+    // progress, before the socket is taken back; it applies to the sockets held now too.
     void setTimeOut(std::chrono::milliseconds timeOut);
     // Sockets holding a connection now.
     int heldSockets() const;
@@ -76,6 +78,8 @@ public:
 
     // The recent-calls page body; building it drops index lines whose record is gone.
     QString LastCalls();
+    // The same appended to html, which holds the page's frame: the bulk of the page in one buffer.
+    void AppendLastCalls(QString& html);
     static QString GetTypeString(const QString& sType);
 
     // The journal page body with the chosen file's text (only a listed journal file is read).
@@ -96,11 +100,14 @@ private:
         http::RequestReader reader;
         bool replying = false;
         bool bSocketSending = false;
-        QByteArray pending; // status line, headers and text not handed over yet
-        qsizetype pendingSent = 0;
+        // The status line and headers, then the text, handed over in that order; sent counts both.
+        QByteArray head;
+        QByteArray text;
+        qsizetype sent = 0;
         std::unique_ptr<QFile> file;
         qint64 fileLeft = 0;
-        QDeadlineTimer deadline;
+        // Since the connection came, or since its reply last made progress.
+        QElapsedTimer idle;
     };
 
     void listener_ConnectionRequest();

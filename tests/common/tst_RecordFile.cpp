@@ -234,7 +234,12 @@ void RecordFileTest::removeFileDropsItsIndexEntries() {
 
 void RecordFileTest::resolveAndPruneDropsDeadEntries() {
     write(u"\\Data\\"_s, u"Last"_s, bytes(u"\\Data\\"_s, u"Last"_s) + "garbage\r\n");
-    const QList<RecentIndex::Resolved> resolved = RecentIndex::resolveAndPrune();
+    const QStringList before = index();
+    RecentIndex::PruneReport report;
+    report.inStep = false;
+    const QList<RecentIndex::Resolved> resolved = RecentIndex::resolveAndPrune(&report);
+    QCOMPARE(report.linesRead, before.size());
+    QVERIFY(report.inStep);
     const QStringList alive{u"5:"_s + Day16, u"1:"_s + Day16, u"1:"_s + Saved, u"2:"_s + Day15,
                             u"1:"_s + Day16};
     QStringList entries;
@@ -244,6 +249,10 @@ void RecordFileTest::resolveAndPruneDropsDeadEntries() {
     }
     QCOMPARE(entries, alive);
     QCOMPARE(index(), alive); // leading zeros go when the index is written again
+    // Each entry knows the line it was read from, past the lines dropped before it.
+    for (const RecentIndex::Resolved& r : resolved)
+        QVERIFY(common::LastEntry::parse(before.at(r.line)) == r.entry);
+    QVERIFY(resolved.last().line >= resolved.size());
 }
 
 void RecordFileTest::resolveAndPruneLeavesAGoodIndexAlone() {
@@ -251,7 +260,12 @@ void RecordFileTest::resolveAndPruneLeavesAGoodIndexAlone() {
     write(u"\\Data\\"_s, u"Last"_s, good);
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(m_folder->path(u"Data/Last"_s)).constData(), &before), 0);
-    QCOMPARE(RecentIndex::resolveAndPrune().size(), 2);
+    RecentIndex::PruneReport report;
+    const QList<RecentIndex::Resolved> resolved = RecentIndex::resolveAndPrune(&report);
+    QCOMPARE(resolved.size(), 2);
+    QCOMPARE(resolved.at(1).line, 1);
+    QCOMPARE(report.linesRead, 2);
+    QVERIFY(report.inStep);
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(m_folder->path(u"Data/Last"_s)).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);

@@ -167,10 +167,11 @@ void tst_WebPages::callsPageWhoseRecordsAreAllGone() {
     QCOMPARE(readIndex(), QStringList());
     QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
 
-    // A missing index is an empty list, and stays missing.
+    // A missing index is an empty list, and is left behind empty.
     QVERIFY(QFile::remove(m_folder->path(u"Data/Last"_s)));
     QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
-    QVERIFY(!QFile::exists(m_folder->path(u"Data/Last"_s)));
+    QVERIFY(QFile::exists(m_folder->path(u"Data/Last"_s)));
+    QCOMPARE(QFileInfo(m_folder->path(u"Data/Last"_s)).size(), 0);
 }
 
 void tst_WebPages::typeTexts_data() {

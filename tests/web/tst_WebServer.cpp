@@ -372,11 +372,13 @@ void tst_WebServer::messageDownloads_data() {
     QTest::addColumn<QByteArray>("target");
     const QString day = QString::fromLatin1(DayKey);
     const QByteArray name = "Ann_5551234_12-16-2026_9-05-07%20PM.wav";
+    const qsizetype piece = svc::frmHTTP::PieceSize;
     QTest::newRow("empty") << qsizetype(0) << day << "/messages/Data/Log/2026/12/16/" + name;
-    QTest::newRow("one piece") << qsizetype(1024) << day << "/messages/Data/Log/2026/12/16/" + name;
-    QTest::newRow("a piece and a byte") << qsizetype(1025) << day << "/messages/Data/Log/2026/12/16/" + name;
-    QTest::newRow("1500 bytes") << qsizetype(1500) << day << "/messages/Data/Log/2026/12/16/" + name;
-    QTest::newRow("two pieces") << qsizetype(2048) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("one byte") << qsizetype(1) << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("a piece less a byte") << piece - 1 << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("a piece") << piece << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("a piece and a byte") << piece + 1 << day << "/messages/Data/Log/2026/12/16/" + name;
+    QTest::newRow("two pieces") << 2 * piece << day << "/messages/Data/Log/2026/12/16/" + name;
     QTest::newRow("large") << qsizetype(3'000'001) << day << "/messages/Data/Log/2026/12/16/" + name;
     QTest::newRow("another letter case")
         << qsizetype(5000) << day
@@ -563,7 +565,8 @@ void tst_WebServer::freedSocketTakesTheWaitingConnection() {
 }
 
 void tst_WebServer::idleClientsAreTimedOut() {
-    m_web->setTimeOut(std::chrono::seconds(1));
+    // Long enough to hold them all, however loaded the machine; shortened once they are held.
+    m_web->setTimeOut(std::chrono::minutes(5));
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     int closed = 0;
     for (int n = 0; n < svc::frmHTTP::SocketCount; ++n) {
@@ -579,6 +582,7 @@ void tst_WebServer::idleClientsAreTimedOut() {
         if (n + 1 < svc::frmHTTP::SocketCount)
             idle.at(n + 1)->write("HEAD / HTTP/1.0\r\n\r\n");
     }
+    m_web->setTimeOut(std::chrono::seconds(1));
     const Response reply = get(m_port, "/calls");
     QVERIFY(reply.complete);
     QCOMPARE(reply.status, 200);
