@@ -179,15 +179,14 @@ void frmHTTP::SendNextPiece(int index) {
         CloseSocket(index, false);
         return;
     }
-    slot.bSocketSending = true;
     slot.socket->write(piece);
 }
 
 void frmHTTP::sender_SendComplete(int index) {
     Slot& slot = m_slots[index];
+    // One piece in flight: the next goes once the system has taken all of this one.
     if (!slot.socket || !slot.replying || slot.socket->bytesToWrite() > 0)
         return;
-    slot.bSocketSending = false;
     slot.idle.start();
     SendNextPiece(index);
 }

@@ -99,7 +99,6 @@ private:
         QTcpSocket* socket = nullptr; // null while the socket is free
         http::RequestReader reader;
         bool replying = false;
-        bool bSocketSending = false;
         // The status line and headers, then the text, handed over in that order; sent counts both.
         QByteArray head;
         QByteArray text;

@@ -97,7 +97,7 @@ QString WWWFile(const QString& sName) {
     if (!plainName(name))
         return {};
     const QString folder = common::programPath(u"\\WWW"_s);
-    const QStringList listed = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    const QStringList listed = QDir(folder).entryList(QDir::Files);
     // The exact spelling first, so two names that differ in case each keep their file.
     auto it = std::find(listed.begin(), listed.end(), name);
     if (it == listed.end())
