@@ -1,6 +1,7 @@
 #include "mdlHttp.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,14 +33,8 @@ bool inside(const QFileInfo& file, const QString& folder) {
     return !folder.isEmpty() && !real.isEmpty() && QFileInfo(real).isFile() && real.startsWith(folder + u'/');
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 } // namespace
@@ -60,8 +55,8 @@ QString PercentDecode(const QString& text, bool plusIsSpace) {
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
         const char c = in.at(i);
-        if (c == '%' && i + 2 < in.size() && hexValue(in.at(i + 1)) >= 0 && hexValue(in.at(i + 2)) >= 0) {
-            out += char(hexValue(in.at(i + 1)) * 16 + hexValue(in.at(i + 2)));
+        if (c == '%' && i + 2 < in.size() && isHexDigit(in.at(i + 1)) && isHexDigit(in.at(i + 2))) {
+            out += QByteArray::fromHex(in.sliced(i + 1, 2));
             i += 2;
         } else {
             out += c == '+' && plusIsSpace ? ' ' : c;
@@ -116,30 +111,7 @@ QString HtmlEscape(const QString& text) {
     static constexpr QStringView special = u"&<>\"'";
     if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
         return text;
-    QString escaped;
-    escaped.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            escaped += u"&amp;";
-            break;
-        case u'<':
-            escaped += u"&lt;";
-            break;
-        case u'>':
-            escaped += u"&gt;";
-            break;
-        case u'"':
-            escaped += u"&quot;";
-            break;
-        case u'\'':
-            escaped += u"&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return text.toHtmlEscaped().replace(u'\'', u"&#39;"_s);
 }
 
 QString PathSegment(const QString& segment) {

@@ -13,6 +13,7 @@
 #include "frmHTTP.h"
 #include "frmMain.h"
 #include "mdlGlobal.h"
+#include "mdlHttp.h"
 #include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
@@ -80,6 +81,9 @@ private slots:
     void logFileDate_data();
     void logFileDate();
     void pageFrame();
+    void percentDecode_data();
+    void percentDecode();
+    void htmlEscape();
 
 private:
     void set(const QString& subkey, const QString& name, const QString& value) {
@@ -356,6 +360,34 @@ void tst_WebPages::pageFrame() {
         QVERIFY2(links.contains(u"href="_s + target), qPrintable(target));
     QCOMPARE(svc::frmHTTP::BottomPage(),
              u"\r\n<br><br><font face=\"Arial\" size=\"1\">Vellumor 1.1</font>\r\n</html>"_s);
+}
+
+void tst_WebPages::percentDecode_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plusIsSpace");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("blank") << u"a%20b"_s << false << u"a b"_s;
+    QTest::newRow("dots in either case") << u"%2e%2E"_s << false << u".."_s;
+    QTest::newRow("once only") << u"%252e"_s << false << u"%2e"_s;
+    QTest::newRow("UTF-8") << u"%C3%A9t%c3%a9"_s << false << u"été"_s;
+    QTest::newRow("no hex digits") << u"%zz%g1"_s << false << u"%zz%g1"_s;
+    QTest::newRow("cut short") << u"a%2"_s << false << u"a%2"_s;
+    QTest::newRow("percent last") << u"100%"_s << false << u"100%"_s;
+    QTest::newRow("plus kept") << u"a+b"_s << false << u"a+b"_s;
+    QTest::newRow("plus in a form") << u"a+b%2B"_s << true << u"a b+"_s;
+}
+
+void tst_WebPages::percentDecode() {
+    QFETCH(QString, text);
+    QFETCH(bool, plusIsSpace);
+    QFETCH(QString, decoded);
+    QCOMPARE(svc::mdlHttp::PercentDecode(text, plusIsSpace), decoded);
+}
+
+void tst_WebPages::htmlEscape() {
+    QCOMPARE(svc::mdlHttp::HtmlEscape(u"<a href=\"x\">'&amp;"_s),
+             u"&lt;a href=&quot;x&quot;&gt;&#39;&amp;amp;"_s);
+    QCOMPARE(svc::mdlHttp::HtmlEscape(u"plain é"_s), u"plain é"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_WebPages)
