@@ -96,7 +96,8 @@ QString frmHTTP::Journal(const QString& sDayViewFile) {
            u"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
            u"bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
            u"<tr><td width=\"100%\" bgcolor=\"#3366FF\"><font face=\"Arial\">&nbsp;"
-           u"<b><font color=\"#FFFFFF\" size=\"4\">Journal -</font></b> <font color=\"#FFFFFF\" size=\"2\">"_s +
+           u"<b><font color=\"#FFFFFF\" size=\"4\">Journal -</font></b> "
+           u"<font color=\"#FFFFFF\" size=\"2\">"_s +
            common::shortDate(now.date()) + u' ' + common::longTime(now.time()) +
            u"</font></font></td></tr>\r\n"
            u"</table>\r\n"
@@ -108,7 +109,8 @@ QString frmHTTP::Journal(const QString& sDayViewFile) {
            MakeLogList(files, sDayViewFile) +
            u"<input type=\"submit\" value=\"View\">\r\n"
            u"</form></td></tr>\r\n"
-           u"<tr style=\"font-size: 10pt\"><td valign=\"top\" width=\"69%\"><textarea rows=\"27\" cols=\"72\">"_s +
+           u"<tr style=\"font-size: 10pt\"><td valign=\"top\" width=\"69%\">"
+           u"<textarea rows=\"27\" cols=\"72\">"_s +
            mdlHttp::HtmlEscape(text) +
            u"</textarea></td></tr>\r\n"
            u"</table>\r\n"

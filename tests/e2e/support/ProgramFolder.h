@@ -10,8 +10,8 @@
 
 namespace e2e {
 
-// A throw-away program folder laid out as the build lays out build/program (language files, the
-// beep and the web server's files, the empty folders the line service writes into) with its own settings
+// A throw-away program folder laid out as the build lays out build/program (language files, the beep,
+// the web server's files, the empty folders the line service writes into) with its own settings
 // database. While it lives, VELLUMOR_HOME names it, for this process and every program it starts.
 //
 // The constructor also seeds what a line service needs to come up with its line open: the system
@@ -51,7 +51,8 @@ public:
     // A stored value as text; empty when missing.
     QString settingValue(const QString& subkey, const QString& name) const;
 
-    // Today's journal of that kind (Journal/<M-d-yyyy>_Sys.txt by default) as text; empty when there is none.
+    // Today's journal of that kind (Journal/<M-d-yyyy>_Sys.txt by default) as text; empty when there is
+    // none.
     QString journalText(const QString& kind = QStringLiteral("_Sys.txt")) const;
     // The null sound device's log (.sound.log), one operation a line.
     QStringList soundLog() const;
