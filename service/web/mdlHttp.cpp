@@ -39,11 +39,6 @@ bool isHexDigit(char c) {
 
 } // namespace
 
-QString UrlToFilePath(const QString& sUrl) {
-    QString path = sUrl;
-    return path.replace(u'/', u'\\');
-}
-
 QString GetLastUrlPart(const QString& sUrl) {
     return sUrl.sliced(sUrl.lastIndexOf(u'/') + 1);
 }

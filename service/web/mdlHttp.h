@@ -6,8 +6,6 @@
 // values into safe markup.
 namespace svc::mdlHttp {
 
-// sUrl with every "/" turned into "\".
-QString UrlToFilePath(const QString& sUrl);
 // The text after the last "/" of sUrl; all of sUrl when it holds none.
 QString GetLastUrlPart(const QString& sUrl);
 
