@@ -1,8 +1,5 @@
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
-
-#include <sndfile.h>
 
 #include <QFile>
 #include <QTest>
@@ -20,22 +17,6 @@ using namespace e2e;
 namespace {
 
 constexpr int Deadline = 15000;
-
-struct WaveContents {
-    SF_INFO info{};
-    std::vector<short> samples;
-};
-
-WaveContents readWave(const QString& path) {
-    WaveContents wave;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &wave.info);
-    if (!file)
-        return wave;
-    wave.samples.resize(std::size_t(wave.info.frames * wave.info.channels));
-    sf_read_short(file, wave.samples.data(), sf_count_t(wave.samples.size()));
-    sf_close(file);
-    return wave;
-}
 
 } // namespace
 
@@ -56,20 +37,21 @@ void tst_e2e_smoke::callerWaves() {
     QVERIFY(writeTone(tone, 1.5, 0.5));
     QVERIFY(writeSilence(silence, 0.25));
 
-    const WaveContents toneWave = readWave(tone);
-    QCOMPARE(toneWave.info.samplerate, 8000);
-    QCOMPARE(toneWave.info.channels, 1);
-    QCOMPARE(toneWave.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    QCOMPARE(toneWave.info.frames, sf_count_t(12000));
-    short peak = 0;
-    for (short sample : toneWave.samples)
-        peak = std::max<short>(peak, short(std::abs(sample)));
+    const WaveData toneWave = readWave(tone);
+    QCOMPARE(toneWave.rate, 8000);
+    QCOMPARE(toneWave.channels, 1);
+    QCOMPARE(toneWave.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(toneWave.frames, qint64(12000));
+    QCOMPARE(toneWave.samples.size(), std::size_t(12000));
+    int peak = 0;
+    for (const int16_t sample : toneWave.samples)
+        peak = std::max(peak, std::abs(int(sample)));
     QVERIFY2(peak > 16000 && peak < 16500, qPrintable(QString::number(peak)));
 
-    const WaveContents silenceWave = readWave(silence);
-    QCOMPARE(silenceWave.info.frames, sf_count_t(2000));
-    QVERIFY(
-        std::all_of(silenceWave.samples.begin(), silenceWave.samples.end(), [](short s) { return s == 0; }));
+    const WaveData silenceWave = readWave(silence);
+    QCOMPARE(silenceWave.frames, qint64(2000));
+    QVERIFY(std::all_of(silenceWave.samples.begin(), silenceWave.samples.end(),
+                        [](int16_t s) { return s == 0; }));
 }
 
 void tst_e2e_smoke::lineServiceStartsAndUnloads() {

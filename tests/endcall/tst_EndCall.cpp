@@ -10,11 +10,13 @@
 #include <QTest>
 
 #include "AppPaths.h"
+#include "ArgDump.h"
 #include "CallRecord.h"
 #include "ChannelProtocol.h"
 #include "FolderKey.h"
-#include "Journal.h"
+#include "ProgramLogs.h"
 #include "RegionalFormat.h"
+#include "StoredCalls.h"
 #include "Tapi.h"
 #include "WaveFixtures.h"
 #include "frmLine.h"
@@ -25,6 +27,10 @@
 using namespace Qt::StringLiterals;
 using svc::frmLine;
 namespace mdlGlobal = svc::mdlGlobal;
+using e2e::journalText;
+using e2e::readRecords;
+using e2e::recentCallLines;
+using e2e::StoredRecords;
 
 namespace {
 
@@ -52,34 +58,6 @@ public:
     }
     QList<QStringList> starts;
 };
-
-struct StoredRecords {
-    QList<common::CallRecord> records;
-    qint64 size = 0;
-};
-
-StoredRecords readRecords(const QString& folderKey) {
-    StoredRecords stored;
-    QFile file(common::dataFilePath(folderKey));
-    if (!file.open(QIODevice::ReadOnly))
-        return stored;
-    const QByteArray bytes = file.readAll();
-    stored.size = bytes.size();
-    for (qsizetype at = 0; at + common::CallRecord::RecordSize <= bytes.size();
-         at += common::CallRecord::RecordSize)
-        stored.records << common::CallRecord::decode(bytes.mid(at, common::CallRecord::RecordSize));
-    return stored;
-}
-
-QStringList lastLines() {
-    QFile file(common::programPath(u"\\Data\\Last"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // The desktop program's receiving end of a channel, in a process of its own: the line controller
 // never sends to an end bound in its own process.
@@ -146,15 +124,16 @@ private slots:
     void serialPathIdle();
 
 private:
-    // A call of `type` started on `day`, with a recording of `seconds` (none when negative).
-    void prepareCall(const QString& type, int seconds, QDate day = QDate::currentDate());
-    QString journal() const;
+    // A call of `type` started on `day` (today when not given), with a recording of `seconds` (none
+    // when negative). The day is kept in m_day.
+    void prepareCall(const QString& type, int seconds, QDate day = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<EzTapi::Tapi> m_tapi;
     std::unique_ptr<frmLine> m_line;
     FakeMail* m_mail = nullptr;
     FakeLauncher* m_launcher = nullptr;
+    QDate m_day;
 };
 
 void tst_EndCall::init() {
@@ -190,14 +169,10 @@ void tst_EndCall::cleanup() {
     m_launcher = nullptr;
 }
 
-QString tst_EndCall::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 void tst_EndCall::prepareCall(const QString& type, int seconds, QDate day) {
+    if (!day.isValid())
+        day = QDate::currentDate();
+    m_day = day;
     QVERIFY(common::makeDayFolder(day));
     frmLine& line = *m_line;
     line.bInCall = true;
@@ -275,20 +250,20 @@ void tst_EndCall::finalType() {
 
     QVERIFY(!line.bInCall);
     QCOMPARE(line.CurCall.CallType, finalType);
-    const QString folderKey = common::dayFolderKey(QDate::currentDate());
+    const QString folderKey = common::dayFolderKey(m_day);
     const StoredRecords data = readRecords(folderKey);
     if (!stored) {
-        QCOMPARE(data.size, 0);
-        QCOMPARE(lastLines(), QStringList());
+        QCOMPARE(data.bytes.size(), 0);
+        QCOMPARE(recentCallLines(), QStringList());
     } else {
-        QCOMPARE(data.size, qint64(common::CallRecord::RecordSize));
+        QCOMPARE(data.bytes.size(), common::CallRecord::RecordSize);
         const common::CallRecord& record = data.records.first();
         QCOMPARE(record.CallType, finalType);
         QCOMPARE(record.Length, length);
         QCOMPARE(record.CallerName, u"Ann"_s);
         QCOMPARE(record.ReadMark, u"0"_s);
         QCOMPARE(record.Response, u"Call"_s);
-        QCOMPARE(lastLines(), QStringList{u"1:"_s + folderKey});
+        QCOMPARE(recentCallLines(), QStringList{u"1:"_s + folderKey});
     }
     QCOMPARE(m_mail->sends.size(), mailed ? 1 : 0);
     if (mailed) {
@@ -299,7 +274,7 @@ void tst_EndCall::finalType() {
         else
             QCOMPARE(attachment, QString());
     }
-    QVERIFY(journal().contains(u" : Tapi_Idle(0)->"_s));
+    QVERIFY(journalText().contains(u" : Tapi_Idle(0)->"_s));
 }
 
 void tst_EndCall::remoteAccessCall() {
@@ -308,8 +283,8 @@ void tst_EndCall::remoteAccessCall() {
     frmLine& line = *m_line;
     line.bRemoteAccess = true;
     line.Tapi1_Idle();
-    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).records.size(), 1);
-    QCOMPARE(lastLines(), QStringList());
+    QCOMPARE(readRecords(common::dayFolderKey(m_day)).records.size(), 1);
+    QCOMPARE(recentCallLines(), QStringList());
     // The next call starts afresh.
     QVERIFY(!line.bRemoteAccess);
 }
@@ -332,25 +307,25 @@ void tst_EndCall::smtpMail() {
 
     // A call that began before midnight is stored in the day folder of its start.
     QCOMPARE(readRecords(common::dayFolderKey(yesterday)).records.size(), 1);
-    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).size, 0);
+    QCOMPARE(readRecords(common::dayFolderKey(yesterday.addDays(1))).bytes.size(), 0);
     QCOMPARE(m_mail->sends.size(), 1);
     const QString wave = common::mapPath(line.sDayFolderPath + line.sCallWaveFile);
     QCOMPARE(m_mail->sends.first(),
              (QStringList{u"mail.example:2525"_s, u"box@example"_s, u"Vellumor 1.1"_s, u"me@example"_s,
                           u"Voice Message from Ann"_s, u"0:00:03 "_s + line.sCallWaveFile, wave, u"user"_s,
                           u"s3cret"_s, u"Vellumor 1.1"_s, u"Vellumor 1.1"_s}));
-    QVERIFY(!journal().contains(u"s3cret"_s));
+    QVERIFY(!journalText().contains(u"s3cret"_s));
 }
 
 void tst_EndCall::mailEvents() {
     frmLine& line = *m_line;
     line.CallOptions.txtMailTo = u"me@example"_s;
     emit m_mail->Sent();
-    QVERIFY(journal().contains(u" : ->Sent the call details to me@example complete(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : ->Sent the call details to me@example complete(0)\r\n"_s));
     emit m_mail->Error(u"Couldn't connect to server (7)"_s);
-    QVERIFY2(journal().contains(
+    QVERIFY2(journalText().contains(
                  u"Mail1_Error->Can't send the call details to me@example: Couldn't connect to server (7)"_s),
-             qPrintable(journal()));
+             qPrintable(journalText()));
 }
 
 void tst_EndCall::mailProgress() {
@@ -401,15 +376,12 @@ void tst_EndCall::forwardingProgramStarted() {
     line.CallOptions.chkApp = true;
     line.CallOptions.cmbActApp = 0;
     line.CallOptions.txtAppTo =
-        u"\""_s + QStringLiteral(ARG_DUMP) + u"\" \""_s + out + u"\" <CALLER_NAME> <CALL_TYPE>"_s;
+        u"\""_s + e2e::argDumpProgram() + u"\" \""_s + out + u"\" <CALLER_NAME> <CALL_TYPE>"_s;
 
     line.Tapi1_Idle();
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-    QFile file(out);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()).split(QChar(0)),
-             (QStringList{u"O'Brien \"Bee\" <DATE>"_s, u"Incoming Call"_s, QString()}));
+    QVERIFY(e2e::waitForArgDump(out));
+    QCOMPARE(e2e::readArgDump(out).arguments, (QStringList{u"O'Brien \"Bee\" <DATE>"_s, u"Incoming Call"_s}));
 }
 
 void tst_EndCall::forwardingProgramMissing() {
@@ -422,7 +394,7 @@ void tst_EndCall::forwardingProgramMissing() {
 
     line.Tapi1_Idle();
 
-    QVERIFY2(journal().contains(u" : ->Error Send To APP ->2 "_s), qPrintable(journal()));
+    QVERIFY2(journalText().contains(u" : ->Error Send To APP ->2 "_s), qPrintable(journalText()));
 }
 
 void tst_EndCall::closeDuringCall() {
@@ -442,10 +414,10 @@ void tst_EndCall::closeDuringCall() {
 
     QVERIFY(!line.bInCall);
     QVERIFY(!m_tapi->LineIsOpen());
-    const StoredRecords data = readRecords(common::dayFolderKey(QDate::currentDate()));
+    const StoredRecords data = readRecords(common::dayFolderKey(m_day));
     QCOMPARE(data.records.size(), 1);
     QCOMPARE(data.records.first().CallType, u"2"_s);
-    const QString text = journal();
+    const QString text = journalText();
     QVERIFY(text.indexOf(u"Tapi_Idle(0)->"_s) >= 0);
     QVERIFY(text.indexOf(u"Tapi_Idle(0)->"_s) < text.lastIndexOf(u" : CloseLine->"_s));
 }
@@ -460,7 +432,6 @@ void tst_EndCall::closeDuringOutgoingCall_data() {
 void tst_EndCall::closeDuringOutgoingCall() {
     // An outgoing call is no incoming call: closing the line must still close it, once.
     QFETCH(bool, dropped);
-    QVERIFY(common::makeDayFolder(QDate::currentDate()));
     frmLine& line = *m_line;
     line.OpenLine();
     QVERIFY(m_tapi->LineIsOpen());
@@ -475,7 +446,9 @@ void tst_EndCall::closeDuringOutgoingCall() {
     QCoreApplication::processEvents();
 
     QCOMPARE(callEnds.texts(), QStringList{u"Tapi_Idle|0|1"_s});
-    const StoredRecords data = readRecords(common::dayFolderKey(QDate::currentDate()));
+    // Stored in the day folder of the call's date, which the dialling took from the clock.
+    const QString folderKey = common::dayFolderKey(common::parseDate(line.CurCall.CallDate));
+    const StoredRecords data = readRecords(folderKey);
     QCOMPARE(data.records.size(), 1);
     QCOMPARE(data.records.first().CallType, u"1"_s);
     QCOMPARE(data.records.first().CallerNumber, u"5551234"_s);
@@ -483,16 +456,17 @@ void tst_EndCall::closeDuringOutgoingCall() {
     // The next close finds no call left.
     line.OpenLine();
     line.CloseLine(false);
-    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).records.size(), 1);
+    QCOMPARE(readRecords(folderKey).records.size(), 1);
 }
 
 void tst_EndCall::closeWithoutCall() {
     frmLine& line = *m_line;
-    QVERIFY(common::makeDayFolder(QDate::currentDate()));
+    const QDate today = QDate::currentDate();
+    QVERIFY(common::makeDayFolder(today));
     line.OpenLine();
     line.CloseLine(false);
-    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).size, 0);
-    QVERIFY(!journal().contains(u"Tapi_Idle("_s));
+    QCOMPARE(readRecords(common::dayFolderKey(today)).bytes.size(), 0);
+    QVERIFY(!journalText().contains(u"Tapi_Idle("_s));
 }
 
 void tst_EndCall::serialPathIdle() {
@@ -508,8 +482,8 @@ void tst_EndCall::serialPathIdle() {
 
     QCOMPARE(callEnds.texts(), QStringList{u"Comm_Idle|0|2"_s});
     QCOMPARE(reports.texts(), QStringList{u"Comm_Idle|0|2"_s});
-    QCOMPARE(readRecords(common::dayFolderKey(QDate::currentDate())).records.size(), 1);
-    const QString text = journal();
+    QCOMPARE(readRecords(common::dayFolderKey(m_day)).records.size(), 1);
+    const QString text = journalText();
     QVERIFY2(text.contains(u" : ->Comm_Idle(0)(0)\r\n"_s), qPrintable(text));
     QVERIFY2(text.contains(u" : Comm_Idle(0)->Comm_Idle(0)\r\n"_s), qPrintable(text));
     QVERIFY(!text.contains(u"Tapi_Idle("_s));

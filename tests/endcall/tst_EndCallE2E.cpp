@@ -9,15 +9,16 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <QTime>
 
+#include "ArgDump.h"
 #include "CallRecord.h"
 #include "ChannelProtocol.h"
-#include "ChannelTap.h"
-#include "DunlivoProcess.h"
 #include "FolderKey.h"
-#include "LineCaller.h"
-#include "ProgramFolder.h"
+#include "LineRoad.h"
+#include "RegionalFormat.h"
 #include "SmtpSink.h"
+#include "StoredCalls.h"
 #include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
@@ -31,18 +32,40 @@ qint64 waveBytes(double seconds) {
     return 44 + qint64(seconds * 16000);
 }
 
+// The first call stored: in the first day folder, as the line service made it when the call came.
 struct Stored {
     QByteArray bytes;
     common::CallRecord record;
 };
+Stored firstStoredCall(const ProgramFolder& folder) {
+    const QList<QDate> days = folder.callDays();
+    const StoredRecords stored = readRecords(common::dayFolderKey(days.value(0)));
+    return {stored.bytes, stored.records.value(0)};
+}
 
-Stored storedRecord(const ProgramFolder& folder) {
-    Stored stored;
-    QFile file(folder.dayFolder() + u"/Data"_s);
-    if (file.open(QIODevice::ReadOnly))
-        stored.bytes = file.readAll();
-    stored.record = common::CallRecord::decode(stored.bytes);
-    return stored;
+// The index entry of a call stored in the day of its date.
+QString indexEntry(const common::CallRecord& record, int number) {
+    return QString::number(number) + u':' + common::dayFolderKey(common::parseDate(record.CallDate));
+}
+
+// Forwarding by mail to me@example.org under a choice of cmbActMail ("0" every call, "1" voice
+// messages), handed to the desktop program ("1") or sent by SMTP ("0").
+bool forwardByMail(const ProgramFolder& f, const QString& choice, const QString& byDesktop) {
+    return f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s) &&
+           f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, choice) &&
+           f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s) &&
+           f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, byDesktop);
+}
+
+// Forwarding of voice messages by SMTP through the sink, with the login "ann".
+bool forwardBySmtp(const ProgramFolder& f, const SmtpSink& sink) {
+    return forwardByMail(f, u"1"_s, u"0"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.org"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"Length <LENGTH>"_s) &&
+           f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, sink.server()) &&
+           f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s) &&
+           f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s);
 }
 
 QString firstLine(const QString& path) {
@@ -72,91 +95,52 @@ private slots:
     void killedWhileRecording();
 
 private:
-    // Starts the line service (with these environment entries) and waits for its line. Settings go in
-    // before.
-    bool startLine(const QStringList& environment = {});
-    // Mail forwarding of messages through the sink, with the login "ann".
-    bool forwardBySmtp(const SmtpSink& sink);
     // Rings until the line answers; true when the greeting started.
     bool ringUntilGreeting(const QString& number, const QString& name);
     // After the greeting and the beep: the recording started; true when it did.
     bool waitRecording();
     // Waits until the recording holds `seconds` of sound.
     bool recordingHolds(double seconds);
-    // A caller ("Ann", 5551234) is answered and leaves a message: true once `seconds` of it are recorded.
-    bool messageUnderWay(double seconds);
+    // A caller is answered and leaves a message: true once `seconds` of it are recorded.
+    bool messageUnderWay(double seconds, const QString& number = QStringLiteral("5551234"),
+                         const QString& name = QStringLiteral("Ann"));
+    // A whole message of a few seconds, ended by the caller's hang-up: the "Tapi_Idle" report on 110
+    // cut into its fields; empty when something did not come.
+    QStringList leaveMessage(const QString& number, const QString& name);
 
-    std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<ChannelTap> m_reports;  // 107
-    std::unique_ptr<ChannelTap> m_callEnds; // 110
-    std::unique_ptr<ChannelTap> m_requests; // 111
-    std::unique_ptr<LineCaller> m_caller;
-    std::unique_ptr<DunlivoProcess> m_dunlivo;
+    std::unique_ptr<LineRoad> m_road;
     QString m_recording;
 };
 
 void tst_EndCallE2E::init() {
-    m_folder = std::make_unique<ProgramFolder>();
-    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
-    const ProgramFolder& f = *m_folder;
+    m_road = std::make_unique<LineRoad>();
+    const ProgramFolder& f = m_road->folder;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"2"_s));
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
     QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, u"Greeting"_s));
-    QVERIFY(writeTone(m_folder->path(u"Greets/Greeting.wav"_s), 1.0, 0.3));
-    QVERIFY(writeTone(m_folder->path(u"message.wav"_s), 3.0, 0.5));
-
-    m_reports = std::make_unique<ChannelTap>(ChannelProtocol::ReportChannel);
-    m_callEnds = std::make_unique<ChannelTap>(ChannelProtocol::CallEndChannel);
-    m_requests = std::make_unique<ChannelTap>(ChannelProtocol::MailRequestChannel);
-    QVERIFY(m_reports->isListening() && m_callEnds->isListening() && m_requests->isListening());
-    m_caller = std::make_unique<LineCaller>();
-    m_dunlivo = std::make_unique<DunlivoProcess>();
+    QVERIFY(writeTone(f.path(u"Greets/Greeting.wav"_s), 1.0, 0.3));
+    QVERIFY(writeTone(f.path(u"message.wav"_s), 3.0, 0.5));
     m_recording.clear();
 }
 
 void tst_EndCallE2E::cleanup() {
-    if (m_dunlivo)
-        m_dunlivo->stop(Deadline);
-    m_dunlivo.reset();
-    m_caller.reset();
-    m_requests.reset();
-    m_callEnds.reset();
-    m_reports.reset();
-    m_folder.reset();
-}
-
-bool tst_EndCallE2E::startLine(const QStringList& environment) {
-    if (!m_dunlivo->start(environment) || m_dunlivo->waitStarted(Deadline, m_reports.get()).isEmpty())
-        return false;
-    return m_caller->waitConnected(Deadline) && !m_caller->waitFor(u"OPENED"_s, Deadline).isEmpty();
-}
-
-bool tst_EndCallE2E::forwardBySmtp(const SmtpSink& sink) {
-    const ProgramFolder& f = *m_folder;
-    return f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s) &&
-           f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"1"_s) &&
-           f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s) &&
-           f.setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.org"_s) &&
-           f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s) &&
-           f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"Length <LENGTH>"_s) &&
-           f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"0"_s) &&
-           f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, sink.server()) &&
-           f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s) &&
-           f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s);
+    m_road.reset();
 }
 
 bool tst_EndCallE2E::ringUntilGreeting(const QString& number, const QString& name) {
-    m_caller->send(u"OFFER"_s);
-    m_caller->send(u"RING"_s);
-    m_caller->send(u"CID "_s + number + u'\t' + name);
-    m_caller->send(u"RING"_s);
-    return !m_caller->waitFor(u"ANSWERED"_s, Deadline).isEmpty() &&
-           !m_caller->waitFor(u"PLAY "_s + m_folder->path(u"Greets/Greeting.wav"_s), Deadline).isEmpty();
+    LineCaller& caller = m_road->caller;
+    caller.send(u"OFFER"_s);
+    caller.send(u"RING"_s);
+    caller.send(u"CID "_s + number + u'\t' + name);
+    caller.send(u"RING"_s);
+    return !caller.waitFor(u"ANSWERED"_s, Deadline).isEmpty() &&
+           !caller.waitFor(u"PLAY "_s + m_road->folder.path(u"Greets/Greeting.wav"_s), Deadline).isEmpty();
 }
 
 bool tst_EndCallE2E::waitRecording() {
-    const QString event = m_caller->waitFor(u"RECORD"_s, Deadline);
+    const QString event = m_road->caller.waitFor(u"RECORD"_s, Deadline);
     if (event.isEmpty())
         return false;
     m_recording = event.section(u' ', 1);
@@ -167,47 +151,52 @@ bool tst_EndCallE2E::recordingHolds(double seconds) {
     return QTest::qWaitFor([&] { return QFileInfo(m_recording).size() >= waveBytes(seconds); }, Deadline);
 }
 
-bool tst_EndCallE2E::messageUnderWay(double seconds) {
-    if (!ringUntilGreeting(u"5551234"_s, u"Ann"_s) || !waitRecording())
+bool tst_EndCallE2E::messageUnderWay(double seconds, const QString& number, const QString& name) {
+    if (!ringUntilGreeting(number, name) || !waitRecording())
         return false;
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    m_road->caller.send(u"AUDIO "_s + m_road->folder.path(u"message.wav"_s));
     return recordingHolds(seconds);
 }
 
+QStringList tst_EndCallE2E::leaveMessage(const QString& number, const QString& name) {
+    if (!messageUnderWay(3.2, number, name))
+        return {};
+    m_road->caller.send(u"HANGUP"_s);
+    return m_road->callEnds.waitForFields(u"Tapi_Idle"_s, Deadline);
+}
+
 void tst_EndCallE2E::messageStoredReportedAndRequested() {
-    const ProgramFolder& f = *m_folder;
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"1"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s));
+    LineRoad& road = *m_road;
+    const ProgramFolder& f = road.folder;
+    QVERIFY(forwardByMail(f, u"1"_s, u"1"_s));
     QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s));
     QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"<CALLER_NUMBER>\r\n<MESSAGE_PATH>"_s));
-    QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"1"_s));
-    QVERIFY(startLine());
+    QVERIFY2(road.start(), qPrintable(road.failure()));
+    QVERIFY2(messageUnderWay(3.2), qPrintable(road.heard()));
+    road.caller.send(u"HANGUP"_s);
 
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY2(waitRecording(), qPrintable(m_caller->events().join(u'|')));
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(3.2));
-    m_caller->send(u"HANGUP"_s);
+    // The same text on 110 first, then on 107. Once the copy on 107 is here the line service is held
+    // still, so the copy on 110 can only come if it was sent before.
+    const QStringList reported = road.reports.waitForFields(u"Tapi_Idle"_s, Deadline);
+    QCOMPARE(reported, (QStringList{u"Tapi_Idle"_s, u"0"_s, u"2"_s}));
+    QVERIFY(road.dunlivo.freeze());
+    const QStringList callEnd = road.callEnds.waitForFields(u"Tapi_Idle"_s, Deadline);
+    QVERIFY(road.dunlivo.thaw());
+    QCOMPARE(callEnd, reported);
 
-    const QStringList idle = m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline);
-    QCOMPARE(idle, (QStringList{u"Tapi_Idle"_s, u"0"_s, u"2"_s}));
-    const qint64 onCallEnd = m_callEnds->lastArrival();
-    QCOMPARE(m_reports->waitForFields(u"Tapi_Idle"_s, Deadline), idle);
-    QVERIFY(onCallEnd <= m_reports->lastArrival());
-
-    // One record, written before the report went out.
-    const Stored stored = storedRecord(f);
+    // One record, written before the report went out, its length the recording's own.
+    const Stored stored = firstStoredCall(f);
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
-    QVERIFY2(stored.record.Length == u"0:00:03"_s || stored.record.Length == u"0:00:04"_s,
-             qPrintable(stored.record.Length));
+    const WaveData recording = readWave(m_recording);
+    QVERIFY2(recording.rate == 8000 && recording.frames >= 3 * 8000, qPrintable(m_recording));
+    QCOMPARE(stored.record.Length, QTime(0, 0).addSecs(int(recording.frames / 8000)).toString(u"h:mm:ss"_s));
     QCOMPARE(stored.record.ReadMark, u"0"_s);
     QCOMPARE(stored.record.CallerName, u"Ann"_s);
     QCOMPARE(stored.record.Response, firstLine(f.path(u"Trans/English.txt"_s)));
-    QCOMPARE(firstLine(f.path(u"Data/Last"_s)), u"1:"_s + common::dayFolderKey(QDate::currentDate()));
+    QCOMPARE(recentCallLines().value(0), indexEntry(stored.record, 1));
 
-    const QString request = m_requests->waitFor(u"SendMail"_s, Deadline);
+    const QString request = road.requests.waitFor(u"SendMail"_s, Deadline);
     const QStringList fields = ChannelProtocol::mailFields(request);
     QCOMPARE(fields.size(), 5);
     QCOMPARE(fields.at(1), u"me@example.org"_s);
@@ -218,48 +207,52 @@ void tst_EndCallE2E::messageStoredReportedAndRequested() {
 }
 
 void tst_EndCallE2E::hangUpAfterBeep() {
-    QVERIFY(startLine());
+    // Voice messages are forwarded: a wrong request would come on 111.
+    const ProgramFolder& f = m_road->folder;
+    QVERIFY(forwardByMail(f, u"1"_s, u"1"_s));
+    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALLER_NAME>"_s));
+    QVERIFY2(m_road->start(), qPrintable(m_road->failure()));
     QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(!m_caller->waitFor(u"PLAYEND "_s + m_folder->path(u"Beep.wav"_s), Deadline).isEmpty());
-    m_caller->send(u"HANGUP"_s);
+    QVERIFY(!m_road->caller.waitFor(u"PLAYEND "_s + f.path(u"Beep.wav"_s), Deadline).isEmpty());
+    m_road->caller.send(u"HANGUP"_s);
 
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline),
+    QCOMPARE(m_road->callEnds.waitForFields(u"Tapi_Idle"_s, Deadline),
              (QStringList{u"Tapi_Idle"_s, u"0"_s, u"0"_s}));
-    const Stored stored = storedRecord(*m_folder);
+    const Stored stored = firstStoredCall(f);
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("0 "));
     QCOMPARE(stored.record.Length, u"0:00:00"_s);
-    // Nothing was asked to forward it.
-    QVERIFY(m_requests->texts().isEmpty());
+
+    // A marker on 111: the next caller leaves a message, which is forwarded. Requests keep their
+    // order, so one for the first call would come before it.
+    QCOMPARE(leaveMessage(u"5550002"_s, u"Bob"_s), (QStringList{u"Tapi_Idle"_s, u"0"_s, u"2"_s}));
+    const QStringList request =
+        ChannelProtocol::mailFields(m_road->requests.waitFor(u"SendMail"_s, Deadline));
+    QCOMPARE(request.value(2), u"Bob"_s);
+    QCOMPARE(m_road->requests.texts().size(), 1);
 }
 
 void tst_EndCallE2E::forwardingProgram() {
     // A caller name that would break a command line: quotes, blanks and a placeholder of its own.
     const QString name = u"O'Brien \"Bee\" <DATE>"_s;
-    const QString out = m_folder->path(u"argv"_s);
-    const ProgramFolder& f = *m_folder;
+    const ProgramFolder& f = m_road->folder;
+    const QString out = f.path(u"argv"_s);
     QVERIFY(f.setting(u"Forward\\App"_s, u"chkApp"_s, u"1"_s));
     QVERIFY(f.setting(u"Forward\\App"_s, u"cmbActApp"_s, u"0"_s));
     QVERIFY(f.setting(u"Forward\\App"_s, u"txtAppTo"_s,
-                      u"\""_s + QStringLiteral(ARG_DUMP) + u"\" \""_s + out +
+                      u"\""_s + argDumpProgram() + u"\" \""_s + out +
                           u"\" <CALLER_NAME> \"<CALLER_NUMBER>\" <CALL_TYPE>"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"0"_s));
-    QVERIFY(f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s));
-    QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"1"_s));
-    QVERIFY(startLine());
+    QVERIFY(forwardByMail(f, u"0"_s, u"1"_s));
+    QVERIFY2(m_road->start(), qPrintable(m_road->failure()));
 
     QVERIFY(ringUntilGreeting(u"5551234"_s, name));
-    m_caller->send(u"HANGUP"_s); // during the greeting: nothing is recorded
+    m_road->caller.send(u"HANGUP"_s); // during the greeting: nothing is recorded
 
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline),
+    QCOMPARE(m_road->callEnds.waitForFields(u"Tapi_Idle"_s, Deadline),
              (QStringList{u"Tapi_Idle"_s, u"0"_s, u"0"_s}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), Deadline);
-    QFile file(out);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()).split(QChar(0)),
-             (QStringList{name, u"5 5 5 1 2 3 4 "_s, u"Incoming Call"_s, QString()}));
-    const QStringList fields = ChannelProtocol::mailFields(m_requests->waitFor(u"SendMail"_s, Deadline));
+    QVERIFY(waitForArgDump(out, Deadline));
+    QCOMPARE(readArgDump(out).arguments, (QStringList{name, u"5 5 5 1 2 3 4 "_s, u"Incoming Call"_s}));
+    const QStringList fields = ChannelProtocol::mailFields(m_road->requests.waitFor(u"SendMail"_s, Deadline));
     QCOMPARE(fields.value(4), u"NOFILE"_s);
 }
 
@@ -268,23 +261,18 @@ void tst_EndCallE2E::smtpForwarding() {
         QSKIP("python3 with aiosmtpd is not installed");
     SmtpSink sink;
     QVERIFY(sink.start());
-    QVERIFY(forwardBySmtp(sink));
-    const ProgramFolder& f = *m_folder;
-    QVERIFY(startLine({sink.caEnvironment()}));
+    const ProgramFolder& f = m_road->folder;
+    QVERIFY(forwardBySmtp(f, sink));
+    QVERIFY2(m_road->start(Deadline, {sink.caEnvironment()}), qPrintable(m_road->failure()));
 
-    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
-    QVERIFY(waitRecording());
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    QVERIFY(recordingHolds(3.2));
-    m_caller->send(u"HANGUP"_s);
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    QCOMPARE(leaveMessage(u"5551234"_s, u"Ann"_s).value(2), u"2"_s);
 
     const QJsonObject mail = sink.waitForMail(1, Deadline);
     QCOMPARE(mail.value(u"rcpt_tos"_s).toArray().first().toString(), u"me@example.org"_s);
     QCOMPARE(mail.value(u"login"_s).toString(), u"ann"_s);
     QVERIFY(mail.value(u"tls"_s).toBool());
     QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann"_s);
-    const Stored stored = storedRecord(f);
+    const Stored stored = firstStoredCall(f);
     QVERIFY(mail.value(u"body"_s).toString().contains(u"Length "_s + stored.record.Length));
     const QJsonArray attachments = mail.value(u"attachments"_s).toArray();
     QCOMPARE(attachments.size(), 1);
@@ -299,8 +287,8 @@ void tst_EndCallE2E::smtpForwarding() {
     QStringList progress;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            for (QString text = m_reports->waitFor(u"MAIL"_s, 0); !text.isEmpty();
-                 text = m_reports->waitFor(u"MAIL"_s, 0))
+            for (QString text = m_road->reports.waitFor(u"MAIL"_s, 0); !text.isEmpty();
+                 text = m_road->reports.waitFor(u"MAIL"_s, 0))
                 progress << text;
             return !progress.isEmpty() && progress.last().endsWith(u" 100 %"_s);
         },
@@ -316,57 +304,55 @@ void tst_EndCallE2E::smtpLoginNeedsTls() {
         QSKIP("python3 with aiosmtpd is not installed");
     SmtpSink sink(SmtpSink::Mode::Plain);
     QVERIFY(sink.start());
-    QVERIFY(forwardBySmtp(sink));
-    QVERIFY(startLine());
-
-    QVERIFY(messageUnderWay(2.5));
-    m_caller->send(u"HANGUP"_s);
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    QVERIFY(forwardBySmtp(m_road->folder, sink));
+    QVERIFY2(m_road->start(), qPrintable(m_road->failure()));
+    QCOMPARE(leaveMessage(u"5551234"_s, u"Ann"_s).value(2), u"2"_s);
 
     // The failure is journalled as what it is, and neither the login nor the mail reached the server.
     const QString failure = u"Mail1_Error->Can't send the call details to me@example.org: "
                             u"The SMTP server offers no TLS"_s;
-    QTRY_VERIFY_WITH_TIMEOUT(m_folder->journalText().contains(failure), Deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(m_road->folder.journalText().contains(failure), Deadline);
     QCOMPARE(sink.authLines(), QStringList());
     QCOMPARE(sink.mailCount(), 0);
 }
 
 void tst_EndCallE2E::offDuringCall() {
-    QVERIFY(startLine());
+    LineRoad& road = *m_road;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
     QVERIFY(messageUnderWay(2.5));
 
-    ChannelSender desktop;
-    QVERIFY(desktop.send(ChannelProtocol::CommandChannel, u"OFF"_s));
+    QVERIFY(road.command(u"OFF"_s));
 
     // The call is closed first, then the line.
     const QString closed = u"LineStatus\r\n0\r\n1\r\nFalse"_s;
-    QTRY_VERIFY_WITH_TIMEOUT(m_reports->texts().contains(closed), Deadline);
-    const QStringList texts = m_reports->texts();
+    QTRY_VERIFY_WITH_TIMEOUT(road.reports.texts().contains(closed), Deadline);
+    const QStringList texts = road.reports.texts();
     qsizetype idleIndex = -1;
     for (qsizetype i = 0; i < texts.size() && idleIndex < 0; ++i) {
         if (texts.at(i) == u"Tapi_Idle\r\n0\r\n2"_s)
             idleIndex = i;
     }
     QVERIFY2(idleIndex >= 0 && idleIndex < texts.indexOf(closed), qPrintable(texts.join(u" / "_s)));
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    QCOMPARE(road.callEnds.waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
 
-    const Stored stored = storedRecord(*m_folder);
+    const Stored stored = firstStoredCall(road.folder);
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
-    QVERIFY(!m_caller->waitFor(u"CLOSED"_s, Deadline).isEmpty());
+    QVERIFY(!road.caller.waitFor(u"CLOSED"_s, Deadline).isEmpty());
 }
 
 void tst_EndCallE2E::unloadDuringCall() {
     // Stopping the line service in the middle of a message keeps the message.
-    QVERIFY(startLine());
+    LineRoad& road = *m_road;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
     QVERIFY(messageUnderWay(2.5));
 
-    QVERIFY(m_dunlivo->stop(Deadline));
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
-    const Stored stored = storedRecord(*m_folder);
+    QVERIFY(road.dunlivo.stop(Deadline));
+    QCOMPARE(road.callEnds.waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    const Stored stored = firstStoredCall(road.folder);
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
-    QCOMPARE(firstLine(m_folder->path(u"Data/Last"_s)), u"1:"_s + common::dayFolderKey(QDate::currentDate()));
+    QCOMPARE(recentCallLines().value(0), indexEntry(stored.record, 1));
 }
 
 void tst_EndCallE2E::stopSignalDuringCall_data() {
@@ -378,28 +364,30 @@ void tst_EndCallE2E::stopSignalDuringCall_data() {
 void tst_EndCallE2E::stopSignalDuringCall() {
     // A stop signal in the middle of a message ends the process as "UNLOAD" does: the call first.
     QFETCH(int, signalNumber);
-    QVERIFY(startLine());
+    LineRoad& road = *m_road;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
     QVERIFY(messageUnderWay(2.5));
 
-    QVERIFY(m_dunlivo->terminate(signalNumber, Deadline));
-    QCOMPARE(m_callEnds->waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
-    const Stored stored = storedRecord(*m_folder);
+    QVERIFY(road.dunlivo.terminate(signalNumber, Deadline));
+    QCOMPARE(road.callEnds.waitForFields(u"Tapi_Idle"_s, Deadline).value(2), u"2"_s);
+    const Stored stored = firstStoredCall(road.folder);
     QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     QCOMPARE(stored.bytes.mid(2, 2), QByteArray("2 "));
-    QVERIFY(m_folder->journalText().contains(u"Main->Ending on signal %1("_s.arg(signalNumber)));
+    QVERIFY(road.folder.journalText().contains(u"Main->Ending on signal %1("_s.arg(signalNumber)));
 
     // No socket of the line service is left behind.
     QVERIFY(!QFileInfo::exists(LineCaller::socketPathFor(0)));
     const QStringList left =
-        QDir(m_folder->path(u".channels"_s)).entryList({u"*.Dunlivo"_s}, QDir::System | QDir::Files);
+        QDir(road.folder.path(u".channels"_s)).entryList({u"*.Dunlivo"_s}, QDir::System | QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
 }
 
 void tst_EndCallE2E::killedWhileRecording() {
     // Killed outright, nothing of the program's own runs: the recording's header must be right already.
-    QVERIFY(startLine());
+    LineRoad& road = *m_road;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
     QVERIFY(messageUnderWay(2.5));
-    m_dunlivo->kill();
+    road.dunlivo.kill();
 
     const auto claim = waveHeaderClaim(m_recording);
     QVERIFY(claim);

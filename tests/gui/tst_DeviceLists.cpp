@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Journal.h"
+#include "ProgramLogs.h"
 #include "Tapi.h"
 #include "Wave.h"
 #include "cTextBoxXP.h"
@@ -35,7 +35,6 @@ private slots:
 private:
     QString home(const QString& relative = {}) const { return m_home->filePath(relative); }
     void touch(const QString& relative) const;
-    QString journal() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -43,11 +42,6 @@ private:
 void tst_DeviceLists::touch(const QString& relative) const {
     QFile file(home(relative));
     QVERIFY(file.open(QIODevice::WriteOnly));
-}
-
-QString tst_DeviceLists::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void tst_DeviceLists::init() {
@@ -91,7 +85,7 @@ void tst_DeviceLists::greetingSelection() {
     mdlFunctions::FillGreetingCombo(&combo, m_home->path() + u"\\Greets\\*.wav"_s, select);
     QTEST(combo.currentIndex(), "index");
     QFETCH(bool, journalled);
-    QCOMPARE(journal().contains(u"ErrGreetFilFile "_s + QString::number(383)), journalled);
+    QCOMPARE(e2e::journalText().contains(u"ErrGreetFilFile "_s + QString::number(383)), journalled);
 }
 
 void tst_DeviceLists::fileComboTriesTheNameEvenWhenEmpty() {
@@ -99,13 +93,13 @@ void tst_DeviceLists::fileComboTriesTheNameEvenWhenEmpty() {
     QComboBox greetings;
     mdlFunctions::FillGreetingCombo(&greetings, m_home->path() + u"\\Greets\\*.wav"_s, u"Hello"_s);
     QCOMPARE(greetings.count(), 0);
-    QVERIFY(journal().isEmpty());
+    QVERIFY(e2e::journalText().isEmpty());
 
     QComboBox sounds;
     mdlFunctions::FillFileCombo(&sounds, m_home->path() + u"\\Sound\\*.wav"_s, u"ring.wav"_s);
     QCOMPARE(sounds.count(), 0);
     QCOMPARE(sounds.currentIndex(), -1);
-    QVERIFY2(journal().contains(u" : errFilFile 383 "_s), qPrintable(journal()));
+    QVERIFY2(e2e::journalText().contains(u" : errFilFile 383 "_s), qPrintable(e2e::journalText()));
 
     QComboBox editable;
     editable.setEditable(true);

@@ -90,8 +90,8 @@ void tst_frmLog::nothingWrittenWhileTheFlagsAreOff() {
     setLogSetting(u"chkLogCalls"_s, u"1"_s);
     mdlLog::Start();
     mdlLog::WriteCallsJournal(u"marker"_s);
-    QCOMPARE(QDir(journal()).entryList(QDir::Files),
-             QStringList{QFileInfo(common::journalFile(QDate::currentDate(), u"_Calls.txt"_s)).fileName()});
+    const QStringList files = QDir(journal()).entryList(QDir::Files);
+    QVERIFY2(files.size() == 1 && files.first().endsWith(u"_Calls.txt"_s), qPrintable(files.join(u' ')));
     common::setSystemJournal({});
 }
 

@@ -1,20 +1,21 @@
 #include <csignal>
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "ChannelControl.h"
 #include "ChannelProtocol.h"
-#include "Journal.h"
-#include "RegistryRoutines.h"
+#include "ChannelTap.h"
+#include "DunlivoProcess.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
 #include "ServiceControl.h"
+#include "SettingValues.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::service;
+using e2e::DunlivoProcess;
+using e2e::journalMessages;
+using e2e::setSetting;
+using e2e::settingValue;
 
 namespace {
 
@@ -40,72 +41,30 @@ private slots:
     void startJournal();
 
 private:
-    void set(const QString& subkey, const QString& name, const QString& value);
-    QString setting(const QString& subkey, const QString& name);
-    void start(QProcess& process, const QStringList& arguments);
+    // The main form's channel (105) takes connections.
     bool listening();
-    bool sendProcessCommand(const QString& text);
-    QStringList journal() const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_program;
-    std::unique_ptr<channels::ChannelControl> m_udiProc;
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    std::unique_ptr<e2e::ChannelSender> m_desktop;
 };
 
 void tst_Dunlivo::init() {
-    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/line service XXXXXX"_s);
-    QVERIFY(m_dir->isValid());
-    qputenv("VELLUMOR_HOME", QFile::encodeName(m_dir->path()));
-    qunsetenv("VELLUMOR_SERVICE");
-    QDir folder(m_dir->path());
-    QVERIFY(folder.mkpath(u"Journal"_s));
-    QVERIFY(folder.mkpath(u"Trans"_s));
-    QVERIFY(QFile::copy(QStringLiteral(ENGLISH_TXT), folder.filePath(u"Trans/English.txt"_s)));
-    m_program = folder.filePath(ServiceName);
-    QVERIFY(QFile::copy(QStringLiteral(VELLUMOR_PROGRAM_DIR "/Dunlivo"), m_program));
-    QVERIFY(QFile::setPermissions(m_program, QFile::permissions(m_program) | QFile::ExeOwner));
-    set(u"Properties\\TabLog"_s, u"chkLogSys"_s, u"1"_s);
-    m_udiProc = std::make_unique<channels::ChannelControl>(channels::ChannelControl::Role::Sending,
-                                                           ChannelProtocol::ProgramVellumor.toString());
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    m_desktop = std::make_unique<e2e::ChannelSender>();
 }
 
 void tst_Dunlivo::cleanup() {
-    m_udiProc.reset();
+    m_desktop.reset();
     // A service the layer started is not our child: end it when a failed test left it running.
-    if (const std::optional<StateRecord> state = readStateFile(statePath(m_dir->path(), ServiceName)))
+    if (const std::optional<StateRecord> state = readStateFile(statePath(m_folder->root(), ServiceName)))
         if (processAlive(state->pid))
             ::kill(static_cast<pid_t>(state->pid), SIGKILL);
-}
-
-void tst_Dunlivo::set(const QString& subkey, const QString& name, const QString& value) {
-    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
-}
-
-QString tst_Dunlivo::setting(const QString& subkey, const QString& name) {
-    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
-}
-
-void tst_Dunlivo::start(QProcess& process, const QStringList& arguments) {
-    process.start(m_program, arguments);
-    QVERIFY(process.waitForStarted());
+    m_folder.reset();
 }
 
 bool tst_Dunlivo::listening() {
-    return m_udiProc->Connect(ChannelProtocol::ProcessChannel);
-}
-
-bool tst_Dunlivo::sendProcessCommand(const QString& text) {
-    return listening() && m_udiProc->Send(text);
-}
-
-QStringList tst_Dunlivo::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList messages;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        messages << line.section(u" : "_s, 1);
-    return messages;
+    return m_desktop->reachable(ChannelProtocol::ProcessChannel);
 }
 
 void tst_Dunlivo::runAsProcSetting_data() {
@@ -136,83 +95,81 @@ void tst_Dunlivo::runAsProcSetting() {
     QFETCH(QStringList, arguments);
     QFETCH(Outcome, outcome);
     if (stored)
-        set(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, value);
+        QVERIFY(setSetting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, value));
 
-    QProcess dunlivo;
-    start(dunlivo, arguments);
+    DunlivoProcess dunlivo;
+    QVERIFY(dunlivo.startWithArguments(arguments));
     if (outcome == Outcome::Runs) {
-        QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
+        QVERIFY(dunlivo.waitLoaded(Deadline));
         // The channels are joined first; the journal lines follow later in the start-up.
-        QTRY_VERIFY_WITH_TIMEOUT(!journal().isEmpty(), Deadline);
-        QVERIFY(sendProcessCommand(u"UNLOAD"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!journalMessages().isEmpty(), Deadline);
+        QVERIFY(dunlivo.sendProcessCommand(u"UNLOAD"_s));
     }
-    QVERIFY(dunlivo.waitForFinished(Deadline));
-    QCOMPARE(dunlivo.exitStatus(), QProcess::NormalExit);
-    const QByteArray errors = dunlivo.readAllStandardError();
+    const bool endedWell = dunlivo.waitEnded(Deadline);
+    QVERIFY(!dunlivo.isRunning());
+    QCOMPARE(dunlivo.process().exitStatus(), QProcess::NormalExit);
+    const QString errors = dunlivo.errorOutput();
     if (outcome == Outcome::ServiceMessage) {
-        QCOMPARE(errors, QByteArray("This program must be started as a service.\n"));
+        QCOMPARE(errors, u"This program must be started as a service.\n"_s);
         // Nothing was loaded: the journal holds the message and nothing else.
-        QCOMPARE(journal(), QStringList{u"Main->This program must be started as a service.(0)"_s});
+        QCOMPARE(journalMessages(), QStringList{u"Main->This program must be started as a service.(0)"_s});
     } else {
-        QCOMPARE(errors, QByteArray());
-        QCOMPARE(dunlivo.exitCode(), 0);
+        QCOMPARE(errors, QString());
+        QVERIFY(endedWell);
     }
     if (outcome == Outcome::EndsSilently)
-        QVERIFY(journal().isEmpty());
+        QVERIFY(journalMessages().isEmpty());
 }
 
 void tst_Dunlivo::secondInstanceEnds() {
-    QProcess first;
-    start(first, {u"-gc"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
+    DunlivoProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitLoaded(Deadline));
 
-    QProcess second;
-    start(second, {u"-gc"_s});
-    QVERIFY(second.waitForFinished(Deadline));
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardError(), QByteArray());
-    QTRY_COMPARE_WITH_TIMEOUT(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
+    DunlivoProcess second;
+    QVERIFY(second.start());
+    QVERIFY(second.waitEnded(Deadline));
+    QCOMPARE(second.errorOutput(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(journalMessages().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
 
-    QCOMPARE(first.state(), QProcess::Running);
-    QVERIFY(sendProcessCommand(u"UNLOAD"_s));
-    QVERIFY(first.waitForFinished(Deadline));
+    QVERIFY(first.isRunning());
+    QVERIFY(first.stop(Deadline));
 }
 
 void tst_Dunlivo::unloadIsAWholeText() {
-    set(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"1"_s);
-    QProcess dunlivo;
-    start(dunlivo, {u"-gc"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
+    QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"1"_s));
+    DunlivoProcess dunlivo;
+    QVERIFY(dunlivo.start());
+    QVERIFY(dunlivo.waitLoaded(Deadline));
 
-    QVERIFY(sendProcessCommand(u"UNLOAD\r\nx"_s));
+    QVERIFY(dunlivo.sendProcessCommand(u"UNLOAD\r\nx"_s));
     // Handled after the text above: once its effect shows, the first text has been handled too.
-    QVERIFY(sendProcessCommand(u"CLOSE_WEB"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(setting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s),
-                              u"0"_s, Deadline);
-    QCOMPARE(dunlivo.state(), QProcess::Running);
+    QVERIFY(dunlivo.sendProcessCommand(u"CLOSE_WEB"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        settingValue(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s), u"0"_s, Deadline);
+    QVERIFY(dunlivo.isRunning());
     QVERIFY(listening());
 
-    QVERIFY(sendProcessCommand(u"UNLOAD"_s));
-    QVERIFY(dunlivo.waitForFinished(Deadline));
-    QCOMPARE(dunlivo.exitCode(), 0);
+    QVERIFY(dunlivo.stop(Deadline));
 }
 
 void tst_Dunlivo::serviceThroughTheServiceLayer() {
-    set(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s);
-    ServiceControlManager scm(m_dir->path());
+    QVERIFY(setSetting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    ServiceControlManager scm(m_folder->root());
     ServiceConfig config;
     config.name = ServiceName;
     config.displayName = ServiceName;
     config.account = u"LocalSystem"_s;
+    config.binaryPath = DunlivoProcess::executable();
     QCOMPARE(scm.createService(config), 0);
 
     QCOMPARE(scm.startService(ServiceName), 0);
     QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING, Deadline);
     QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
-    QTRY_COMPARE_WITH_TIMEOUT(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(journalMessages().count(u"->Opening Vellumor 1.1 Process(0)"_s), 1, Deadline);
 
     // As a service, UNLOAD only unloads the forms; the process waits for the stop.
-    QVERIFY(sendProcessCommand(u"UNLOAD"_s));
+    QVERIFY(m_desktop->send(ChannelProtocol::ProcessChannel, u"UNLOAD"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!listening(), Deadline);
     QCOMPARE(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING);
 
@@ -223,12 +180,12 @@ void tst_Dunlivo::serviceThroughTheServiceLayer() {
     QCOMPARE(scm.startService(ServiceName), 0);
     QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING, Deadline);
     QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
-    const qint64 pid = readStateFile(statePath(m_dir->path(), ServiceName))->pid;
+    const qint64 pid = readStateFile(statePath(m_folder->root(), ServiceName))->pid;
     QCOMPARE(scm.controlService(ServiceName, SERVICE_CONTROL_STOP), 0);
     QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_STOPPED, Deadline);
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), Deadline);
     QVERIFY(!listening());
-    QCOMPARE(journal().count(u"->Opening Vellumor 1.1 Process(0)"_s), 2);
+    QCOMPARE(journalMessages().count(u"->Opening Vellumor 1.1 Process(0)"_s), 2);
 }
 
 void tst_Dunlivo::startJournal_data() {
@@ -242,16 +199,15 @@ void tst_Dunlivo::startJournal_data() {
 void tst_Dunlivo::startJournal() {
     QFETCH(QString, flag);
     QFETCH(bool, written);
-    set(u"Properties\\TabLog"_s, u"chkLogSys"_s, flag);
-    QProcess dunlivo;
-    start(dunlivo, {u"-gc"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
-    QVERIFY(sendProcessCommand(u"UNLOAD"_s));
-    QVERIFY(dunlivo.waitForFinished(Deadline));
+    QVERIFY(setSetting(u"Properties\\TabLog"_s, u"chkLogSys"_s, flag));
+    DunlivoProcess dunlivo;
+    QVERIFY(dunlivo.start());
+    QVERIFY(dunlivo.waitLoaded(Deadline));
+    QVERIFY(dunlivo.stop(Deadline));
 
-    const QStringList lines = journal();
+    const QStringList lines = journalMessages();
     if (!written) {
-        QVERIFY(!QFile::exists(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s)));
+        QVERIFY(!e2e::journalWritten());
         return;
     }
     // The opening line, then the outcome of the telephony start ("Init Tapi->" or "Can't Init Tapi->").

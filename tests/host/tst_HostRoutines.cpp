@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "HostParts.h"
-#include "Journal.h"
+#include "ProgramLogs.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
 #include "mdlTrans.h"
@@ -56,7 +56,6 @@ private slots:
 
 private:
     void writeFile(const QString& name, const QByteArray& bytes);
-    QString journalText(const QString& suffix) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -76,11 +75,6 @@ void tst_HostRoutines::writeFile(const QString& name, const QByteArray& bytes) {
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QString tst_HostRoutines::journalText(const QString& suffix) const {
-    QFile file(common::journalFile(QDate::currentDate(), suffix));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 void tst_HostRoutines::waitRunsNoEvent() {
@@ -144,14 +138,18 @@ void tst_HostRoutines::waveDeviceIndex() {
 }
 
 void tst_HostRoutines::makeDayFolder() {
-    const QDate today = QDate::currentDate();
-    const QString day = u"/Data/Log/"_s + today.toString(u"yyyy/MM/dd"_s);
     mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + u"\\Data\\Log\\"_s);
-    QVERIFY(!QFileInfo::exists(m_dir->path() + day)); // no base folder: nothing is made
+    QVERIFY(QDir(m_dir->path()).isEmpty()); // no base folder: nothing is made
 
     QVERIFY(QDir(m_dir->path()).mkpath(u"Data/Log"_s));
+    // The folder of the day the routine saw: the one before or after it ran, should midnight pass.
+    const QDate before = QDate::currentDate();
     mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + u"\\Data\\Log\\"_s);
-    QVERIFY(QFileInfo(m_dir->path() + day).isDir());
+    const QDate after = QDate::currentDate();
+    const auto made = [this](QDate day) {
+        return QFileInfo(m_dir->path() + day.toString(u"'/Data/Log/'yyyy/MM/dd"_s)).isDir();
+    };
+    QVERIFY(made(before) || made(after));
 }
 
 void tst_HostRoutines::loadLanguage_data() {
@@ -196,11 +194,11 @@ void tst_HostRoutines::writeSysLine() {
     mdlLog::WriteSys(u"Opening Vellumor 1.1 Process"_s, 0, QString());
     mdlLog::WriteSys(u"no line"_s, 87, u"LineOpen:ErrOpenLine"_s);
     mdlLog::WriteWWW(u"GET /calls"_s);
-    const QStringList sys = journalText(u"_Sys.txt"_s).split(u"\r\n"_s);
+    const QStringList sys = e2e::journalText(u"_Sys.txt"_s).split(u"\r\n"_s);
     QCOMPARE(sys.size(), 3);
     QVERIFY2(sys[0].endsWith(u" : ->Opening Vellumor 1.1 Process(0)"_s), qPrintable(sys[0]));
     QVERIFY2(sys[1].endsWith(u" : LineOpen:ErrOpenLine->no line(87)"_s), qPrintable(sys[1]));
-    QVERIFY(journalText(u"_WWW.txt"_s).endsWith(u" : GET /calls\r\n"_s));
+    QVERIFY(e2e::journalText(u"_WWW.txt"_s).endsWith(u" : GET /calls\r\n"_s));
 }
 
 void tst_HostRoutines::journalFlagsOff() {

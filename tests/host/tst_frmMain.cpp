@@ -1,12 +1,11 @@
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Journal.h"
-#include "RegistryRoutines.h"
+#include "ProgramLogs.h"
+#include "SettingValues.h"
 #include "WaveFormats.h"
 #include "frmMain.h"
 #include "mdlAutoMode.h"
@@ -16,6 +15,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace svc;
+using e2e::journalMessages;
+using e2e::setSetting;
+using e2e::settingValue;
 
 namespace {
 
@@ -111,10 +113,6 @@ private slots:
     void speechCommands();
 
 private:
-    void set(const QString& subkey, const QString& name, const QString& value);
-    QString setting(const QString& subkey, const QString& name);
-    QStringList journal() const;
-
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -143,32 +141,14 @@ void tst_frmMain::init() {
     mdlWaveFormats::WaveFormats.fill(mdlWaveFormats::WaveFormatRecord{});
     events.clear();
 
-    set(u"Language"_s, u"Select"_s, u"Test.txt"_s);
-    set(u"Properties\\TabLog"_s, u"chkLogSys"_s, u"1"_s);
-    set(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, u"8080"_s);
-    set(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"1"_s);
-    set(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s, u"8:00 AM"_s);
-    set(u"Properties\\TabLineStat"_s, u"txtTimeOff"_s, u"6:00 PM"_s);
-    set(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, u"0"_s);
-    set(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"Card B"_s);
-}
-
-void tst_frmMain::set(const QString& subkey, const QString& name, const QString& value) {
-    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
-}
-
-QString tst_frmMain::setting(const QString& subkey, const QString& name) {
-    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
-}
-
-QStringList tst_frmMain::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList messages;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
-        messages << line.section(u" : "_s, 1);
-    return messages;
+    QVERIFY(setSetting(u"Language"_s, u"Select"_s, u"Test.txt"_s));
+    QVERIFY(setSetting(u"Properties\\TabLog"_s, u"chkLogSys"_s, u"1"_s));
+    QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, u"8080"_s));
+    QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"1"_s));
+    QVERIFY(setSetting(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s, u"8:00 AM"_s));
+    QVERIFY(setSetting(u"Properties\\TabLineStat"_s, u"txtTimeOff"_s, u"6:00 PM"_s));
+    QVERIFY(setSetting(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, u"0"_s));
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"Card B"_s));
 }
 
 void tst_frmMain::startUpOrder() {
@@ -177,7 +157,8 @@ void tst_frmMain::startUpOrder() {
     QCOMPARE(events, QStringList({u"load frmTTS text1=line 1 formats=0"_s,
                                   u"load frmHTTP port=8080 formats=1 log=1"_s, u"LineInitialize"_s,
                                   u"load frmLine on=8:00 AM off=6:00 PM"_s, u"OpenLine"_s}));
-    QCOMPARE(journal(), QStringList({u"->Opening Vellumor 1.1 Process(0)"_s, u"->Init Tapi->code 0(0)"_s}));
+    QCOMPARE(journalMessages(),
+             QStringList({u"->Opening Vellumor 1.1 Process(0)"_s, u"->Init Tapi->code 0(0)"_s}));
     QCOMPARE(form.Caption, u"Vellumor 1.1"_s);
     QCOMPARE(mdlTrans::sCallTexts[20], u"line 20"_s);
     QCOMPARE(form.RCWWWAllow, 1);
@@ -196,14 +177,14 @@ void tst_frmMain::startUpOrder() {
 }
 
 void tst_frmMain::telephonyFailureStopsTheStart() {
-    set(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"0"_s);
-    set(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"0"_s);
+    QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"0"_s));
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"0"_s));
     frmMain form(fakeParts(5));
     form.Load();
     QCOMPARE(events, QStringList({u"load frmTTS text1=line 1 formats=0"_s, u"LineInitialize"_s}));
-    QCOMPARE(journal(),
+    QCOMPARE(journalMessages(),
              QStringList({u"->Opening Vellumor 1.1 Process(0)"_s, u"->Can't Init Tapi->code 5(0)"_s}));
-    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), u"0"_s);
+    QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), u"0"_s);
     QVERIFY(!mdlGlobal::IsFormLoaded(u"frmLine"_s));
 
     // The form still answers its channels.
@@ -230,7 +211,7 @@ void tst_frmMain::lineState() {
     QFETCH(bool, opened);
     QFETCH(int, lineMode);
     QFETCH(bool, autoMode);
-    set(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, value);
+    QVERIFY(setSetting(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, value));
     mdlAutoMode::nLineMode = 0;
     frmMain form(fakeParts(0));
     form.Load();
@@ -255,12 +236,12 @@ void tst_frmMain::soundDevice() {
     QFETCH(QString, stored);
     QFETCH(int, index);
     QFETCH(bool, journalled);
-    set(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, value);
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, value));
     frmMain form(fakeParts(0));
     form.Load();
-    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), stored);
+    QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), stored);
     QCOMPARE(mdlGlobal::lSoundDev, index);
-    QCOMPARE(journal().contains(u"->Card A(0)"_s), journalled);
+    QCOMPARE(journalMessages().contains(u"->Card A(0)"_s), journalled);
 }
 
 void tst_frmMain::processCommands() {
@@ -268,18 +249,18 @@ void tst_frmMain::processCommands() {
     form.Load();
     events.clear();
 
-    set(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, u"9090"_s);
+    QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, u"9090"_s));
     form.udiProc_Received(u"OPEN_WEB"_s);
     QCOMPARE(events, QStringList({u"unload frmHTTP"_s, u"load frmHTTP port=9090 formats=1 log=1"_s}));
-    QCOMPARE(setting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s), u"1"_s);
+    QCOMPARE(settingValue(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s), u"1"_s);
 
     events.clear();
     form.udiProc_Received(u"CLOSE_WEB"_s);
     QCOMPARE(events, QStringList({u"unload frmHTTP"_s}));
     QVERIFY(!form.webServer());
-    QCOMPARE(setting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s), u"0"_s);
+    QCOMPARE(settingValue(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s), u"0"_s);
 
-    set(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"Card A"_s);
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s, u"Card A"_s));
     form.udiProc_Received(u"GETSOUNDINDEX"_s);
     QCOMPARE(mdlGlobal::lSoundDev, 2);
 
@@ -302,9 +283,9 @@ void tst_frmMain::webPort() {
     QFETCH(QString, stored);
     QFETCH(int, port);
     if (stored.isNull())
-        QCOMPARE(RegistryRoutines(u"RemoteAccess\\TabInternetAccess"_s).DeleteValue(u"txtWWWPort"_s), 0);
+        QVERIFY(e2e::removeSetting(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s));
     else
-        set(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, stored);
+        QVERIFY(setSetting(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, stored));
     frmMain form(fakeParts(0));
     form.Load();
     QCOMPARE(form.RCWWWPort, port);
@@ -320,7 +301,7 @@ void tst_frmMain::openWebWithNothingToLoad() {
     QVERIFY(!form.webServer());
     QVERIFY(!mdlGlobal::IsFormLoaded(u"frmHTTP"_s));
     // Once at start (web access is on) and once for the command.
-    QCOMPARE(journal().count(u"OpenWeb->No web access server to load(0)"_s), 2);
+    QCOMPARE(journalMessages().count(u"OpenWeb->No web access server to load(0)"_s), 2);
 }
 
 void tst_frmMain::unloadCommand_data() {

@@ -1,5 +1,4 @@
 #include <vector>
-#include <sndfile.h>
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -9,6 +8,7 @@
 
 #include "LineAudio.h"
 #include "Tapi.h"
+#include "WaveFixtures.h"
 
 using EzTapi::Tapi;
 
@@ -76,17 +76,7 @@ void TestLinesim::eventsPrintsTheLine() {
 void TestLinesim::callRingsSaysAndHangsUp() {
     // Half a second of the caller's words.
     const QString sayPath = m_home->filePath(QStringLiteral("hello.wav"));
-    {
-        SF_INFO info{};
-        info.samplerate = 8000;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(QFile::encodeName(sayPath).constData(), SFM_WRITE, &info);
-        QVERIFY(file);
-        std::vector<int16_t> samples(4000, 5000);
-        sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-        sf_close(file);
-    }
+    QVERIFY(e2e::writeWave(sayPath, std::vector<int16_t>(4000, 5000)));
 
     // This test plays the line service: answers at the second ring, "records" after the answer.
     Tapi tapi;

@@ -1,7 +1,6 @@
 #include <cmath>
 #include <thread>
 #include <vector>
-#include <sndfile.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,36 +13,10 @@
 #include "LineCaller.h"
 #include "LineText.h"
 #include "Tapi.h"
+#include "WaveFixtures.h"
 
+using e2e::LineCaller;
 using EzTapi::Tapi;
-
-namespace {
-
-bool writeWave(const QString& path, int rate, int channels, const std::vector<int16_t>& interleaved) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    sf_write_short(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size()));
-    sf_close(file);
-    return true;
-}
-
-std::vector<int16_t> readWave(const QString& path, SF_INFO* info) {
-    *info = SF_INFO{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, info);
-    if (!file)
-        return {};
-    std::vector<int16_t> samples(static_cast<size_t>(info->frames * info->channels));
-    sf_read_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-    return samples;
-}
-
-} // namespace
 
 class TestSimLine : public QObject {
     Q_OBJECT
@@ -84,7 +57,7 @@ std::unique_ptr<LineCaller> TestSimLine::openWithCall(Tapi& tapi) {
     if (tapi.LineOpen(6, 6) != Tapi::Success)
         return nullptr;
     auto caller = std::make_unique<LineCaller>();
-    if (!caller->waitFor(QStringLiteral("OPENED 6 6")))
+    if (caller->waitFor(QStringLiteral("OPENED 6 6")).isEmpty())
         return nullptr;
     caller->send("OFFER");
     caller->send("RING");
@@ -162,14 +135,14 @@ void TestSimLine::audioIntoTheLine() {
     for (size_t i = 0; i < said.size(); ++i)
         said[i] = static_cast<int16_t>(int(i) * 37 % 20000 - 10000);
     const QString path = m_home->filePath(QStringLiteral("said.wav"));
-    QVERIFY(writeWave(path, 8000, 1, said));
+    QVERIFY(e2e::writeWave(path, said));
 
     // The ring that follows tells when the line has taken the audio (commands run in order).
     QSignalSpy rings(&tapi, &Tapi::Ring);
     caller.send("AUDIO " + path.toUtf8());
     caller.send("RING");
     QVERIFY(rings.wait(5000));
-    QVERIFY(caller.events.filter(QStringLiteral("ERROR")).isEmpty());
+    QVERIFY(caller.events().filter(QStringLiteral("ERROR")).isEmpty());
 
     std::vector<int16_t> heard(said.size() + 800, 1);
     port->readInput(heard.data(), 1000);
@@ -203,7 +176,7 @@ void TestSimLine::audioIsResampled() {
         stereo[2 * i] = stereo[2 * i + 1] =
             static_cast<int16_t>(10000 * std::sin(2 * M_PI * 440 * i / 16000.0));
     const QString path = m_home->filePath(QStringLiteral("tone.wav"));
-    QVERIFY(writeWave(path, 16000, 2, stereo));
+    QVERIFY(e2e::writeWave(path, stereo, 16000, 2));
     QSignalSpy rings(&tapi, &Tapi::Ring);
     caller.send("AUDIO " + path.toUtf8());
     caller.send("RING");
@@ -232,13 +205,12 @@ void TestSimLine::outputLandsInOutWave() {
     port->writeOutput(block.data(), 400);
 
     const QString outPath = m_home->filePath(QStringLiteral(".linesim/0-out.wav"));
-    SF_INFO info;
-    std::vector<int16_t> kept = readWave(outPath, &info);
-    QCOMPARE(info.samplerate, 8000);
-    QCOMPARE(info.channels, 1);
-    QCOMPARE(info.frames, sf_count_t(1200));
-    QVERIFY(std::equal(block.begin(), block.end(), kept.begin()));
-    QVERIFY(std::equal(block.begin(), block.begin() + 400, kept.begin() + 800));
+    const e2e::WaveData kept = e2e::readWave(outPath);
+    QCOMPARE(kept.rate, 8000);
+    QCOMPARE(kept.channels, 1);
+    QCOMPARE(kept.frames, qint64(1200));
+    QVERIFY(std::equal(block.begin(), block.end(), kept.samples.begin()));
+    QVERIFY(std::equal(block.begin(), block.begin() + 400, kept.samples.begin() + 800));
 
     // Each call keeps its own output.
     QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
@@ -247,8 +219,7 @@ void TestSimLine::outputLandsInOutWave() {
     QVERIFY(QSignalSpy(&tapi, &Tapi::InComeCall).wait(5000));
     QVERIFY(!QFileInfo::exists(outPath));
     port->writeOutput(block.data(), 100);
-    readWave(outPath, &info);
-    QCOMPARE(info.frames, sf_count_t(100));
+    QCOMPARE(e2e::readWave(outPath).frames, qint64(100));
 }
 
 void TestSimLine::reportsFromWorkerThreads() {
@@ -264,8 +235,8 @@ void TestSimLine::reportsFromWorkerThreads() {
         port->report(QStringLiteral("SAYEND done"));
     });
     worker.join();
-    QVERIFY(caller.waitFor(QStringLiteral("SAYEND done")));
-    QCOMPARE(caller.events.mid(caller.events.indexOf(QStringLiteral("PLAY /tmp/Greets/Hello.wav"))),
+    QVERIFY(!caller.waitFor(QStringLiteral("SAYEND done")).isEmpty());
+    QCOMPARE(caller.events().mid(caller.events().indexOf(QStringLiteral("PLAY /tmp/Greets/Hello.wav"))),
              (QStringList{QStringLiteral("PLAY /tmp/Greets/Hello.wav"),
                           QStringLiteral("SAY one\\ntwo\\\\three"), QStringLiteral("SAYEND done")}));
 
@@ -282,9 +253,9 @@ void TestSimLine::oneCallerAtATime() {
     Tapi tapi;
     QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
     LineCaller first;
-    QVERIFY(first.waitFor(QStringLiteral("OPENED 6 6")));
+    QVERIFY(!first.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
     LineCaller second;
-    QVERIFY(second.waitFor(QStringLiteral("ERROR busy")));
+    QVERIFY(!second.waitFor(QStringLiteral("ERROR busy")).isEmpty());
     // The first caller still drives the line.
     QSignalSpy offered(&tapi, &Tapi::InComeCall);
     first.send("OFFER");
@@ -295,18 +266,18 @@ void TestSimLine::refusedOpens() {
     Tapi tapi;
     QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
     LineCaller caller;
-    QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+    QVERIFY(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty());
     // Taken while the line is closed; the refused command after it shows it has been read.
     caller.send("REFUSE 2");
     caller.send("REFUSE two");
-    QVERIFY(caller.waitFor(QStringLiteral("ERROR REFUSE: not a count")));
+    QVERIFY(!caller.waitFor(QStringLiteral("ERROR REFUSE: not a count")).isEmpty());
 
     QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::DeviceUnavailable));
     QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::DeviceUnavailable));
     QVERIFY(!tapi.LineIsOpen());
     QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::Success));
-    QVERIFY(caller.waitFor(QStringLiteral("OPENED 4 8")));
-    QCOMPARE(caller.events.filter(QStringLiteral("REFUSED")),
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 4 8")).isEmpty());
+    QCOMPARE(caller.events().filter(QStringLiteral("REFUSED")),
              QStringList({QStringLiteral("REFUSED 4 8"), QStringLiteral("REFUSED 6 6")}));
 }
 
@@ -318,14 +289,14 @@ void TestSimLine::openingControlTakesTheSocket() {
     QCOMPARE(line.LineInitialize(), int(Tapi::Success));
     {
         LineCaller caller;
-        QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+        QVERIFY(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty());
     }
     QCOMPARE(line.LineOpen(6, 6), int(Tapi::Success));
     std::unique_ptr<LineCaller> caller;
     QVERIFY(QTest::qWaitFor(
         [&] {
             caller = std::make_unique<LineCaller>();
-            return caller->waitFor(QStringLiteral("OPENED 6 6"), 500);
+            return !caller->waitFor(QStringLiteral("OPENED 6 6"), 500).isEmpty();
         },
         5000));
     QSignalSpy offered(&line, &Tapi::InComeCall);
@@ -342,7 +313,7 @@ void TestSimLine::otherProgramHandsTheSocketOver() {
     // Another program's closed line holds the socket; it gives it up when asked, as the control does.
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral(".linesim"))));
     auto other = std::make_unique<QLocalServer>();
-    QVERIFY(other->listen(LineCaller::socketPath(0)));
+    QVERIFY(other->listen(LineCaller::socketPathFor(0)));
     QByteArray asked;
     connect(other.get(), &QLocalServer::newConnection, this, [&] {
         QLocalSocket* socket = other->nextPendingConnection();
@@ -363,34 +334,34 @@ void TestSimLine::otherProgramHandsTheSocketOver() {
     QVERIFY(QTest::qWaitFor(
         [&] {
             caller = std::make_unique<LineCaller>();
-            return caller->waitFor(QStringLiteral("OPENED 6 6"), 500);
+            return !caller->waitFor(QStringLiteral("OPENED 6 6"), 500).isEmpty();
         },
         5000));
 
     // Asked in turn while its line is open, the control keeps the socket; once closed, it lets go.
     LineCaller asker;
     asker.send("YIELD");
-    QVERIFY(asker.waitFor(QStringLiteral("ERROR busy")));
+    QVERIFY(!asker.waitFor(QStringLiteral("ERROR busy")).isEmpty());
     QSignalSpy offered(&tapi, &Tapi::InComeCall);
     caller->send("OFFER");
     QVERIFY(offered.wait(5000));
-    QVERIFY(QFileInfo::exists(LineCaller::socketPath(0)));
+    QVERIFY(QFileInfo::exists(LineCaller::socketPathFor(0)));
     QCOMPARE(tapi.LineClose(), int(Tapi::Success));
     LineCaller asker2;
     asker2.send("YIELD");
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(LineCaller::socketPath(0)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(LineCaller::socketPathFor(0)), 5000);
 }
 
 void TestSimLine::staleSocketReplaced() {
     // What a crashed program leaves behind.
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral(".linesim"))));
-    QFile stale(LineCaller::socketPath(0));
+    QFile stale(LineCaller::socketPathFor(0));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     Tapi tapi;
     QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
     LineCaller caller;
-    QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+    QVERIFY(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSimLine)

@@ -1,3 +1,5 @@
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -6,6 +8,7 @@
 #include "LineCaller.h"
 #include "Tapi.h"
 
+using e2e::LineCaller;
 using EzTapi::Tapi;
 
 namespace {
@@ -103,7 +106,7 @@ void TestTapi::deviceList() {
         QCOMPARE(caps.deviceName, names.at(i));
         QVERIFY(caps.tapiCapability && caps.voiceCapability && caps.secondCapability && caps.monitorDigits &&
                 caps.generateDigits);
-        QVERIFY(QFileInfo::exists(LineCaller::socketPath(i)));
+        QVERIFY(QFileInfo::exists(LineCaller::socketPathFor(i)));
     }
     tapi.setDeviceIndex(names.size());
     EzTapi::DeviceCaps caps;
@@ -156,21 +159,21 @@ void TestTapi::callerSeesOpenAndClose() {
     QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
     {
         LineCaller caller;
-        QVERIFY(caller.waitFor(QStringLiteral("CLOSED")));
+        QVERIFY(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty());
         QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
-        QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+        QVERIFY(!caller.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
         QCOMPARE(tapi.LineClose(), int(Tapi::Success));
         QCOMPARE(tapi.LineClose(), int(Tapi::NotOpen));
         QCOMPARE(tapi.LineShutdown(), int(Tapi::Success));
         QCOMPARE(tapi.LineShutdown(), int(Tapi::NotInitialized));
         // Open after shutdown initialises again; the socket stayed for the caller.
         QCOMPARE(tapi.LineOpen(4, 8), int(Tapi::Success));
-        QVERIFY(caller.waitFor(QStringLiteral("OPENED 4 8")));
-        QCOMPARE(caller.events, (QStringList{QStringLiteral("CLOSED"), QStringLiteral("OPENED 6 6"),
-                                             QStringLiteral("CLOSED"), QStringLiteral("OPENED 4 8")}));
-        for (const QString& raw : std::as_const(caller.rawLines))
-            QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ [A-Z]")).match(raw).hasMatch(),
-                     qPrintable(raw));
+        QVERIFY(!caller.waitFor(QStringLiteral("OPENED 4 8")).isEmpty());
+        QCOMPARE(caller.events(), (QStringList{QStringLiteral("CLOSED"), QStringLiteral("OPENED 6 6"),
+                                               QStringLiteral("CLOSED"), QStringLiteral("OPENED 4 8")}));
+        for (const LineCaller::Event& event : caller.received())
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ [A-Z]")).match(event.raw).hasMatch(),
+                     qPrintable(event.raw));
     }
 
     // A caller that comes later is told the current state first (once the line has seen the last one go).
@@ -178,10 +181,10 @@ void TestTapi::callerSeesOpenAndClose() {
     QVERIFY(QTest::qWaitFor(
         [&] {
             late = std::make_unique<LineCaller>();
-            return late->waitFor(QStringLiteral("OPENED 4 8"), 500);
+            return !late->waitFor(QStringLiteral("OPENED 4 8"), 500).isEmpty();
         },
         5000));
-    QCOMPARE(late->events.value(0), QStringLiteral("OPENED 4 8"));
+    QCOMPARE(late->events().value(0), QStringLiteral("OPENED 4 8"));
 }
 
 void TestTapi::incomingCallEvents() {
@@ -189,7 +192,7 @@ void TestTapi::incomingCallEvents() {
     EventLog log(tapi);
     QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
     LineCaller caller;
-    QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
 
     for (int call = 0; call < 2; ++call) {
         log.events.clear();
@@ -201,7 +204,7 @@ void TestTapi::incomingCallEvents() {
         QCOMPARE(tapi.LineAnswer(), int(Tapi::Success));
         QVERIFY(tapi.CallIsConnected());
         QCOMPARE(tapi.LineAnswer(), int(Tapi::InvalidCallState));
-        QVERIFY(caller.waitFor(QStringLiteral("ANSWERED")));
+        QVERIFY(!caller.waitFor(QStringLiteral("ANSWERED")).isEmpty());
         caller.send("HANGUP");
         QVERIFY(log.waitFor(QStringLiteral("Disconnected")));
         QVERIFY(!tapi.CallIsConnected());
@@ -212,12 +215,11 @@ void TestTapi::incomingCallEvents() {
                                           QStringLiteral("CallerID Ann|5551234"), QStringLiteral("Ring 2"),
                                           QStringLiteral("Connected"), QStringLiteral("Disconnected"),
                                           QStringLiteral("Idle")}));
-        QVERIFY(caller.waitFor(QStringLiteral("IDLE")));
-        const qsizetype answered = caller.events.lastIndexOf(QStringLiteral("ANSWERED"));
+        QVERIFY(!caller.waitFor(QStringLiteral("IDLE")).isEmpty());
+        const qsizetype answered = caller.events().lastIndexOf(QStringLiteral("ANSWERED"));
         QCOMPARE(
-            caller.events.mid(answered),
+            caller.events().mid(answered),
             (QStringList{QStringLiteral("ANSWERED"), QStringLiteral("DROPPED"), QStringLiteral("IDLE")}));
-        caller.events.clear();
     }
 }
 
@@ -243,11 +245,11 @@ void TestTapi::outgoingCall() {
     EventLog log(tapi);
     QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
     LineCaller caller;
-    QVERIFY(caller.waitFor(QStringLiteral("OPENED 6 6")));
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
     QCOMPARE(tapi.LineMakeCall(QStringLiteral(" ")), int(Tapi::InvalidArgument));
     QCOMPARE(tapi.LineMakeCall(QStringLiteral("5551234")), int(Tapi::Success));
     QCOMPARE(tapi.LineMakeCall(QStringLiteral("5551234")), int(Tapi::InvalidCallState));
-    QVERIFY(caller.waitFor(QStringLiteral("DIALED 5551234")));
+    QVERIFY(!caller.waitFor(QStringLiteral("DIALED 5551234")).isEmpty());
     QVERIFY(log.waitFor(QStringLiteral("Dialing")));
     QVERIFY(!tapi.CallIsConnected());
     caller.send("ANSWER");
@@ -270,21 +272,21 @@ void TestTapi::digitsOnlyWhileMonitoring() {
     // A refused command after each digit tells when the line has handled it (commands run in order).
     caller.send("DIGIT 4"); // nobody listens yet: lost
     caller.send("DIGIT x");
-    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 1; },
+    QVERIFY(QTest::qWaitFor([&] { return caller.events().filter(QStringLiteral("ERROR DIGIT")).size() == 1; },
                             5000));
     QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::Success));
-    QVERIFY(caller.waitFor(QStringLiteral("MONITOR ON")));
+    QVERIFY(!caller.waitFor(QStringLiteral("MONITOR ON")).isEmpty());
     caller.send("DIGIT 5");
     caller.send("DIGIT #");
     caller.send("DIGIT 55");
     QVERIFY(log.waitFor(QStringLiteral("MonitorDigit #")));
-    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 2; },
+    QVERIFY(QTest::qWaitFor([&] { return caller.events().filter(QStringLiteral("ERROR DIGIT")).size() == 2; },
                             5000));
     QCOMPARE(tapi.LineMonitorDigits(false), int(Tapi::Success));
-    QVERIFY(caller.waitFor(QStringLiteral("MONITOR OFF")));
+    QVERIFY(!caller.waitFor(QStringLiteral("MONITOR OFF")).isEmpty());
     caller.send("DIGIT 6");
     caller.send("DIGIT x");
-    QVERIFY(QTest::qWaitFor([&] { return caller.events.filter(QStringLiteral("ERROR DIGIT")).size() == 3; },
+    QVERIFY(QTest::qWaitFor([&] { return caller.events().filter(QStringLiteral("ERROR DIGIT")).size() == 3; },
                             5000));
     QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::Success));
     caller.send("DIGIT 7");
@@ -295,8 +297,8 @@ void TestTapi::digitsOnlyWhileMonitoring() {
 
     // Monitoring ends with the call.
     QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
-    QVERIFY(caller.waitFor(QStringLiteral("IDLE")));
-    QCOMPARE(caller.events.mid(caller.events.lastIndexOf(QStringLiteral("DROPPED"))),
+    QVERIFY(!caller.waitFor(QStringLiteral("IDLE")).isEmpty());
+    QCOMPARE(caller.events().mid(caller.events().lastIndexOf(QStringLiteral("DROPPED"))),
              (QStringList{QStringLiteral("DROPPED"), QStringLiteral("MONITOR OFF"), QStringLiteral("IDLE")}));
     QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::NoCall));
 }
@@ -330,9 +332,10 @@ void TestTapi::refusedCommands() {
     LineCaller caller;
     for (const QByteArray& command : std::as_const(commands))
         caller.send(command);
-    QVERIFY(QTest::qWaitFor([&] { return !caller.events.filter(QStringLiteral("ERROR")).isEmpty(); }, 5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !caller.events().filter(QStringLiteral("ERROR")).isEmpty(); }, 5000));
     if (!error.isEmpty())
-        QCOMPARE(caller.events.filter(QStringLiteral("ERROR")).value(0), error);
+        QCOMPARE(caller.events().filter(QStringLiteral("ERROR")).value(0), error);
 }
 
 void TestTapi::operationsWithoutCall() {

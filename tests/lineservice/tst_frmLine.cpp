@@ -5,9 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Journal.h"
 #include "ModemEmulator.h"
-#include "RegistryRoutines.h"
+#include "ProgramLogs.h"
+#include "RegionalFormat.h"
+#include "SettingValues.h"
 #include "SpVoice.h"
 #include "Tapi.h"
 #include "frmLine.h"
@@ -20,6 +21,10 @@ using namespace Qt::StringLiterals;
 using svc::frmLine;
 namespace mdlAutoMode = svc::mdlAutoMode;
 namespace mdlGlobal = svc::mdlGlobal;
+using e2e::journalText;
+using e2e::setSetting;
+using e2e::settingValue;
+using e2e::soundLog;
 
 namespace {
 
@@ -70,10 +75,7 @@ private slots:
     void speechOptions();
 
 private:
-    void set(const QString& subkey, const QString& name, const QString& value);
-    QString setting(const QString& subkey, const QString& name);
     frmLine& loadLine();
-    QString journal() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<EzTapi::Tapi> m_tapi;
@@ -107,27 +109,12 @@ void tst_frmLine::cleanup() {
     qunsetenv("VELLUMOR_COM3");
 }
 
-void tst_frmLine::set(const QString& subkey, const QString& name, const QString& value) {
-    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
-}
-
-QString tst_frmLine::setting(const QString& subkey, const QString& name) {
-    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
-}
-
 frmLine& tst_frmLine::loadLine() {
     m_tapi = std::make_unique<EzTapi::Tapi>();
     m_tapi->LineInitialize();
     m_line = std::make_unique<frmLine>(*m_tapi, nullptr);
     m_line->Load();
     return *m_line;
-}
-
-QString tst_frmLine::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
 }
 
 void tst_frmLine::timeWindow_data() {
@@ -187,7 +174,7 @@ void tst_frmLine::deviceChoice() {
     QFETCH(QString, storedAfter);
     QFETCH(int, detailLines);
     qputenv("VELLUMOR_SIMLINES", devices.toUtf8());
-    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, stored);
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, stored));
 
     frmLine& line = loadLine();
     line.OpenLine();
@@ -196,10 +183,10 @@ void tst_frmLine::deviceChoice() {
     QCOMPARE(m_tapi->LineIndex(), index);
     QVERIFY(line.bLineOpen);
     QCOMPARE(mdlAutoMode::nLineMode, 0);
-    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), storedAfter);
-    QCOMPARE(journal().count(u"->Device Details -"_s), detailLines);
-    QVERIFY(journal().contains(u" : OpenLine:Tapi1.LineOpen("_s + QString::number(index) +
-                               u")->The operation completed successfully.(0)\r\n"_s));
+    QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), storedAfter);
+    QCOMPARE(journalText().count(u"->Device Details -"_s), detailLines);
+    QVERIFY(journalText().contains(u" : OpenLine:Tapi1.LineOpen("_s + QString::number(index) +
+                                   u")->The operation completed successfully.(0)\r\n"_s));
 }
 
 void tst_frmLine::deviceDetailsLayout() {
@@ -216,24 +203,25 @@ void tst_frmLine::deviceDetailsLayout() {
 
     // As journalled: an empty source, number 0.
     qputenv("VELLUMOR_SIMLINES", "Modem");
-    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Modem"_s);
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Modem"_s));
     loadLine().OpenLine();
-    QVERIFY(journal().contains(u" : ->Device Details -\r\n"_s + indent + u"Line Index: 0\r\n"_s + indent +
-                               u"Device Name: Modem\r\n"_s + indent + u"Tapi Capability: Yes\r\n"_s + indent +
-                               u"Voice Capability: Yes\r\n"_s + indent + u"Monitor Digits: Yes(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : ->Device Details -\r\n"_s + indent + u"Line Index: 0\r\n"_s + indent +
+                                   u"Device Name: Modem\r\n"_s + indent + u"Tapi Capability: Yes\r\n"_s +
+                                   indent + u"Voice Capability: Yes\r\n"_s + indent +
+                                   u"Monitor Digits: Yes(0)\r\n"_s));
 }
 
 void tst_frmLine::noLineDevices() {
     qputenv("VELLUMOR_SIMLINES", "");
-    set(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Gone"_s);
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Gone"_s));
     frmLine& line = loadLine();
     line.OpenLine();
     QVERIFY(!m_tapi->LineIsOpen());
     QVERIFY(!line.bLineOpen);
     QCOMPARE(mdlAutoMode::nLineMode, 1);
     // Nothing to put in its place: the setting stays.
-    QCOMPARE(setting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), u"Gone"_s);
-    QVERIFY(journal().contains(u" : LineOpen:ErrOpenLine->"_s));
+    QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), u"Gone"_s);
+    QVERIFY(journalText().contains(u" : LineOpen:ErrOpenLine->"_s));
 }
 
 void tst_frmLine::onAndOff() {
@@ -252,7 +240,7 @@ void tst_frmLine::onAndOff() {
     QCOMPARE(mdlAutoMode::nLineMode, 1);
     QVERIFY(!mdlAutoMode::bAutoMode);
     QVERIFY(!line.tmrAutoMode.isActive());
-    QVERIFY(journal().contains(u" : CloseLine->The operation completed successfully.(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : CloseLine->The operation completed successfully.(0)\r\n"_s));
 
     // Keywords are compared exactly.
     line.udiIn_Received(u"on"_s);
@@ -307,7 +295,7 @@ void tst_frmLine::autoCommandStartsTheTimer() {
     QTRY_VERIFY_WITH_TIMEOUT(!m_tapi->LineIsOpen(), 5000);
     QCOMPARE(mdlAutoMode::nLineMode, 1);
     // The window is not stored.
-    QCOMPARE(setting(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s), QString());
+    QCOMPARE(settingValue(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s), QString());
 }
 
 void tst_frmLine::openBeep_data() {
@@ -327,7 +315,7 @@ void tst_frmLine::openBeep() {
     if (beepFile)
         QVERIFY(
             QFile::copy(QStringLiteral(VELLUMOR_PROGRAM_DIR "/Beep.wav"), m_dir->filePath(u"Beep.wav"_s)));
-    set(u"Properties\\TabGeneral"_s, u"chkModemSoundControl"_s, soundControl);
+    QVERIFY(setSetting(u"Properties\\TabGeneral"_s, u"chkModemSoundControl"_s, soundControl));
 
     frmLine& line = loadLine();
     line.OpenLine();
@@ -336,13 +324,10 @@ void tst_frmLine::openBeep() {
     if (played) {
         // The beep's end clears the flag and starts nothing else.
         QTRY_VERIFY_WITH_TIMEOUT(!line.bPlayingBeep, 10000);
-        QFile log(m_dir->filePath(u".sound.log"_s));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
+        const QString text = soundLog().join(u'\n');
         QVERIFY2(text.contains(u"PLAY "_s) && text.contains(u"Beep.wav"_s), qPrintable(text));
     } else {
-        QVERIFY(!QFile::exists(m_dir->filePath(u".sound.log"_s)) ||
-                !QFile(m_dir->filePath(u".sound.log"_s)).size());
+        QVERIFY(soundLog().isEmpty());
     }
 }
 
@@ -351,7 +336,7 @@ void tst_frmLine::serialPortPath() {
     QVERIFY(modem.start());
     qputenv("VELLUMOR_SIMCOM", "3");
     qputenv("VELLUMOR_COM3", QFile::encodeName(modem.portPath()));
-    set(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"0"_s);
+    QVERIFY(setSetting(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"0"_s));
     QFile scenario(m_dir->filePath(u"AT_Commands_Scenario.txt"_s));
     QVERIFY(scenario.open(QIODevice::WriteOnly) && scenario.write("AT\r\n") == 4);
     scenario.close();
@@ -364,15 +349,15 @@ void tst_frmLine::serialPortPath() {
     QVERIFY(!m_tapi->LineIsOpen());
     QVERIFY(line.CommPortOpen());
     QCOMPARE(mdlAutoMode::nLineMode, 0);
-    QVERIFY(
-        journal().contains(u" : OpenLine:Tapi1.LineOpen(0)->The operation completed successfully.(0)\r\n"_s));
-    QVERIFY(journal().contains(u" : CommConnect->Success open comm port3(0)\r\n"_s));
+    QVERIFY(journalText().contains(
+        u" : OpenLine:Tapi1.LineOpen(0)->The operation completed successfully.(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : CommConnect->Success open comm port3(0)\r\n"_s));
     QCOMPARE(modem.waitForCommand(), u"AT"_s);
 
     line.CloseLine(false);
     QVERIFY(!line.CommPortOpen());
     QCOMPARE(mdlAutoMode::nLineMode, 1);
-    QVERIFY(journal().contains(u" : CloseLine->CommDisconnect(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : CloseLine->CommDisconnect(0)\r\n"_s));
 }
 
 void tst_frmLine::recCallFlag_data() {
@@ -423,10 +408,12 @@ void tst_frmLine::callOut() {
     QCOMPARE(line.CurCall.CallerName, u"UNKNOWN"_s);
     QCOMPARE(line.CurCall.Response, u"Outgoing call"_s);
     QCOMPARE(line.bCallOutRec, recorded);
-    const QDate today = QDate::currentDate();
-    QCOMPARE(line.sDayFolderPath, m_dir->path() + u"\\Data\\Log\\"_s + today.toString(u"yyyy"_s) + u'\\' +
-                                      today.toString(u"MM"_s) + u'\\' + today.toString(u"dd"_s) + u'\\');
-    QVERIFY(QDir(m_dir->filePath(u"Data/Log/"_s + today.toString(u"yyyy/MM/dd"_s))).exists());
+    // The day folder is the one of the call's date, as the call took it from the clock.
+    const QDate day = common::parseDate(line.CurCall.CallDate);
+    QVERIFY2(qAbs(day.daysTo(QDate::currentDate())) <= 1, qPrintable(line.CurCall.CallDate));
+    QCOMPARE(line.sDayFolderPath, m_dir->path() + u"\\Data\\Log\\"_s + day.toString(u"yyyy"_s) + u'\\' +
+                                      day.toString(u"MM"_s) + u'\\' + day.toString(u"dd"_s) + u'\\');
+    QVERIFY(QDir(m_dir->filePath(u"Data/Log/"_s + day.toString(u"yyyy/MM/dd"_s))).exists());
     QVERIFY(dialing.wait(5000));
 }
 
@@ -436,7 +423,7 @@ void tst_frmLine::lineVoiceOutput() {
         QSKIP("the speech engine is not installed");
     // The line's wave output exists only while the line is open.
     QVERIFY(!line.SetLineVoiceOutput(1000));
-    QVERIFY(journal().contains(u" : ->ErrSetTTSLineOutput:"_s));
+    QVERIFY(journalText().contains(u" : ->ErrSetTTSLineOutput:"_s));
 
     line.OpenLine();
     const int output = m_tapi->LineGetID(EzTapi::Tapi::WaveOutClass);
@@ -470,8 +457,8 @@ void tst_frmLine::speechOptions() {
     frmLine line(*m_tapi, &speech);
     line.Load();
     speech.calls.clear();
-    set(u"Properties\\TabTTS"_s, u"TTSVoices"_s, voice);
-    set(u"Properties\\TabTTS"_s, u"sldrTTS"_s, rate);
+    QVERIFY(setSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s, voice));
+    QVERIFY(setSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s, rate));
 
     line.udiIn_Received(u"GetTTSProp"_s);
     QCOMPARE(speech.calls, calls);

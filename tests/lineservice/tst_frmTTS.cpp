@@ -1,10 +1,9 @@
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Journal.h"
+#include "ProgramLogs.h"
 #include "RegistryRoutines.h"
 #include "SpVoice.h"
 #include "frmTTS.h"
@@ -12,6 +11,8 @@
 #include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
+using e2e::journalText;
+using e2e::soundLog;
 using svc::frmTTS;
 
 class tst_frmTTS final : public QObject {
@@ -24,9 +25,6 @@ private slots:
     void unknownSoundDevice();
 
 private:
-    QString journal() const;
-    QStringList soundLog() const;
-
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -40,20 +38,6 @@ void tst_frmTTS::init() {
     svc::mdlGlobal::sAppName = QString::fromLatin1(svc::mdlGlobal::ProductName);
     svc::mdlGlobal::sAppPath = m_dir->path();
     svc::mdlLog::bLogSys = 1;
-}
-
-QString tst_frmTTS::journal() const {
-    QFile file(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-QStringList tst_frmTTS::soundLog() const {
-    QFile file(m_dir->filePath(u".sound.log"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void tst_frmTTS::voicesKeyKeepsOldVoices() {
@@ -89,7 +73,7 @@ void tst_frmTTS::uncreatableWaveFile() {
 void tst_frmTTS::unknownSoundDevice() {
     frmTTS tts;
     tts.SpeakIt(u"Still spoken"_s, 7);
-    QVERIFY(journal().contains(u" : ->ErrSetTTSLineOutput:1002-There is no audio output 7.(0)\r\n"_s));
+    QVERIFY(journalText().contains(u" : ->ErrSetTTSLineOutput:1002-There is no audio output 7.(0)\r\n"_s));
     // Routing stopped at the failed step; the voice speaks on the output it had.
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(u"SAY Still spoken"_s), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(u"SAYEND done"_s), 10000);

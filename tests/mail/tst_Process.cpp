@@ -10,44 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ArgDump.h"
 #include "Process.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// What argv_dump wrote: its arguments after the output path, and its status lines.
-struct Dump {
-    QStringList arguments;
-    QStringList status;
-};
-
-Dump readDump(const QString& out) {
-    Dump dump;
-    QFile arguments(out);
-    if (arguments.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = arguments.readAll();
-        qsizetype start = 0;
-        for (qsizetype end = bytes.indexOf('\0'); end >= 0; end = bytes.indexOf('\0', start)) {
-            dump.arguments << QString::fromUtf8(bytes.mid(start, end - start));
-            start = end + 1;
-        }
-    }
-    QFile status(out + QStringLiteral(".status"));
-    if (status.open(QIODevice::ReadOnly))
-        dump.status = QString::fromUtf8(status.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    return dump;
-}
-
-QString statusValue(const Dump& dump, const QString& key) {
-    for (const QString& line : dump.status) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed();
-    }
-    return {};
-}
-
-} // namespace
+using e2e::ArgDump;
+using e2e::readArgDump;
 
 class tst_Process final : public QObject {
     Q_OBJECT
@@ -108,9 +77,8 @@ void tst_Process::startsWithExactArgumentsAndCleanState() {
     const QString out = m_home.filePath(QStringLiteral("args"));
     // The command line as a user types it, split first; then each placeholder argument gets its value
     // whole, as the line service fills them.
-    QStringList words =
-        process::splitCommandLine(QStringLiteral("\"%1\" \"%2\" <CALLER_NAME> --when \"<DATE>\" \"\"")
-                                      .arg(QStringLiteral(ARGV_DUMP), out));
+    QStringList words = process::splitCommandLine(
+        QStringLiteral("\"%1\" \"%2\" <CALLER_NAME> --when \"<DATE>\" \"\"").arg(e2e::argDumpProgram(), out));
     QCOMPARE(words.size(), 6);
     const QString name = QStringLiteral("Ann \"The Boss\" O'Neil <DATE> ; rm -rf ~ $(id) Zoë");
     words.replace(2, name);
@@ -143,15 +111,15 @@ void tst_Process::startsWithExactArgumentsAndCleanState() {
     QCOMPARE(::waitpid(-1, nullptr, WNOHANG), -1);
     QCOMPARE(errno, ECHILD);
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-    const Dump dump = readDump(out);
+    QVERIFY(e2e::waitForArgDump(out));
+    const ArgDump dump = readArgDump(out);
     QCOMPARE(dump.arguments, (QStringList{name, QStringLiteral("--when"),
                                           QStringLiteral("Wednesday, December 16, 2026"), QString()}));
-    QCOMPARE(statusValue(dump, QStringLiteral("pid")).toLongLong(), result.pid);
-    QVERIFY(statusValue(dump, QStringLiteral("sid")).toLongLong() != ::getsid(0));
-    QCOMPARE(statusValue(dump, QStringLiteral("SigBlk:")), QStringLiteral("0000000000000000"));
-    QCOMPARE(statusValue(dump, QStringLiteral("SigIgn:")), QStringLiteral("0000000000000000"));
-    QCOMPARE(statusValue(dump, QStringLiteral("fd 0")), QStringLiteral("/dev/null"));
+    QCOMPARE(dump.statusValue(QStringLiteral("pid")).toLongLong(), result.pid);
+    QVERIFY(dump.statusValue(QStringLiteral("sid")).toLongLong() != ::getsid(0));
+    QCOMPARE(dump.statusValue(QStringLiteral("SigBlk:")), QStringLiteral("0000000000000000"));
+    QCOMPARE(dump.statusValue(QStringLiteral("SigIgn:")), QStringLiteral("0000000000000000"));
+    QCOMPARE(dump.statusValue(QStringLiteral("fd 0")), QStringLiteral("/dev/null"));
     for (const QString& line : dump.status)
         QVERIFY2(!line.contains(QStringLiteral("leak-probe")), qPrintable(line));
 }
@@ -159,15 +127,15 @@ void tst_Process::startsWithExactArgumentsAndCleanState() {
 void tst_Process::findsProgramInPath() {
     const QString out = m_home.filePath(QStringLiteral("path-args"));
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFileInfo(QStringLiteral(ARGV_DUMP)).absolutePath().toUtf8() + ':' + path);
+    qputenv("PATH", QFileInfo(e2e::argDumpProgram()).absolutePath().toUtf8() + ':' + path);
     qint64 pid = 0;
     const bool started =
         process::startDetachedProgram(QStringLiteral("argv_dump"), {out, QStringLiteral("x y")}, &pid);
     qputenv("PATH", path);
     QVERIFY(started);
     QVERIFY(pid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
-    QCOMPARE(readDump(out).arguments, QStringList{QStringLiteral("x y")});
+    QVERIFY(e2e::waitForArgDump(out));
+    QCOMPARE(readArgDump(out).arguments, QStringList{QStringLiteral("x y")});
 }
 
 void tst_Process::reportsStartFailure_data() {

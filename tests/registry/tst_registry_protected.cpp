@@ -7,6 +7,7 @@
 
 #include "CodePage.h"
 #include "Journal.h"
+#include "ProgramLogs.h"
 #include "RegistryRoutines.h"
 #include "SettingsDatabase.h"
 
@@ -178,11 +179,9 @@ void RegistryProtectedTest::undecryptableBytesTakenAsTheyStand() {
     }
     QCOMPARE(settings.GetProtectedRegistryValue(QStringLiteral("txtSMTPPass")), expected);
 
-    QFile journal(common::journalFile(QDate::currentDate(), QStringLiteral("_Sys.txt")));
-    QVERIFY2(journal.open(QIODevice::ReadOnly), qPrintable(journal.fileName()));
-    const QByteArray lines = journal.readAll();
-    QVERIFY(lines.contains("txtSMTPPass"));
-    QVERIFY(!lines.contains("hunter2"));
+    const QString lines = e2e::journalText();
+    QVERIFY2(lines.contains(QStringLiteral("txtSMTPPass")), qPrintable(lines));
+    QVERIFY(!lines.contains(QStringLiteral("hunter2")));
 }
 
 QTEST_GUILESS_MAIN(RegistryProtectedTest)

@@ -12,6 +12,7 @@
 #include "LastEntry.h"
 #include "RegionalFormat.h"
 #include "WaveFileName.h"
+#include "StoredCalls.h"
 #include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
@@ -24,18 +25,13 @@ const QString Messages = u"Access\\Phone\\Messages"_s;
 const QString Digits = u"Access\\Phone\\Digits"_s;
 const QString AnsweringMachine = u"Answer\\TabAnsweringMachine"_s;
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-common::CallRecord storedRecord(const RemoteLine::StoredCall& call, int n) {
+common::CallRecord storedRecord(const RemoteLine::StoredCall& call, int n, QDate day) {
     common::CallRecord record;
     record.EmergencyMark = u"0"_s;
     record.CallType = call.type;
     record.CallerName = call.name;
     record.CallerNumber = u"555010"_s + QString::number(n);
-    record.CallDate = common::shortDate(QDate::currentDate());
+    record.CallDate = common::shortDate(day);
     // Newest first, a minute apart, so every message has a file name of its own.
     record.CallTime = common::longTime(QTime(12, 0).addSecs(-60 * n));
     record.Length = u"0:00:01"_s;
@@ -66,22 +62,22 @@ bool RemoteLine::configure(const QString& accessCode) {
 }
 
 bool RemoteLine::storeCalls(const QList<StoredCall>& calls) {
-    const QDate today = QDate::currentDate();
-    if (!QDir().mkpath(folder.dayFolder(today)))
+    m_day = QDate::currentDate();
+    if (!QDir().mkpath(folder.dayFolder(m_day)))
         return false;
-    QFile data(folder.dayFolder(today) + u"/Data"_s);
+    QFile data(folder.dayFolder(m_day) + u"/Data"_s);
     if (!data.open(QIODevice::WriteOnly))
         return false;
     QStringList index;
     for (int n = 1; n <= calls.size(); ++n) {
         const StoredCall& call = calls.at(n - 1);
-        const common::CallRecord record = storedRecord(call, n);
+        const common::CallRecord record = storedRecord(call, n, m_day);
         if (data.write(record.encode()) != common::CallRecord::RecordSize)
             return false;
         if (call.messageSeconds > 0 &&
-            !writeTone(folder.dayFolder(today) + u'/' + common::WaveFileName(record), call.messageSeconds))
+            !writeTone(folder.dayFolder(m_day) + u'/' + common::WaveFileName(record), call.messageSeconds))
             return false;
-        index << common::LastEntry{n, common::dayFolderKey(today)}.format();
+        index << common::LastEntry{n, common::dayFolderKey(m_day)}.format();
     }
     m_stored = calls;
     QFile last(folder.path(u"Data/Last"_s));
@@ -89,18 +85,15 @@ bool RemoteLine::storeCalls(const QList<StoredCall>& calls) {
 }
 
 QString RemoteLine::messagePath(int n) const {
-    const common::CallRecord record = storedRecord(m_stored.at(n - 1), n);
-    return QDir::cleanPath(folder.dayFolder() + u'/' + common::WaveFileName(record));
+    const common::CallRecord record = storedRecord(m_stored.at(n - 1), n, m_day);
+    return QDir::cleanPath(folder.dayFolder(m_day) + u'/' + common::WaveFileName(record));
 }
 
 QString RemoteLine::recordField(int n, int field) const {
-    const QByteArray bytes = readFile(folder.dayFolder() + u"/Data"_s);
-    const qsizetype at = qsizetype(n - 1) * common::CallRecord::RecordSize;
-    if (n < 1 || at + common::CallRecord::RecordSize > bytes.size())
+    const QList<common::CallRecord> records = readRecords(common::dayFolderKey(m_day)).records;
+    if (n < 1 || n > records.size())
         return u"(no record)"_s;
-    const common::CallRecord record =
-        common::CallRecord::decode(QByteArrayView(bytes).sliced(at, common::CallRecord::RecordSize));
-    return record.field(common::CallRecord::Field(field));
+    return records.at(n - 1).field(common::CallRecord::Field(field));
 }
 
 QString RemoteLine::readMark(int n) const {
@@ -108,11 +101,11 @@ QString RemoteLine::readMark(int n) const {
 }
 
 int RemoteLine::recordCount() const {
-    return int(readFile(folder.dayFolder() + u"/Data"_s).size() / common::CallRecord::RecordSize);
+    return int(readRecords(common::dayFolderKey(m_day)).records.size());
 }
 
 QStringList RemoteLine::indexLines() const {
-    return common::splitIndexLines(readFile(folder.path(u"Data/Last"_s)));
+    return recentCallLines();
 }
 
 void RemoteLine::prepare(const QList<StoredCall>& calls, const QString& accessCode) {
@@ -130,43 +123,37 @@ void RemoteLine::startAndCallIn() {
 }
 
 void RemoteLine::start() {
-    reports = std::make_unique<ChannelTap>(ChannelProtocol::ReportChannel);
-    caller = std::make_unique<LineCaller>();
-    QVERIFY(reports->isListening());
-    QVERIFY(dunlivo.start());
-    QVERIFY(!dunlivo.waitStarted(Deadline, reports.get()).isEmpty());
-    QVERIFY(caller->waitConnected(Deadline));
-    QVERIFY2(!caller->waitFor(u"OPENED"_s, Deadline).isEmpty(), qPrintable(events()));
+    QVERIFY2(LineRoad::start(Deadline), qPrintable(failure()));
 }
 
 void RemoteLine::callIn() {
-    QVERIFY(caller->send(u"RING"_s));
-    QVERIFY2(!caller->waitFor(u"ANSWERED"_s, Deadline).isEmpty(), qPrintable(events()));
-    QVERIFY2(!caller->waitFor(u"MONITOR ON"_s, Deadline).isEmpty(), qPrintable(events()));
-    QCOMPARE(caller->waitFor(u"PLAY"_s, Deadline),
+    QVERIFY(caller.send(u"RING"_s));
+    QVERIFY2(!caller.waitFor(u"ANSWERED"_s, Deadline).isEmpty(), qPrintable(heard()));
+    QVERIFY2(!caller.waitFor(u"MONITOR ON"_s, Deadline).isEmpty(), qPrintable(heard()));
+    QCOMPARE(caller.waitFor(u"PLAY"_s, Deadline),
              u"PLAY "_s + QDir::cleanPath(folder.path(u"Greets/g.wav"_s)));
 }
 
-void RemoteLine::key(const QString& digits) const {
+void RemoteLine::key(const QString& digits) {
     for (const QChar digit : digits)
-        QVERIFY(caller->send(u"DIGIT "_s + digit));
+        QVERIFY(caller.send(u"DIGIT "_s + digit));
 }
 
 QString RemoteLine::nextSay() {
-    const QString say = caller->waitFor(u"SAY"_s, Deadline);
+    const QString say = caller.waitFor(u"SAY"_s, Deadline);
     return say.isEmpty() ? QString() : say.mid(4);
 }
 
 QString RemoteLine::nextOutput() {
-    return caller->waitForAny({u"SAY"_s, u"PLAY"_s, u"DROPPED"_s}, Deadline);
+    return caller.waitForAny({u"SAY"_s, u"PLAY"_s, u"DROPPED"_s}, Deadline);
 }
 
 void RemoteLine::menuKey(const QString& digit) {
     key(digit);
-    QVERIFY2(!reports->waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, digit}, Deadline).isEmpty(),
-             qPrintable(reports->texts().join(u" | "_s)));
+    QVERIFY2(!reports.waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, digit}, Deadline).isEmpty(),
+             qPrintable(reports.texts().join(u" | "_s)));
     QVERIFY2(
-        !reports->waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, ChannelProtocol::DoRefresh.toString()}, Deadline)
+        !reports.waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, ChannelProtocol::DoRefresh.toString()}, Deadline)
              .isEmpty(),
-        qPrintable(reports->texts().join(u" | "_s)));
+        qPrintable(reports.texts().join(u" | "_s)));
 }

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <memory>
-
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-#include "ChannelTap.h"
-#include "DunlivoProcess.h"
-#include "LineCaller.h"
-#include "ProgramFolder.h"
+#include "LineRoad.h"
 
 // The line service set up for remote access by telephone, with the report channel tapped and the
 // owner on the simulated line: the answering machine answers at the first ring with a long greeting,
@@ -18,18 +14,13 @@
 //   before call  "Call from <CALLER_NAME>."
 //   after call   "After <CALLER_NAME>."
 // Menu digits: first 1, next 6, previous 4, play 5, delete 7, hang up 9.
-struct RemoteLine {
+struct RemoteLine : e2e::LineRoad {
     // A call stored before the test, in today's day folder.
     struct StoredCall {
         QString name;
         QString type = QStringLiteral("2"); // "2" has a message, "0" has none
         double messageSeconds = 1;          // 0 for a message whose file is missing
     };
-
-    e2e::ProgramFolder folder;
-    std::unique_ptr<e2e::ChannelTap> reports; // 107
-    std::unique_ptr<e2e::LineCaller> caller;
-    e2e::DunlivoProcess dunlivo;
 
     static constexpr int Deadline = 15000;
 
@@ -40,11 +31,11 @@ struct RemoteLine {
     }
 
     // Stores the calls (newest first) as records 1, 2, ... of today's folder, each unread, and lists
-    // them newest first in the recent-calls index.
+    // them newest first in the recent-calls index. The readers below read that day's folder.
     bool storeCalls(const QList<StoredCall>& calls);
     // The wave file path of stored call n (1 = first stored), as the line reports what it plays.
     QString messagePath(int n) const;
-    // A field of record n of today's folder (CallRecord::Field); "(no record)" when it is not there.
+    // A field of record n (CallRecord::Field); "(no record)" when it is not there.
     QString recordField(int n, int field) const;
     QString readMark(int n) const;
     int recordCount() const;
@@ -60,7 +51,7 @@ struct RemoteLine {
     // start() then callIn(), each only while nothing has failed.
     void startAndCallIn();
     // One DIGIT command per character.
-    void key(const QString& digits) const;
+    void key(const QString& digits);
     // The next "SAY" event's text, empty when none came.
     QString nextSay();
     // The first of "SAY <text>", "PLAY", "DROPPED" to come, for checking what follows a step.
@@ -68,8 +59,7 @@ struct RemoteLine {
     // A menu digit keyed, its report and the "DoRefresh" that follows it on 107.
     void menuKey(const QString& digit);
 
-    QString events() const { return caller->events().join(QStringLiteral(" | ")); }
-
 private:
     QList<StoredCall> m_stored;
+    QDate m_day;
 };

@@ -60,27 +60,37 @@ void tst_remoteCode::codeWaitBelongsToItsCall() {
     // A wrong code, then the caller hangs up.
     RemoteLine line;
     line.prepare({});
+    // The message of a caller who keys nothing ends after 15 seconds: the marker below.
+    QVERIFY(line.set(u"Answer\\TabAnsweringMachine"_s, u"chkMaxRec"_s, u"1"_s));
+    QVERIFY(line.set(u"Answer\\TabAnsweringMachine"_s, u"txtRecLong"_s, u"0.25"_s));
     line.startAndCallIn();
     if (QTest::currentTestFailed())
         return;
     line.key(u"3#"_s);
     QCOMPARE(line.nextSay(), WrongCodeText);
-    QVERIFY(line.caller->send(u"HANGUP"_s));
-    QVERIFY2(!line.reports->waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(),
-             qPrintable(line.reports->texts().join(u" | "_s)));
+    QVERIFY(line.caller.send(u"HANGUP"_s));
+    QVERIFY2(!line.reports.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(), qPrintable(line.reported()));
 
-    // The next call keys nothing: the wait of the call before must not hang it up.
+    // The next call keys nothing: the wait of the call before must not hang it up. Its message ends
+    // by its maximum length, which the wait left behind would have cut short by about half.
     line.callIn();
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(line.caller->waitFor(u"DROPPED"_s, 21000).isEmpty(), qPrintable(line.events()));
+    QVERIFY2(!line.caller.waitFor(u"RECORD"_s, Deadline).isEmpty(), qPrintable(line.heard()));
+    const qint64 recording = line.caller.lastMs();
+    QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, 30000).isEmpty(), qPrintable(line.heard()));
+    QVERIFY2(line.caller.lastMs() - recording >= 14500, qPrintable(line.heard()));
+    QVERIFY(!line.reports.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
 
-    // Its own wrong code followed by silence hangs up about 17 seconds later.
+    // A wrong code followed by silence hangs up about 17 seconds later.
+    line.callIn();
+    if (QTest::currentTestFailed())
+        return;
     line.key(u"3#"_s);
     QCOMPARE(line.nextSay(), WrongCodeText);
-    const qint64 spoken = line.caller->lastMs();
-    QVERIFY2(!line.caller->waitFor(u"DROPPED"_s, 30000).isEmpty(), qPrintable(line.events()));
-    const qint64 waited = line.caller->lastMs() - spoken;
+    const qint64 spoken = line.caller.lastMs();
+    QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, 30000).isEmpty(), qPrintable(line.heard()));
+    const qint64 waited = line.caller.lastMs() - spoken;
     QVERIFY2(waited >= 14500 && waited < 25000, qPrintable(QString::number(waited)));
 }
 

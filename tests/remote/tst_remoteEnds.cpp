@@ -45,9 +45,8 @@ void tst_remoteEnds::lateEndOfAnEarlierText() {
     if (!line.Voice)
         QSKIP("the speech engine is not installed");
     line.OpenLine();
-    remote.caller = std::make_unique<e2e::LineCaller>();
-    QVERIFY(remote.caller->waitConnected(Deadline));
-    QVERIFY(!remote.caller->waitFor(u"OPENED"_s, Deadline).isEmpty());
+    QVERIFY(remote.caller.waitConnected(Deadline));
+    QVERIFY(!remote.caller.waitFor(u"OPENED"_s, Deadline).isEmpty());
     QSignalSpy ends(line.Voice.get(), &SpVoice::EndStream);
     remote.callIn();
     if (QTest::currentTestFailed())
@@ -55,8 +54,8 @@ void tst_remoteEnds::lateEndOfAnEarlierText() {
     remote.key(u"12#"_s);
 
     // The first after-call text ends and the menu speaks it again.
-    QCOMPARE(remote.caller->waitForAny({u"SAY After"_s}, Deadline), u"SAY After Fay."_s);
-    QCOMPARE(remote.caller->waitForAny({u"SAY After"_s}, Deadline), u"SAY After Fay."_s);
+    QCOMPARE(remote.caller.waitForAny({u"SAY After"_s}, Deadline), u"SAY After Fay."_s);
+    QCOMPARE(remote.caller.waitForAny({u"SAY After"_s}, Deadline), u"SAY After Fay."_s);
     QCOMPARE(line.lAfterCallCount, 1);
     const int firstText = ends.last().at(0).toInt();
 
@@ -65,7 +64,7 @@ void tst_remoteEnds::lateEndOfAnEarlierText() {
     line.Voice_EndStream(firstText);
     QCOMPARE(line.lAfterCallCount, 1);
     QCOMPARE(line.sRCStep, u"AfterCall"_s);
-    QCOMPARE(remote.caller->waitForAny({u"SAYEND"_s}, Deadline), u"SAYEND done"_s);
+    QCOMPARE(remote.caller.waitForAny({u"SAYEND"_s}, Deadline), u"SAYEND done"_s);
     QCOMPARE(remote.nextOutput(), u"SAY After Fay."_s);
 }
 

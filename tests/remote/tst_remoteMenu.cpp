@@ -54,9 +54,9 @@ void tst_remoteMenu::walkThroughTheCalls() {
     line.key(u"1"_s);
     line.key(u"2#"_s);
     for (const QString& digit : {u"1"_s, u"2"_s, u"#"_s})
-        QVERIFY2(!line.reports->waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, digit}, Deadline).isEmpty(),
-                 qPrintable(line.reports->texts().join(u" | "_s)));
-    QCOMPARE(line.caller->waitFor(u"PLAYEND"_s, Deadline),
+        QVERIFY2(!line.reports.waitFor(u"Tapi_MonitorDigit"_s, {u"0"_s, digit}, Deadline).isEmpty(),
+                 qPrintable(line.reports.texts().join(u" | "_s)));
+    QCOMPARE(line.caller.waitFor(u"PLAYEND"_s, Deadline),
              u"PLAYEND "_s + QDir::cleanPath(line.folder.path(u"Greets/g.wav"_s)) + u" stopped"_s);
     QCOMPARE(line.nextSay(), welcome(3, 2, 3, 2));
 
@@ -65,12 +65,12 @@ void tst_remoteMenu::walkThroughTheCalls() {
     QCOMPARE(line.nextOutput(), before(u"Carol"_s));
     QCOMPARE(line.readMark(1), u"1"_s);
     QCOMPARE(line.readMark(2), u"0"_s);
-    QCOMPARE(line.caller->waitFor(u"SAYEND"_s, Deadline), u"SAYEND done"_s);
-    const qint64 textEnded = line.caller->lastMs();
+    QCOMPARE(line.caller.waitFor(u"SAYEND"_s, Deadline), u"SAYEND done"_s);
+    const qint64 textEnded = line.caller.lastMs();
     QCOMPARE(line.nextOutput(), u"PLAY "_s + line.messagePath(1));
-    const qint64 delay = line.caller->lastMs() - textEnded;
+    const qint64 delay = line.caller.lastMs() - textEnded;
     QVERIFY2(delay >= 1900 && delay < 8000, qPrintable(QString::number(delay)));
-    QCOMPARE(line.caller->waitFor(u"PLAYEND"_s, Deadline), u"PLAYEND "_s + line.messagePath(1) + u" done"_s);
+    QCOMPARE(line.caller.waitFor(u"PLAYEND"_s, Deadline), u"PLAYEND "_s + line.messagePath(1) + u" done"_s);
     QCOMPARE(line.nextOutput(), after(u"Carol"_s));
 
     // Next, then previous while the message plays: the message is cut and the digit's step goes on
@@ -79,7 +79,7 @@ void tst_remoteMenu::walkThroughTheCalls() {
     QCOMPARE(line.nextOutput(), before(u"Bob"_s));
     QCOMPARE(line.nextOutput(), u"PLAY "_s + line.messagePath(2));
     line.menuKey(u"4"_s);
-    QCOMPARE(line.caller->waitFor(u"PLAYEND"_s, Deadline),
+    QCOMPARE(line.caller.waitFor(u"PLAYEND"_s, Deadline),
              u"PLAYEND "_s + line.messagePath(2) + u" stopped"_s);
     QCOMPARE(line.nextOutput(), before(u"Carol"_s));
     QCOMPARE(line.nextOutput(), u"PLAY "_s + line.messagePath(1));
@@ -88,22 +88,22 @@ void tst_remoteMenu::walkThroughTheCalls() {
     line.menuKey(u"6"_s);
     QCOMPARE(line.nextOutput(), before(u"Bob"_s));
     line.menuKey(u"6"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s}, Deadline), before(u"Alice"_s));
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s}, Deadline), before(u"Alice"_s));
     line.menuKey(u"6"_s);
     line.menuKey(u"5"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s, u"DROPPED"_s}, Deadline), before(u"Alice"_s));
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s, u"DROPPED"_s}, Deadline), before(u"Alice"_s));
 
     // First, then delete it: only its index line goes, and the menu is at the next call.
     line.menuKey(u"1"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s}, Deadline), before(u"Carol"_s));
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s}, Deadline), before(u"Carol"_s));
     const QStringList index = line.indexLines();
     line.menuKey(u"7"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s}, Deadline), before(u"Bob"_s));
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s}, Deadline), before(u"Bob"_s));
     QCOMPARE(line.indexLines(), index.mid(1));
     QCOMPARE(line.recordCount(), 3);
 
     line.menuKey(u"9"_s);
-    QVERIFY2(!line.caller->waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.events()));
+    QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.heard()));
 }
 
 void tst_remoteMenu::deleteFromTheMenu_data() {
@@ -129,22 +129,22 @@ void tst_remoteMenu::deleteFromTheMenu() {
     if (QTest::currentTestFailed())
         return;
     line.key(u"12#"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s}, Deadline), before(calls.first()));
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s}, Deadline), before(calls.first()));
     // To the last call, then delete it.
     if (calls.size() == 2) {
         line.menuKey(u"6"_s);
-        QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s}, Deadline), before(calls.last()));
+        QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s}, Deadline), before(calls.last()));
     }
     line.menuKey(u"7"_s);
-    QCOMPARE(line.caller->waitForAny({u"SAY Call from"_s, u"SAY Calls"_s}, Deadline), afterDelete);
+    QCOMPARE(line.caller.waitForAny({u"SAY Call from"_s, u"SAY Calls"_s}, Deadline), afterDelete);
     QCOMPARE(line.indexLines().size(), calls.size() - 1);
 
     if (hangsUp) {
-        QCOMPARE(line.caller->waitFor(u"SAYEND"_s, Deadline), u"SAYEND done"_s);
+        QCOMPARE(line.caller.waitFor(u"SAYEND"_s, Deadline), u"SAYEND done"_s);
         QCOMPARE(line.nextOutput(), u"DROPPED"_s);
     } else {
         line.menuKey(u"9"_s);
-        QVERIFY2(!line.caller->waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.events()));
+        QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.heard()));
     }
 }
 
@@ -170,8 +170,8 @@ void tst_remoteMenu::afterCallTextsEndTheCall() {
     QVERIFY(line.folder.journalText().contains(u" : PlayToLine:Wave1.StartPlayACM->"_s));
 
     // The call is kept as a plain incoming call with the remote-access response, out of the index.
-    QVERIFY2(!line.reports->waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(),
-             qPrintable(line.reports->texts().join(u" | "_s)));
+    QVERIFY2(!line.reports.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(),
+             qPrintable(line.reports.texts().join(u" | "_s)));
     QCOMPARE(line.recordCount(), 2);
     QCOMPARE(line.recordField(2, common::CallRecord::CallTypeField), u"0"_s);
     QCOMPARE(line.recordField(2, common::CallRecord::ResponseField), u"Remote access"_s);
@@ -202,9 +202,9 @@ void tst_remoteMenu::callerLetInByNumber() {
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(line.caller->send(u"CID 5550100\tOwner"_s));
-    QVERIFY(line.caller->send(u"RING"_s));
-    QVERIFY2(!line.caller->waitFor(u"ANSWERED"_s, Deadline).isEmpty(), qPrintable(line.events()));
+    QVERIFY(line.caller.send(u"CID 5550100\tOwner"_s));
+    QVERIFY(line.caller.send(u"RING"_s));
+    QVERIFY2(!line.caller.waitFor(u"ANSWERED"_s, Deadline).isEmpty(), qPrintable(line.heard()));
     // No greeting and no code: straight to the welcome, which with no calls hangs up as it ends.
     for (const QString& output : outputs)
         QCOMPARE(line.nextOutput(), output);

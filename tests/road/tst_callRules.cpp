@@ -2,19 +2,18 @@
 // are recorded, and what ends a recording.
 #include <memory>
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ContactBook.h"
-#include "Journal.h"
+#include "FakeLinePort.h"
 #include "LineAudio.h"
 #include "LineBackend.h"
-#include "RegistryRoutines.h"
+#include "ProgramLogs.h"
+#include "SettingValues.h"
 #include "Tapi.h"
 #include "WaveFormats.h"
 #include "frmLine.h"
@@ -22,6 +21,7 @@
 #include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
+using e2e::setSetting;
 using svc::frmLine;
 
 namespace {
@@ -46,25 +46,6 @@ public:
 
     Listener* caller = nullptr;
     QStringList events;
-};
-
-// The line's audio: silence in, what is played is dropped, events kept.
-class FakePort final : public LineAudioPort {
-public:
-    void readInput(int16_t* samples, int n) override { std::fill(samples, samples + n, int16_t(0)); }
-    void writeOutput(const int16_t*, int) override {}
-    void report(const QString& event) override {
-        QMutexLocker locker(&m_lock);
-        m_events << event;
-    }
-    QStringList events() const {
-        QMutexLocker locker(&m_lock);
-        return m_events;
-    }
-
-private:
-    mutable QMutex m_lock;
-    QStringList m_events;
 };
 
 QString yesNo(bool flag) {
@@ -101,14 +82,13 @@ private slots:
     void greetingMissingDropsTheCall();
 
 private:
-    void set(const QString& subkey, const QString& name, const QString& value);
     void loadLine();
     // An offered call that the line controller has taken in; with `connect`, answered and connected.
     void offerCall(bool connect);
     bool dropped() const { return m_backend->events.contains(u"DROPPED"_s); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<FakePort> m_port;
+    std::shared_ptr<e2e::FakeLinePort> m_port;
     FakeBackend* m_backend = nullptr;
     std::unique_ptr<EzTapi::Tapi> m_tapi;
     std::unique_ptr<frmLine> m_line;
@@ -125,7 +105,7 @@ void tst_callRules::init() {
     svc::mdlGlobal::bCallerIdByTapi = true;
     svc::mdlLog::bLogSys = 1;
     mdlWaveFormats::InitWaveFormats();
-    m_port = std::make_shared<FakePort>();
+    m_port = std::make_shared<e2e::FakeLinePort>();
     LineAudioPort::publish(LineWaveId, m_port);
 }
 
@@ -134,10 +114,6 @@ void tst_callRules::cleanup() {
     m_tapi.reset();
     LineAudioPort::withdraw(LineWaveId);
     m_port.reset();
-}
-
-void tst_callRules::set(const QString& subkey, const QString& name, const QString& value) {
-    QVERIFY(RegistryRoutines(subkey).SetRegistryValue(name, value));
 }
 
 void tst_callRules::loadLine() {
@@ -177,8 +153,8 @@ void tst_callRules::answerAfterRings() {
     QFETCH(QString, answering);
     QFETCH(QString, rings);
     QFETCH(int, answeredAt);
-    set(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, answering);
-    set(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, rings);
+    QVERIFY(setSetting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, answering));
+    QVERIFY(setSetting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, rings));
     loadLine();
     offerCall(false);
 
@@ -215,9 +191,9 @@ void tst_callRules::oneCallInN() {
     QFETCH(QString, when);
     QFETCH(QString, everyN);
     QFETCH(QString, recorded);
-    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, detectPickUp);
-    set(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, when);
-    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, everyN);
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, detectPickUp));
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, when));
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, everyN));
     loadLine();
 
     QString flags;
@@ -231,16 +207,16 @@ void tst_callRules::oneCallInN() {
 }
 
 void tst_callRules::oneCallInNAfterTheSettingWasLowered() {
-    set(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, u"1"_s);
-    set(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, u"1"_s);
-    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"5"_s);
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s, u"1"_s));
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, u"1"_s));
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"5"_s));
     loadLine();
     for (int call = 0; call < 3; ++call) {
         m_line->Tapi1_InComeCall();
         QVERIFY(!m_line->bRecordThisCall);
     }
     // The count (3) is past the new setting: the next call is recorded and counting restarts.
-    set(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"2"_s);
+    QVERIFY(setSetting(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"2"_s));
     QString flags;
     for (int call = 0; call < 4; ++call) {
         m_line->Tapi1_InComeCall();
@@ -333,8 +309,8 @@ void tst_callRules::dropDigit() {
     QFETCH(QString, dropIfDigit);
     QFETCH(QString, digit);
     QFETCH(bool, droppedByDigit);
-    set(u"Answer\\TabDisconnectMode"_s, u"chkDropIfDigit"_s, dropIfDigit);
-    set(u"Answer\\TabDisconnectMode"_s, u"txtDropIfDigit"_s, u"#"_s);
+    QVERIFY(setSetting(u"Answer\\TabDisconnectMode"_s, u"chkDropIfDigit"_s, dropIfDigit));
+    QVERIFY(setSetting(u"Answer\\TabDisconnectMode"_s, u"txtDropIfDigit"_s, u"#"_s));
     loadLine();
     offerCall(true);
     m_line->bAnsweringMachine = message;
@@ -352,7 +328,12 @@ void tst_callRules::dropDigit() {
         QCOMPARE(dropped(), droppedByDigit);
         QCOMPARE(m_line->Wave1.IsRecording(), !droppedByDigit);
     } else {
-        QVERIFY(!heard.wait(300));
+        // A marker: with monitoring switched on, the next digit is heard. Digits arrive in order, so
+        // the first one heard shows whether the first was lost.
+        QCOMPARE(m_tapi->LineMonitorDigits(true), 0);
+        QVERIFY(m_backend->caller->callerDigit(0, u"5"_s));
+        QVERIFY(heard.wait(Deadline));
+        QCOMPARE(heard.first().first().toString(), u"5"_s);
         QVERIFY(!dropped());
     }
 }
@@ -374,7 +355,7 @@ void tst_callRules::beepThatCannotPlayStartsTheRecording() {
     QVERIFY(beep.open(QIODevice::WriteOnly));
     beep.write("this is no wave file");
     beep.close();
-    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    QVERIFY(setSetting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
     loadLine();
     offerCall(true);
     m_line->bAnsweringMachine = true;
@@ -447,8 +428,8 @@ void tst_callRules::contactActionsMode() {
     QFETCH(QString, actionsMode);
     QFETCH(bool, mail);
     QFETCH(bool, program);
-    set(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s);
-    set(u"Forward\\App"_s, u"chkApp"_s, u"1"_s);
+    QVERIFY(setSetting(u"Forward\\Mail"_s, u"chkSendToMail"_s, u"1"_s));
+    QVERIFY(setSetting(u"Forward\\App"_s, u"chkApp"_s, u"1"_s));
     common::ContactRecord contact;
     contact.ContactName = u"Eve"_s;
     contact.CallerNumber = u"5550003"_s;
@@ -469,7 +450,7 @@ void tst_callRules::contactActionsMode() {
 
 void tst_callRules::greetingMissingDropsTheCall() {
     // No greeting chosen: the file to play is "\Greets\.wav", which is not there.
-    set(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    QVERIFY(setSetting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
     loadLine();
     offerCall(false);
     m_line->bAnsweringMachine = true;
@@ -481,9 +462,7 @@ void tst_callRules::greetingMissingDropsTheCall() {
     QVERIFY(!m_line->Wave1.IsRecording());
 
     // The play's failure is journalled twice, then the drop.
-    QFile journal(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s));
-    QVERIFY(journal.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(journal.readAll());
+    const QString text = e2e::journalText();
     QCOMPARE(text.count(u" : PlayToLine:Wave1.StartPlayACM->"_s), 2);
     QVERIFY2(text.indexOf(u"StartPlayACM"_s) < text.indexOf(u" : Tapi.LineDrop(0)->"_s), qPrintable(text));
 }

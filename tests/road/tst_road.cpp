@@ -1,21 +1,16 @@
 // A call on the simulated line, end to end through the real line service: rings, caller ID, the
 // answer, the greeting and the beep, the recording and what ends it.
-#include <memory>
-
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include "CallRecord.h"
 #include "ChannelProtocol.h"
-#include "ChannelTap.h"
 #include "ContactBook.h"
-#include "DunlivoProcess.h"
-#include "LineCaller.h"
-#include "ProgramFolder.h"
+#include "FolderKey.h"
+#include "LineRoad.h"
+#include "StoredCalls.h"
 #include "WaveFileName.h"
 #include "WaveFixtures.h"
 
@@ -25,8 +20,8 @@ using namespace e2e;
 namespace {
 
 constexpr int Deadline = 15000;
-// How long an event that must not happen is waited for.
-constexpr int AbsenceWait = 1500;
+// The rings of a call that keeps ringing come this far apart, as on a line.
+constexpr int RingIntervalMs = 3000;
 
 const QString AnsweringMachine = u"Answer\\TabAnsweringMachine"_s;
 const QString CallsRecord = u"Answer\\TabCallsRecord"_s;
@@ -34,14 +29,7 @@ const QString DisconnectMode = u"Answer\\TabDisconnectMode"_s;
 const QString IncomingEvents = u"Events\\TabInCommingCall"_s;
 
 // The line service with the desktop program's channel ends tapped and a caller on line 0.
-struct Road {
-    ProgramFolder folder;
-    std::unique_ptr<ChannelTap> reports;   // 107
-    std::unique_ptr<ChannelTap> callerIds; // 109
-    std::unique_ptr<ChannelTap> callEnds;  // 110
-    std::unique_ptr<LineCaller> caller;
-    DunlivoProcess dunlivo;
-
+struct Road : LineRoad {
     bool set(const QString& subkey, const QString& name, const QString& value) const {
         return folder.setting(subkey, name, value);
     }
@@ -64,22 +52,8 @@ struct Road {
         return common::ContactBook::AppendContact(contact) > 0;
     }
 
-    // Starts the line service and waits until its line is open and the caller is on it.
-    void start() {
-        reports = std::make_unique<ChannelTap>(ChannelProtocol::ReportChannel);
-        callerIds = std::make_unique<ChannelTap>(ChannelProtocol::CallerIdChannel);
-        callEnds = std::make_unique<ChannelTap>(ChannelProtocol::CallEndChannel);
-        caller = std::make_unique<LineCaller>();
-        QVERIFY(reports->isListening() && callerIds->isListening() && callEnds->isListening());
-        QVERIFY(dunlivo.start());
-        QVERIFY(!dunlivo.waitStarted(Deadline, reports.get()).isEmpty());
-        QVERIFY(caller->waitConnected(Deadline));
-        QVERIFY2(!caller->waitFor(u"OPENED"_s, Deadline).isEmpty(), qPrintable(caller->events().join(u'|')));
-    }
-
-    QStringList report(const QString& keyword) { return reports->waitForFields(keyword, Deadline); }
-    QString lineEvent(const QString& prefix) { return caller->waitFor(prefix, Deadline); }
-    QString events() const { return caller->events().join(u" | "_s); }
+    QStringList report(const QString& keyword) { return reports.waitForFields(keyword, Deadline); }
+    QString lineEvent(const QString& prefix) { return caller.waitFor(prefix, Deadline); }
 
     // The path the line service names a file with, as the line reports it.
     QString real(const QString& rel) const { return QDir::cleanPath(folder.path(rel)); }
@@ -89,10 +63,14 @@ QStringList fields(std::initializer_list<QString> list) {
     return QStringList(list);
 }
 
-// The raw record file of today's day folder.
-QByteArray dayRecords(const ProgramFolder& folder) {
-    QFile file(folder.dayFolder() + u"/Data"_s);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+// The day of the day folder holding a recording the line reported ("RECORD <path>").
+QDate dayOfRecording(const ProgramFolder& folder, const QString& recordEvent) {
+    const QString dayFolder = QFileInfo(recordEvent.section(u' ', 1)).absolutePath();
+    for (const QDate day : folder.callDays()) {
+        if (folder.dayFolder(day) == dayFolder)
+            return day;
+    }
+    return {};
 }
 
 } // namespace
@@ -113,31 +91,31 @@ private slots:
 
 void tst_road::messageEndsOnSilence() {
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.answeringMachine());
     QVERIFY(road.set(DisconnectMode, u"chkDropIfSilnce"_s, u"1"_s));
     QVERIFY(road.set(DisconnectMode, u"txtSilenceSec"_s, u"1"_s));
     QVERIFY(road.set(DisconnectMode, u"cSliderSilence"_s, u"40"_s));
     QVERIFY(road.addContact(u"Ann Contact"_s, u"5551234"_s, u"1"_s));
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
-    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"OFFER"_s));
     QCOMPARE(road.report(u"Tapi_Incomming"_s), fields({u"Tapi_Incomming"_s, u"0"_s, u"False"_s}));
-    QVERIFY(QFileInfo(road.folder.dayFolder()).isDir());
+    QVERIFY(!road.folder.callDays().isEmpty());
 
-    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
     QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"1"_s, u"False"_s}));
-    QVERIFY(road.caller->send(u"CID 5551234\tAnn"_s));
-    QCOMPARE(road.callerIds->waitForFields(u"Tapi_CID"_s, Deadline),
+    QVERIFY(road.caller.send(u"CID 5551234\tAnn"_s));
+    QCOMPARE(road.callerIds.waitForFields(u"Tapi_CID"_s, Deadline),
              fields({u"Tapi_CID"_s, u"0"_s, u"Ann"_s, u"5551234"_s, u"Ann Contact"_s, u"Ann Contact.jpg"_s,
                      u"False"_s, u"0"_s, u"False"_s}));
-    QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, AbsenceWait).isEmpty(), qPrintable(road.events()));
+    // One ring is not enough: the line took the ring and the caller ID before the marker, unanswered.
+    const std::optional<QStringList> beforeSecondRing = road.caller.sync(Deadline);
+    QVERIFY(beforeSecondRing);
+    QVERIFY2(!beforeSecondRing->contains(u"ANSWERED"_s), qPrintable(road.heard()));
 
-    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
     QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"2"_s, u"False"_s}));
-    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.heard()));
     QVERIFY(!road.report(u"Tapi_Connected"_s).isEmpty());
 
     QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"Greets/g.wav"_s));
@@ -145,72 +123,75 @@ void tst_road::messageEndsOnSilence() {
     QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"Beep.wav"_s));
     const QString record = road.lineEvent(u"RECORD"_s);
     QCOMPARE(road.report(u"RecMessage"_s), fields({u"RecMessage"_s, u"0"_s}));
-    const QString prefix = u"RECORD "_s + road.folder.dayFolder() + u"/Ann_5551234_"_s +
-                           QDate::currentDate().toString(u"M-d-yyyy"_s) + u'_';
+    // In the folder of the call's day, named after that day.
+    const QDate day = dayOfRecording(road.folder, record);
+    QVERIFY2(day.isValid(), qPrintable(record));
+    const QString prefix =
+        u"RECORD "_s + road.folder.dayFolder(day) + u"/Ann_5551234_"_s + day.toString(u"M-d-yyyy"_s) + u'_';
     QVERIFY2(record.startsWith(prefix) && record.endsWith(u".wav"_s), qPrintable(record));
 
     // The caller speaks a little, then says nothing: a second of silence drops the call.
     const QString speech = road.folder.path(u"speech.wav"_s);
     QVERIFY(writeTone(speech, 1.5));
-    QVERIFY(road.caller->send(u"AUDIO "_s + speech));
-    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(road.caller.send(u"AUDIO "_s + speech));
+    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.heard()));
     QVERIFY(QFileInfo::exists(record.mid(7)));
-    QVERIFY2(road.reports->waitFor(u"Tapi_Disconnected"_s, AbsenceWait).isEmpty(),
-             "the line service hung up");
+    // The line service hung up, not the caller: the end of the call comes on 107 after any
+    // "Tapi_Disconnected" would have.
+    QVERIFY(!road.reports.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+    QVERIFY2(!road.reports.texts().join(u'|').contains(u"Tapi_Disconnected"_s), qPrintable(road.reported()));
 }
 
 void tst_road::hangUpEndsTheMessage() {
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.answeringMachine());
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
-    QVERIFY(road.caller->send(u"RING"_s));
-    QVERIFY(road.caller->send(u"RING"_s));
-    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(road.caller.send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.heard()));
     const QString record = road.lineEvent(u"RECORD"_s);
-    QVERIFY2(!record.isEmpty(), qPrintable(road.events()));
+    QVERIFY2(!record.isEmpty(), qPrintable(road.heard()));
     QVERIFY(!road.report(u"RecMessage"_s).isEmpty());
 
-    QVERIFY(road.caller->send(u"HANGUP"_s));
+    QVERIFY(road.caller.send(u"HANGUP"_s));
     QCOMPARE(road.report(u"Tapi_Disconnected"_s), fields({u"Tapi_Disconnected"_s, u"0"_s}));
     // The recorder's end and the drop reach the caller in either order.
     QCOMPARE(road.lineEvent(u"RECORDEND"_s), u"RECORDEND"_s + record.mid(6));
-    QTRY_VERIFY_WITH_TIMEOUT(road.caller->events().contains(u"DROPPED"_s), Deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(road.caller.events().contains(u"DROPPED"_s), Deadline);
 }
 
 void tst_road::recordingModeAnswersAfterTheRinging() {
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.set(CallsRecord, u"chkDetectPickUp"_s, u"1"_s));
     QVERIFY(road.set(CallsRecord, u"cmbRecWhen"_s, u"0"_s));
     QVERIFY(road.set(CallsRecord, u"chkLegalRecMSG"_s, u"1"_s));
     QVERIFY(road.set(CallsRecord, u"cmbLegalRecMSG"_s, u"notice"_s));
     QVERIFY(writeTone(road.folder.path(u"LegalGreets/notice.wav"_s), 0.3));
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
-    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"OFFER"_s));
     QCOMPARE(road.report(u"Tapi_Incomming"_s), fields({u"Tapi_Incomming"_s, u"0"_s, u"True"_s}));
-    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
     QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"1"_s, u"True"_s}));
-    // Nobody answers while it rings.
-    QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, 2 * AbsenceWait).isEmpty(), qPrintable(road.events()));
-    QVERIFY(road.caller->send(u"RING"_s));
+    QTest::qWait(RingIntervalMs);
+    QVERIFY(road.caller.send(u"RING"_s));
     QElapsedTimer sinceLastRing;
     sinceLastRing.start();
-    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
+    QCOMPARE(road.report(u"Tapi_Ring"_s), fields({u"Tapi_Ring"_s, u"0"_s, u"2"_s, u"True"_s}));
+    // Nobody answers while it rings: not between the rings, nor at the second.
+    const std::optional<QStringList> whileRinging = road.caller.sync(Deadline);
+    QVERIFY(whileRinging);
+    QVERIFY2(!whileRinging->contains(u"ANSWERED"_s), qPrintable(road.heard()));
+    QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.heard()));
     QVERIFY2(sinceLastRing.elapsed() >= 7000, qPrintable(QString::number(sinceLastRing.elapsed())));
 
     QCOMPARE(road.lineEvent(u"PLAY"_s), u"PLAY "_s + road.real(u"LegalGreets/notice.wav"_s));
     QCOMPARE(road.report(u"PlayLegalGreet"_s), fields({u"PlayLegalGreet"_s, u"0"_s}));
-    QVERIFY2(!road.lineEvent(u"RECORD"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY2(!road.lineEvent(u"RECORD"_s).isEmpty(), qPrintable(road.heard()));
     QCOMPARE(road.report(u"RecCall"_s), fields({u"RecCall"_s, u"0"_s}));
-    QVERIFY(road.caller->send(u"HANGUP"_s));
-    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(road.caller.send(u"HANGUP"_s));
+    QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.heard()));
 }
 
 void tst_road::contactRules_data() {
@@ -228,71 +209,76 @@ void tst_road::contactRules() {
     QFETCH(bool, callerIdReported);
 
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.answeringMachine());
     QVERIFY(road.addContact(u"Bob"_s, u"5550000"_s, answerMode));
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
-    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"OFFER"_s));
     QVERIFY(!road.report(u"Tapi_Incomming"_s).isEmpty());
-    QVERIFY(road.caller->send(u"CID 5550000\tBob"_s));
+    QVERIFY(road.caller.send(u"CID 5550000\tBob"_s));
     for (int ring = 1; ring <= 3; ++ring)
-        QVERIFY(road.caller->send(u"RING"_s));
+        QVERIFY(road.caller.send(u"RING"_s));
 
     if (answered) {
-        QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.events()));
-        QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.events()));
-        QVERIFY2(!road.caller->events().join(u'|').contains(u"PLAY"_s), qPrintable(road.events()));
+        QVERIFY2(!road.lineEvent(u"ANSWERED"_s).isEmpty(), qPrintable(road.heard()));
+        QVERIFY2(!road.lineEvent(u"DROPPED"_s).isEmpty(), qPrintable(road.heard()));
+        QVERIFY2(!road.caller.events().join(u'|').contains(u"PLAY"_s), qPrintable(road.heard()));
     } else {
         QCOMPARE(road.report(u"Tapi_Ring"_s).value(2), u"1"_s);
         QCOMPARE(road.report(u"Tapi_Ring"_s).value(2), u"2"_s);
-        QVERIFY2(road.caller->waitFor(u"ANSWERED"_s, AbsenceWait).isEmpty(), qPrintable(road.events()));
-        QVERIFY(road.caller->send(u"HANGUP"_s));
-        QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
+        QCOMPARE(road.report(u"Tapi_Ring"_s).value(2), u"3"_s);
+        QVERIFY(road.caller.send(u"HANGUP"_s));
+        QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.heard()));
+        // Whatever the line did for the call came before its end.
+        QVERIFY2(!road.caller.events().contains(u"ANSWERED"_s), qPrintable(road.heard()));
     }
-    const QStringList callerId =
-        road.callerIds->waitForFields(u"Tapi_CID"_s, callerIdReported ? Deadline : AbsenceWait);
-    QCOMPARE(!callerId.isEmpty(), callerIdReported);
+    QVERIFY(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+
+    // A marker on 109: a caller who is no contact is reported. Reports keep their order, so Bob's
+    // would have come first.
+    QVERIFY(road.caller.send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"CID 5559999\tZed"_s));
+    QVERIFY(!road.callerIds.waitFor(u"Tapi_CID"_s, {u"0"_s, u"Zed"_s}, Deadline).isEmpty());
+    const QStringList reported = road.callerIds.texts();
+    QCOMPARE(reported.size(), callerIdReported ? 2 : 1);
+    QCOMPARE(ChannelProtocol::split(reported.first()).value(2), callerIdReported ? u"Bob"_s : u"Zed"_s);
 }
 
 void tst_road::callerNameWithControlCharacters() {
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.answeringMachine());
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
-    QVERIFY(road.caller->send(u"OFFER"_s));
-    QVERIFY(road.caller->send(u"CID 5551234\tA/B:C\\r\\n\\x14D"_s));
+    QVERIFY(road.caller.send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"CID 5551234\tA/B:C\\r\\n\\x14D"_s));
     const QString received = u"A/B:C   D"_s;
-    QCOMPARE(road.callerIds->waitForFields(u"Tapi_CID"_s, Deadline),
+    QCOMPARE(road.callerIds.waitForFields(u"Tapi_CID"_s, Deadline),
              fields({u"Tapi_CID"_s, u"0"_s, received, u"5551234"_s, QString(), QString(), u"False"_s, u"0"_s,
                      u"False"_s}));
-    QVERIFY(road.caller->send(u"RING"_s));
-    QVERIFY(road.caller->send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
+    QVERIFY(road.caller.send(u"RING"_s));
     const QString record = road.lineEvent(u"RECORD"_s);
-    QVERIFY2(record.startsWith(u"RECORD "_s + road.folder.dayFolder() + u"/A-B-C   D_5551234_"_s),
+    const QDate day = dayOfRecording(road.folder, record);
+    QVERIFY2(day.isValid(), qPrintable(record));
+    QVERIFY2(record.startsWith(u"RECORD "_s + road.folder.dayFolder(day) + u"/A-B-C   D_5551234_"_s),
              qPrintable(record));
 
-    QVERIFY(road.caller->send(u"HANGUP"_s));
-    QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
+    QVERIFY(road.caller.send(u"HANGUP"_s));
+    QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.heard()));
     // The end of the call appends the record; its caller fields hold no control character.
-    if (road.callEnds->waitFor(u"Tapi_Idle"_s, Deadline).isEmpty())
-        QSKIP("The end of the call was not reported: the record could not be checked");
-    const QByteArray records = dayRecords(road.folder);
-    QCOMPARE(records.size(), common::CallRecord::RecordSize);
+    QVERIFY2(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(),
+             "the end of the call was not reported");
+    const StoredRecords stored = readRecords(common::dayFolderKey(day));
+    QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
     for (const auto field : {common::CallRecord::CallerNameField, common::CallRecord::CallerNumberField}) {
         const QByteArray bytes =
-            records.mid(common::CallRecord::fieldOffset(field), common::CallRecord::fieldWidth(field));
+            stored.bytes.mid(common::CallRecord::fieldOffset(field), common::CallRecord::fieldWidth(field));
         for (const char byte : bytes)
             QVERIFY2(static_cast<unsigned char>(byte) >= 0x20, bytes.toHex().constData());
     }
-    const common::CallRecord stored = common::CallRecord::decode(records);
-    QCOMPARE(stored.CallerName, u"A-B-C   D"_s);
-    QVERIFY(QFileInfo::exists(road.folder.dayFolder() + u'/' + common::WaveFileName(stored)));
+    const common::CallRecord& call = stored.records.first();
+    QCOMPARE(call.CallerName, u"A-B-C   D"_s);
+    QVERIFY(QFileInfo::exists(road.folder.dayFolder(day) + u'/' + common::WaveFileName(call)));
 }
 
 void tst_road::incomingCallEvent_data() {
@@ -311,26 +297,31 @@ void tst_road::incomingCallEvent() {
     QFETCH(bool, played);
 
     Road road;
-    QVERIFY2(road.folder.isValid(), qPrintable(road.folder.errorString()));
     QVERIFY(road.set(u"Properties\\TabGeneral"_s, u"chkDoEventsWhenGUI"_s, onlyWithDesktop));
     QVERIFY(road.set(QString(), u"bRun"_s, desktopRuns));
     QVERIFY(road.set(IncomingEvents, u"chkPlayInCall"_s, u"1"_s));
     QVERIFY(road.set(IncomingEvents, u"CmbPlayWhenCall"_s, u"ring.wav"_s));
     QVERIFY(writeTone(road.folder.path(u"Sound/ring.wav"_s), 0.2));
-    road.start();
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
 
     const QString play = u"PLAY "_s + road.real(u"Sound/ring.wav"_s);
-    QVERIFY(road.caller->send(u"OFFER"_s));
+    QVERIFY(road.caller.send(u"OFFER"_s));
     QVERIFY(!road.report(u"Tapi_Incomming"_s).isEmpty());
     if (played) {
         QTRY_VERIFY_WITH_TIMEOUT(road.folder.soundLog().contains(play), Deadline);
-    } else {
-        QVERIFY(road.caller->send(u"HANGUP"_s));
-        QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.events()));
-        QVERIFY2(!road.folder.soundLog().contains(play), qPrintable(road.folder.soundLog().join(u'|')));
+        return;
     }
+    QVERIFY(road.caller.send(u"HANGUP"_s));
+    QVERIFY2(!road.lineEvent(u"IDLE"_s).isEmpty(), qPrintable(road.heard()));
+    // A marker on the same player: the line-open beep, played when the line opens again. The player
+    // logs its plays in order, so the event sound would stand before it.
+    QVERIFY(road.set(u"Properties\\TabGeneral"_s, u"chkModemSoundControl"_s, u"1"_s));
+    QVERIFY(road.command(u"OFF"_s));
+    QVERIFY(road.command(u"ON"_s));
+    const QString beep = u"PLAY "_s + road.real(u"Beep.wav"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(road.folder.soundLog().contains(beep), Deadline);
+    const QStringList log = road.folder.soundLog();
+    QVERIFY2(!log.mid(0, log.indexOf(beep)).join(u'|').contains(u"ring.wav"_s), qPrintable(log.join(u'|')));
 }
 
 QTEST_GUILESS_MAIN(tst_road)

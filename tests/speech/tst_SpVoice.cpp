@@ -1,10 +1,10 @@
-#include <QFile>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FakeLinePort.h"
 #include "LineAudio.h"
+#include "ProgramLogs.h"
 #include "SpVoice.h"
 
 namespace {
@@ -14,42 +14,10 @@ constexpr int Deadline = 15000;
 const QString LongText = QStringLiteral(
     "This is a long announcement that keeps talking for quite a while, so that there is time to cut it off.");
 
-// A line as the speech layer sees it: keeps what is spoken into it and the reports.
-class FakeLinePort final : public LineAudioPort {
-public:
-    void readInput(int16_t* samples, int n) override { std::fill(samples, samples + n, int16_t(0)); }
-    void writeOutput(const int16_t* samples, int n) override {
-        QMutexLocker locker(&m_lock);
-        m_blocks.append(n);
-        for (int i = 0; i < n; ++i)
-            m_loudest = std::max(m_loudest, std::abs(int(samples[i])));
-    }
-    void report(const QString& event) override {
-        QMutexLocker locker(&m_lock);
-        m_reports.append(event);
-    }
-
-    QStringList reports() const {
-        QMutexLocker locker(&m_lock);
-        return m_reports;
-    }
-    QList<int> blocks() const {
-        QMutexLocker locker(&m_lock);
-        return m_blocks;
-    }
-    int loudest() const {
-        QMutexLocker locker(&m_lock);
-        return m_loudest;
-    }
-
-private:
-    mutable QMutex m_lock;
-    QStringList m_reports;
-    QList<int> m_blocks;
-    int m_loudest = 0;
-};
-
 } // namespace
+
+using e2e::FakeLinePort;
+using e2e::soundLog;
 
 // Real-time speech on the null sound device and on a line, one voice object or several.
 class tst_SpVoice : public QObject {
@@ -66,7 +34,6 @@ private slots:
     void voicesDoNotCutEachOtherOff();
 
 private:
-    QStringList soundLog() const;
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -80,13 +47,6 @@ void tst_SpVoice::init() {
 void tst_SpVoice::cleanup() {
     LineAudioPort::withdraw(1000);
     m_home.reset();
-}
-
-QStringList tst_SpVoice::soundLog() const {
-    QFile file(m_home->filePath(QStringLiteral(".sound.log")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void tst_SpVoice::asyncSpeechOnNullDeviceEnds() {
@@ -176,8 +136,8 @@ void tst_SpVoice::speechIntoLineIsPacedAndReported() {
     voice->Speak(QStringLiteral("Welcome. You have two new messages."), 11);
     QVERIFY(ended.wait(Deadline));
 
-    QCOMPARE(port->reports(), QStringList({QStringLiteral("SAY Welcome. You have two new messages."),
-                                           QStringLiteral("SAYEND done")}));
+    QCOMPARE(port->events(), QStringList({QStringLiteral("SAY Welcome. You have two new messages."),
+                                          QStringLiteral("SAYEND done")}));
     const QList<int> blocks = port->blocks();
     QVERIFY(blocks.size() > 1);
     int total = 0;
@@ -217,7 +177,7 @@ void tst_SpVoice::voicesDoNotCutEachOtherOff() {
     const QStringList log = soundLog();
     QCOMPARE(log.count(QStringLiteral("SAYEND done")), 2);
     QVERIFY(!log.contains(QStringLiteral("SAYEND purged")));
-    QCOMPARE(port->reports().last(), QStringLiteral("SAYEND done"));
+    QCOMPARE(port->events().last(), QStringLiteral("SAYEND done"));
 }
 
 QTEST_GUILESS_MAIN(tst_SpVoice)

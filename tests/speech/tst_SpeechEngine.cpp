@@ -2,33 +2,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sndfile.h>
-
 #include "SpVoice.h"
 #include "SpeechEngine.h"
+#include "WaveFixtures.h"
 
 using speech::SpeechEngine;
 
-namespace {
-
-struct WaveInfo {
-    bool ok = false;
-    int rate = 0;
-    int channels = 0;
-    int format = 0;
-    qint64 frames = 0;
-};
-
-WaveInfo readWave(const QString& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return {};
-    sf_close(file);
-    return {true, info.samplerate, info.channels, info.format, qint64(info.frames)};
-}
-
-} // namespace
+using e2e::readWave;
 
 // The engine itself and speaking into wave files: no real-time audio involved.
 class tst_SpeechEngine : public QObject {
@@ -152,8 +132,8 @@ void tst_SpeechEngine::fileHoldsEightKilohertzMono() {
     const QString path = m_home.filePath(QStringLiteral("greeting.wav"));
     const qint64 frames = speakToFile(path, QStringLiteral("Please leave a message after the tone."), type);
     QVERIFY(frames > 8000); // over a second of speech
-    const WaveInfo info = readWave(path);
-    QVERIFY(info.ok);
+    const e2e::WaveData info = readWave(path);
+    QVERIFY(info.rate > 0);
     QCOMPARE(info.rate, 8000);
     QCOMPARE(info.channels, 1);
     QCOMPARE(info.format, SF_FORMAT_WAV | subformat);

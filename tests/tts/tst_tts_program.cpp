@@ -2,8 +2,6 @@
 #include <memory>
 #include <vector>
 
-#include <sndfile.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -13,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "SpeechEngine.h"
 #include "TtsProcess.h"
+#include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
 using namespace e2e;
@@ -27,24 +26,6 @@ const QString LongText =
 
 QString say(const QString& text) {
     return ChannelProtocol::ttsSay(text, 0, 0, 0, SAFT8kHz16BitMono);
-}
-
-struct WaveContents {
-    SF_INFO info{};
-    int loudest = 0;
-};
-
-WaveContents readWave(const QString& path) {
-    WaveContents wave;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &wave.info);
-    if (!file)
-        return wave;
-    std::vector<short> samples(std::size_t(wave.info.frames * wave.info.channels));
-    sf_read_short(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
-    for (const short sample : samples)
-        wave.loudest = std::max(wave.loudest, std::abs(int(sample)));
-    return wave;
 }
 
 } // namespace
@@ -178,12 +159,13 @@ void tst_tts_program::waveFile() {
     QVERIFY(m_tts->send(Tts::STW + u"Your call is important to us."_s));
     QVERIFY(!m_replies->waitFor(Tts::ENST.toString(), Deadline).isEmpty());
 
-    const WaveContents contents = readWave(wave);
-    QCOMPARE(contents.info.format, SF_FORMAT_WAV | encoding);
-    QCOMPARE(contents.info.samplerate, 8000);
-    QCOMPARE(contents.info.channels, 1);
-    QVERIFY2(contents.info.frames > 4000, "less than half a second of speech");
-    QVERIFY(contents.loudest > 1000);
+    const WaveData contents = readWave(wave);
+    QCOMPARE(contents.format, SF_FORMAT_WAV | encoding);
+    QCOMPARE(contents.rate, 8000);
+    QCOMPARE(contents.channels, 1);
+    QVERIFY2(contents.frames > 4000, "less than half a second of speech");
+    QVERIFY(std::any_of(contents.samples.begin(), contents.samples.end(),
+                        [](int16_t sample) { return std::abs(int(sample)) > 1000; }));
     QCOMPARE(finalEndCount(), 1);
     // Only the file heard it.
     QVERIFY(m_folder->soundLog().isEmpty());

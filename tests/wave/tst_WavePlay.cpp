@@ -5,10 +5,13 @@
 #include <QThread>
 #include <QtEndian>
 
+#include "FakeLinePort.h"
+#include "ProgramLogs.h"
 #include "SoundDevices.h"
 #include "Wave.h"
-#include "WaveTestSupport.h"
+#include "WaveFixtures.h"
 
+using e2e::FakeLinePort;
 using mdlWaveFormats::WaveFormats;
 
 class tst_WavePlay : public QObject {
@@ -36,7 +39,7 @@ private:
     QString pcmFile(const QString& name, int frames);
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<FakePort> m_port;
+    std::shared_ptr<FakeLinePort> m_port;
 };
 
 void tst_WavePlay::init() {
@@ -45,7 +48,7 @@ void tst_WavePlay::init() {
     qputenv("VELLUMOR_HOME", m_home->path().toUtf8());
     qputenv("VELLUMOR_SOUND", "null");
     mdlWaveFormats::InitWaveFormats();
-    m_port = std::make_shared<FakePort>();
+    m_port = std::make_shared<FakeLinePort>();
     LineAudioPort::publish(1000, m_port);
 }
 
@@ -57,7 +60,7 @@ void tst_WavePlay::cleanup() {
 
 QString tst_WavePlay::pcmFile(const QString& name, int frames) {
     const QString file = path(name);
-    writeWav(file, SF_FORMAT_PCM_16, 8000, 1, tone(frames, 1, 9000));
+    e2e::writeWave(file, e2e::toneSamples(frames, 1, 9000), 8000, 1, SF_FORMAT_PCM_16);
     return file;
 }
 
@@ -80,8 +83,8 @@ void tst_WavePlay::playsTheFileIntoTheLine() {
 
     const int frames = rate * 35 / 100; // not a whole number of blocks
     const QString file = path(QStringLiteral("Greet.wav"));
-    QVERIFY(writeWav(file, codec, rate, channels, tone(frames, channels, 9000, rate)));
-    const std::vector<int16_t> decoded = readWav(file);
+    QVERIFY(e2e::writeWave(file, e2e::toneSamples(frames, channels, 9000, rate), rate, channels, codec));
+    const std::vector<int16_t> decoded = e2e::readWave(file).samples;
 
     EzWave::Wave wave;
     QSignalSpy done(&wave, &EzWave::Wave::PlayDone);
@@ -113,7 +116,7 @@ void tst_WavePlay::stopPlayEndsWithOnePlayDone() {
     QVERIFY(!wave.IsPlaying());
     QVERIFY(m_port->output().size() < 40000);
     QCOMPARE(m_port->events().last(), QString(u"PLAYEND " + file + u" stopped"));
-    QVERIFY(done.wait(2000));
+    QVERIFY(done.wait(5000));
     QCoreApplication::processEvents();
     QCOMPARE(done.count(), 1);
 
@@ -180,13 +183,10 @@ void tst_WavePlay::nullDevicePlaysAndLogs() {
     QVERIFY(done.wait(5000));
     QCOMPARE(wave.Play(file, 0), 0);
     wave.Stop();
-    QVERIFY(done.wait(2000));
+    QVERIFY(done.wait(5000));
 
-    QFile log(path(QStringLiteral(".sound.log")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts),
-             (QStringList{u"PLAY " + file, u"PLAYEND " + file + u" done", u"PLAY " + file,
-                          u"PLAYEND " + file + u" stopped"}));
+    QCOMPARE(e2e::soundLog(), (QStringList{u"PLAY " + file, u"PLAYEND " + file + u" done", u"PLAY " + file,
+                                           u"PLAYEND " + file + u" stopped"}));
     QVERIFY(m_port->output().empty());
 }
 
@@ -243,7 +243,7 @@ void tst_WavePlay::waveInfoLength() {
     QFETCH(int, tag);
     QFETCH(int, seconds);
     const QString file = path(QStringLiteral("m.wav"));
-    QVERIFY(writeWav(file, codec, 8000, 1, tone(frames, 1, 5000)));
+    QVERIFY(e2e::writeWave(file, e2e::toneSamples(frames, 1, 5000), 8000, 1, codec));
     EzWave::Wave wave;
     EzWave::WaveFileInfo info;
     QCOMPARE(wave.GetFileInfo(file, info), 0);

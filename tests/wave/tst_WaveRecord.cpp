@@ -6,12 +6,14 @@
 #include <QThread>
 #include <QtEndian>
 
+#include "FakeLinePort.h"
 #include "Journal.h"
+#include "ProgramLogs.h"
 #include "Wave.h"
 #include "WaveFile.h"
 #include "WaveFixtures.h"
-#include "WaveTestSupport.h"
 
+using e2e::FakeLinePort;
 using mdlWaveFormats::WaveFormats;
 
 class tst_WaveRecord : public QObject {
@@ -37,7 +39,7 @@ private:
     QString path(const QString& name) const { return m_home->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<FakePort> m_port;
+    std::shared_ptr<FakeLinePort> m_port;
 };
 
 void tst_WaveRecord::init() {
@@ -51,7 +53,7 @@ void tst_WaveRecord::init() {
                                   source + u"->" + text + u'(' + QString::number(number) + u')');
     });
     mdlWaveFormats::InitWaveFormats();
-    m_port = std::make_shared<FakePort>();
+    m_port = std::make_shared<FakeLinePort>();
     LineAudioPort::publish(1000, m_port);
 }
 
@@ -80,7 +82,7 @@ void tst_WaveRecord::recordsInTheChosenFormat() {
     QFETCH(int, subtype);
     QFETCH(bool, journalled);
 
-    m_port->setInput(tone(2400, 1, 12000));
+    m_port->setInput(e2e::toneSamples(2400, 1, 12000));
     EzWave::Wave wave;
     QSignalSpy levels(&wave, &EzWave::Wave::Level);
     wave.LevelEvents = true;
@@ -91,9 +93,9 @@ void tst_WaveRecord::recordsInTheChosenFormat() {
     QCOMPARE(wave.StopRecord(), 0);
     QVERIFY(!wave.IsRecording());
 
-    int format = 0;
-    const std::vector<int16_t> samples = readWav(file, &format);
-    QCOMPARE(format & SF_FORMAT_SUBMASK, subtype);
+    const e2e::WaveData written = e2e::readWave(file);
+    const std::vector<int16_t>& samples = written.samples;
+    QCOMPARE(written.format & SF_FORMAT_SUBMASK, subtype);
     QVERIFY(samples.size() >= 2400);
     const int peak =
         std::abs(*std::max_element(samples.begin(), samples.begin() + 2400,
@@ -101,7 +103,7 @@ void tst_WaveRecord::recordsInTheChosenFormat() {
     QVERIFY2(peak > 8000, qPrintable(QString::number(peak)));
 
     // The header carries the table's record byte for byte, as far as the fmt chunk goes.
-    const QByteArray fmt = fmtChunk(file);
+    const QByteArray fmt = e2e::fmtChunk(file);
     const QByteArray record = mdlWaveFormats::serialise(WaveFormats[writtenEntry]);
     QVERIFY(fmt.size() >= 16);
     QCOMPARE(fmt, record.left(fmt.size()));
@@ -110,19 +112,16 @@ void tst_WaveRecord::recordsInTheChosenFormat() {
     QCOMPARE(info.Format, WaveFormats[writtenEntry]);
 
     QCOMPARE(m_port->events(), (QStringList{u"RECORD " + file, u"RECORDEND " + file}));
-    QFile journal(common::journalFile(QDate::currentDate(), QStringLiteral("_Sys.txt")));
-    QCOMPARE(journal.exists(), journalled);
-    if (journalled) {
-        QVERIFY(journal.open(QIODevice::ReadOnly));
-        QCOMPARE(journal.readAll().count("\r\n"), 1);
-    }
+    QCOMPARE(e2e::journalWritten(), journalled);
+    if (journalled)
+        QCOMPARE(e2e::journalText().count(u"\r\n"), 1);
 }
 
 void tst_WaveRecord::stopRecordLeavesACompleteFile() {
     EzWave::Wave wave;
     QSignalSpy levels(&wave, &EzWave::Wave::Level);
     wave.LevelEvents = true;
-    m_port->setInput(tone(80000, 1, 10000));
+    m_port->setInput(e2e::toneSamples(80000, 1, 10000));
     const QString file = path(QStringLiteral("gsm.wav"));
     QCOMPARE(wave.StartRecord(1000, file, WaveFormats[0], WaveFormats[3], 16000, true), 0);
     QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 3, 5000);
@@ -139,7 +138,7 @@ void tst_WaveRecord::stopRecordLeavesACompleteFile() {
     // Whole tenths were recorded; GSM 6.10 pads the last 320-sample frame when read back.
     QVERIFY(header->factSamples >= levels.count() * 800);
     QCOMPARE(header->factSamples % 800, 0);
-    const std::vector<int16_t> samples = readWav(file);
+    const std::vector<int16_t> samples = e2e::readWave(file).samples;
     QVERIFY(qint64(samples.size()) >= header->factSamples &&
             qint64(samples.size()) < header->factSamples + 320);
     QCOMPARE(wave.StopRecord(), qint32(EzWave::WaveNotActive));
@@ -158,7 +157,7 @@ void tst_WaveRecord::headerFollowsTheData() {
     const QString file = path(QStringLiteral("growing.wav"));
     EzWave::detail::WaveWriter writer;
     QCOMPARE(writer.open(file, WaveFormats[entry]), EzWave::detail::WaveWriter::OpenResult::Ok);
-    const std::vector<int16_t> block = tone(800, 1, 10000);
+    const std::vector<int16_t> block = e2e::toneSamples(800, 1, 10000);
     for (int i = 0; i < 25; ++i)
         QVERIFY(writer.write(block.data(), int(block.size())));
 
@@ -172,7 +171,7 @@ void tst_WaveRecord::headerFollowsTheData() {
 }
 
 void tst_WaveRecord::recordingGoesOnWhileTheOwnerBlocks() {
-    m_port->setInput(tone(4000, 1, 20000));
+    m_port->setInput(e2e::toneSamples(4000, 1, 20000));
     EzWave::Wave wave;
     QSignalSpy levels(&wave, &EzWave::Wave::Level);
     wave.LevelEvents = true;
@@ -188,7 +187,7 @@ void tst_WaveRecord::recordingGoesOnWhileTheOwnerBlocks() {
     QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 5, 2000);
     QCOMPARE(levels.first().at(0).toInt(), 93); // the tone peaks at 20000, -4.3 dBFS
     QCOMPARE(wave.StopRecord(), 0);
-    const std::vector<int16_t> samples = readWav(file);
+    const std::vector<int16_t> samples = e2e::readWave(file).samples;
     QVERIFY(samples.size() >= 4000);
     QVERIFY(*std::max_element(samples.begin() + 3200, samples.begin() + 4000) > 15000);
 }
@@ -216,7 +215,7 @@ void tst_WaveRecord::levelScale() {
 
 void tst_WaveRecord::levelEventsFollowTheLine() {
     // Four loud tenths, then the line falls silent.
-    m_port->setInput(tone(3200, 1, 32000));
+    m_port->setInput(e2e::toneSamples(3200, 1, 32000));
     EzWave::Wave wave;
     QSignalSpy levels(&wave, &EzWave::Wave::Level);
     QCOMPARE(
@@ -234,7 +233,7 @@ void tst_WaveRecord::levelEventsFollowTheLine() {
 }
 
 void tst_WaveRecord::cutSilenceLeavesQuietBlocksOut() {
-    m_port->setInput(tone(4000, 1, 20000)); // five loud blocks
+    m_port->setInput(e2e::toneSamples(4000, 1, 20000)); // five loud blocks
     EzWave::Wave wave;
     QSignalSpy levels(&wave, &EzWave::Wave::Level);
     wave.LevelEvents = true;
@@ -244,7 +243,7 @@ void tst_WaveRecord::cutSilenceLeavesQuietBlocksOut() {
     QCOMPARE(wave.StartRecord(1000, file, WaveFormats[0], WaveFormats[0], 8000, true), 0);
     QTRY_VERIFY_WITH_TIMEOUT(levels.count() >= 8, 5000);
     QCOMPARE(wave.StopRecord(), 0);
-    QCOMPARE(readWav(file).size(), std::size_t(4000));
+    QCOMPARE(e2e::readWave(file).samples.size(), std::size_t(4000));
 }
 
 void tst_WaveRecord::recordErrors() {
@@ -284,11 +283,9 @@ void tst_WaveRecord::soundCardRecordOnTheNullDevice() {
     QCOMPARE(levels.first().at(0).toInt(), 0);
     QCOMPARE(wave.StopRecord(), 0);
     QVERIFY(!wave.IsMonitoring());
-    QVERIFY(readWav(file).size() >= 1600);
+    QVERIFY(e2e::readWave(file).samples.size() >= 1600);
 
-    QFile log(path(QStringLiteral(".sound.log")));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(log.readAll()), QString(u"RECORD " + file + u'\n'));
+    QCOMPARE(e2e::soundLog(), QStringList{u"RECORD " + file});
 }
 
 QTEST_GUILESS_MAIN(tst_WaveRecord)

@@ -16,6 +16,7 @@
 #include "DunlivoProcess.h"
 #include "Journal.h"
 #include "ProgramFolder.h"
+#include "ProgramLogs.h"
 #include "WebClient.h"
 
 using namespace Qt::StringLiterals;
@@ -228,12 +229,15 @@ void tst_WebE2E::journalPage() {
     QVERIFY(startService());
     QCOMPARE(exchange(m_port, "GET /x</textarea><script>alert(1)</script> HTTP/1.0\r\n\r\n").status, 404);
 
-    const QString today = QFileInfo(common::journalFile(QDate::currentDate(), u"_WWW.txt"_s)).fileName();
+    // The day files the line service wrote to, whichever day that was: the newest of their kind.
+    const QStringList webDays = e2e::journalFileNames(u"_WWW.txt"_s);
+    const QStringList sysDays = e2e::journalFileNames();
+    QVERIFY(!webDays.isEmpty() && !sysDays.isEmpty());
+    const QString today = webDays.last();
     const Run page = run(u"curl"_s, {u"-sS"_s, url(u"/Journal?dt="_s + today)});
     const QString text = QString::fromUtf8(page.out);
     // Newest first, undated last.
-    const qsizetype todaySys = text.indexOf(
-        u">"_s + QFileInfo(common::journalFile(QDate::currentDate(), u"_Sys.txt"_s)).fileName() + u"<"_s);
+    const qsizetype todaySys = text.indexOf(u">"_s + sysDays.last() + u"<"_s);
     const qsizetype feb3 = text.indexOf(u">2-3-2006_WWW.txt<"_s);
     const qsizetype feb1 = text.indexOf(u">2-1-2006_Sys.txt<"_s);
     const qsizetype notes = text.indexOf(u">notes.txt<"_s);

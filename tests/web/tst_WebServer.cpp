@@ -19,6 +19,7 @@
 #include "FolderKey.h"
 #include "Journal.h"
 #include "ProgramFolder.h"
+#include "ProgramLogs.h"
 #include "WebClient.h"
 #include "frmHTTP.h"
 #include "frmMain.h"
@@ -494,8 +495,8 @@ void tst_WebServer::requestTextIsJournalledOnOneLine() {
                                   u"Authorization: Basic \\r\\n\\r\\n"_s),
              qPrintable(lines.at(0)));
 
-    const QByteArray name =
-        QFileInfo(common::journalFile(QDate::currentDate(), u"_WWW.txt"_s)).fileName().toUtf8();
+    // The day file the server wrote to, whichever day that was.
+    const QByteArray name = e2e::journalFileNames(u"_WWW.txt"_s).value(0).toUtf8();
     const Response page = get(m_port, "/Journal?dt=" + name);
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("GET /x&lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt; HTTP/1.0"));

@@ -25,7 +25,11 @@ QString DunlivoProcess::executable() {
 }
 
 bool DunlivoProcess::start(const QStringList& extraEnvironment) {
-    return launch({u"-gc"_s}, extraEnvironment);
+    return startWithArguments({u"-gc"_s}, extraEnvironment);
+}
+
+bool DunlivoProcess::startWithArguments(const QStringList& arguments, const QStringList& extraEnvironment) {
+    return launch(arguments, extraEnvironment);
 }
 
 bool DunlivoProcess::waitLoaded(int deadlineMs) {
@@ -63,9 +67,11 @@ QString DunlivoProcess::waitStarted(int deadlineMs, ChannelTap* reports) {
 }
 
 bool DunlivoProcess::stop(int deadlineMs) {
-    return end(
-        [this] { m_sender->send(ChannelProtocol::ProcessChannel, ChannelProtocol::UNLOAD.toString()); },
-        "UNLOAD", deadlineMs);
+    return end([this] { sendProcessCommand(ChannelProtocol::UNLOAD.toString()); }, "UNLOAD", deadlineMs);
+}
+
+bool DunlivoProcess::sendProcessCommand(const QString& text) {
+    return m_sender->send(ChannelProtocol::ProcessChannel, text);
 }
 
 } // namespace e2e

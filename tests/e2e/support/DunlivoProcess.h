@@ -24,6 +24,8 @@ public:
 
     // Starts the program; false when it could not be started.
     bool start(const QStringList& extraEnvironment = {});
+    // As start, with other command-line arguments than "-gc" (none: as the service manager would).
+    bool startWithArguments(const QStringList& arguments, const QStringList& extraEnvironment = {});
 
     // The main form is up: its process channel (105) takes connections. False when the deadline passed
     // or the program ended first.
@@ -38,6 +40,9 @@ public:
     // "UNLOAD" on 105, then waits for the exit; kills the program when the deadline passes.
     // True when it ended by itself with exit code 0.
     bool stop(int deadlineMs = 15000);
+
+    // One of the desktop program's texts to the line service's main form (105); true when taken.
+    bool sendProcessCommand(const QString& text);
 
     // The built executable.
     static QString executable();

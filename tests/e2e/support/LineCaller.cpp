@@ -50,10 +50,26 @@ bool LineCaller::waitConnected(int deadlineMs) {
 }
 
 bool LineCaller::send(const QString& command) {
+    return send(command.toUtf8());
+}
+
+bool LineCaller::send(const QByteArray& command) {
     if (!isConnected())
         return false;
-    m_socket.write(command.toUtf8() + '\n');
+    m_socket.write(command + '\n');
     return m_socket.flush() || m_socket.bytesToWrite() == 0;
+}
+
+std::optional<QStringList> LineCaller::sync(int deadlineMs) {
+    static const QString marker = u"MARK"_s;
+    if (!send(marker))
+        return std::nullopt;
+    if (waitFor(u"ERROR unknown command "_s + marker, deadlineMs).isEmpty())
+        return std::nullopt;
+    QStringList before;
+    for (qsizetype i = 0; i < m_next - 1; ++i)
+        before << m_received[i].text;
+    return before;
 }
 
 void LineCaller::readLines() {
@@ -63,6 +79,7 @@ void LineCaller::readLines() {
             raw.chop(1);
         Event event;
         event.connection = m_connection;
+        event.raw = raw;
         const qsizetype space = raw.indexOf(u' ');
         bool timed = false;
         const qint64 ms = raw.left(space).toLongLong(&timed);

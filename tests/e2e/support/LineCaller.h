@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QLocalSocket>
 #include <QString>
 #include <QStringList>
@@ -7,9 +9,9 @@
 
 namespace e2e {
 
-// The far end of a simulated line (the caller), as an end-to-end test plays it. Connects to the
-// line's socket, and keeps trying while the socket is not there yet or after the line service let
-// it go, so it may be made before the line service starts. Every event line is recorded.
+// The far end of a simulated line (the caller), as a test plays it. Connects to the line's socket,
+// and keeps trying while the socket is not there yet or after its holder let it go (or refused it as
+// busy), so it may be made before the line opens. Every event line is recorded.
 class LineCaller {
     Q_DISABLE_COPY_MOVE(LineCaller)
 
@@ -18,6 +20,7 @@ public:
         qint64 ms = 0;      // the line's time prefix: milliseconds since this connection began
         QString text;       // the event without its prefix ("PLAY /path/Greets/Hello.wav")
         int connection = 0; // which connection it came on (1 = first); each starts with OPENED or CLOSED
+        QString raw;        // the line as received, time prefix included
     };
 
     // The socket of line `line` in the program folder named by VELLUMOR_HOME, or in `programFolder`.
@@ -31,8 +34,16 @@ public:
     bool waitConnected(int deadlineMs = 10000);
 
     // One command line to the line ("OFFER", "RING", "CID 5551234\tAnn", "AUDIO /tmp/x.wav",
-    // "HANGUP"); false when not connected.
+    // "HANGUP"); false when not connected. The bytes form sends them as they stand (UTF-8 or not).
     bool send(const QString& command);
+    bool send(const QByteArray& command);
+    bool send(const char* command) { return send(QByteArray(command)); }
+
+    // A marker: a command the line refuses at once, and its refusal. The line handles commands in
+    // order and writes its events in order, so once the refusal is here, every event of what the
+    // line did before it took the marker has arrived too. Returns the events received before the
+    // refusal (consumed, as by waitFor); nothing when it did not come by the deadline.
+    std::optional<QStringList> sync(int deadlineMs = 10000);
 
     // The first event not consumed yet (in arrival order) that is `eventPrefix` or starts with it
     // followed by a blank: "PLAY" matches "PLAY /a.wav" but not "PLAYEND /a.wav". Everything before

@@ -1,12 +1,14 @@
 #include "ProgramFolder.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
-#include "Journal.h"
-#include "RegistryRoutines.h"
+#include "ProgramLogs.h"
+#include "SettingValues.h"
 
 using namespace Qt::StringLiterals;
 
@@ -95,35 +97,41 @@ QString ProgramFolder::dayFolder(QDate day) const {
     return path(day.toString(u"'Data/Log/'yyyy/MM/dd"_s));
 }
 
+QList<QDate> ProgramFolder::callDays() const {
+    QList<QDate> days;
+    const QDir log(path(u"Data/Log"_s));
+    QDirIterator it(log.path(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QDate day = QDate::fromString(log.relativeFilePath(it.next()), u"yyyy/MM/dd"_s);
+        if (day.isValid())
+            days.append(day);
+    }
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
 bool ProgramFolder::setting(const QString& subkey, const QString& name, const QString& value) const {
-    return RegistryRoutines(subkey).SetRegistryValue(name, value);
+    return setSetting(subkey, name, value);
 }
 
 bool ProgramFolder::removeSetting(const QString& subkey, const QString& name) const {
-    RegistryRoutines settings(subkey);
-    settings.DeleteValue(name);
-    return !settings.GetRegistryValue(name).isValid();
+    return e2e::removeSetting(subkey, name);
 }
 
 bool ProgramFolder::setProtected(const QString& subkey, const QString& name, const QString& value) const {
-    return RegistryRoutines(subkey).SetProtectedRegistryValue(name, value);
+    return setProtectedSetting(subkey, name, value);
 }
 
 QString ProgramFolder::settingValue(const QString& subkey, const QString& name) const {
-    return RegistryRoutines(subkey).GetRegistryValue(name).toString();
+    return e2e::settingValue(subkey, name);
 }
 
 QString ProgramFolder::journalText(const QString& kind) const {
-    const QString name = QFileInfo(common::journalFile(QDate::currentDate(), kind)).fileName();
-    QFile file(path(u"Journal/"_s + name));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return e2e::journalText(kind);
 }
 
 QStringList ProgramFolder::soundLog() const {
-    QFile file(path(u".sound.log"_s));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return e2e::soundLog();
 }
 
 } // namespace e2e

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,9 @@ public:
 
     // Data/Log/yyyy/MM/dd, where the line service keeps that day's calls.
     QString dayFolder(QDate day = QDate::currentDate()) const;
+    // The days that have a day folder, oldest first. The line service makes the folder of a call's day
+    // when the call comes in, so a test takes the day from here rather than from the clock.
+    QList<QDate> callDays() const;
 
     // REG_SZ value under the product key's subkey ("Answer\\TabAnsweringMachine"); the key must exist
     // (every key the programs use is seeded). True when written.
@@ -51,8 +55,8 @@ public:
     // A stored value as text; empty when missing.
     QString settingValue(const QString& subkey, const QString& name) const;
 
-    // Today's journal of that kind (Journal/<M-d-yyyy>_Sys.txt by default) as text; empty when there is
-    // none.
+    // The journal of that kind (Journal/<M-d-yyyy>_Sys.txt by default), every day of it, as text; empty
+    // when there is none.
     QString journalText(const QString& kind = QStringLiteral("_Sys.txt")) const;
     // The null sound device's log (.sound.log), one operation a line.
     QStringList soundLog() const;

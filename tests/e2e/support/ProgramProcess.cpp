@@ -27,6 +27,7 @@ ProgramProcess::ProgramProcess(const QString& program) : m_program(program) {
 
 ProgramProcess::~ProgramProcess() {
     if (isRunning()) {
+        thaw();
         m_stopping = true;
         m_process.kill();
         m_process.waitForFinished(5000);
@@ -51,6 +52,7 @@ bool ProgramProcess::launch(const QStringList& arguments, const QStringList& ext
     m_process.setWorkingDirectory(common::appPath());
     m_stopping = false;
     m_logged = false;
+    m_frozen = false;
     m_errors.clear();
     m_process.start(executable(m_program), arguments);
     if (!m_process.waitForStarted()) {
@@ -68,6 +70,7 @@ bool ProgramProcess::waitEnded(int deadlineMs) {
 bool ProgramProcess::end(const std::function<void()>& ask, const char* request, int deadlineMs) {
     if (!isRunning())
         return endedWell();
+    thaw();
     m_stopping = true;
     ask();
     // The event loop keeps running, so taps still collect what the program says on its way out.
@@ -108,6 +111,17 @@ int ProgramProcess::openFiles() const {
     const QDir fds(u"/proc/"_s + QString::number(m_process.processId()) + u"/fd"_s);
     return fds.exists() ? int(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size())
                         : -1;
+}
+
+bool ProgramProcess::freeze() {
+    m_frozen = isRunning() && ::kill(pid_t(m_process.processId()), SIGSTOP) == 0;
+    return m_frozen;
+}
+
+bool ProgramProcess::thaw() {
+    if (m_frozen && ::kill(pid_t(m_process.processId()), SIGCONT) == 0)
+        m_frozen = false;
+    return !m_frozen;
 }
 
 QString ProgramProcess::errorOutput() {

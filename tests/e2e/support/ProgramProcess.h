@@ -38,6 +38,11 @@ public:
     // The files the program holds open now; -1 when it cannot be told.
     int openFiles() const;
 
+    // Stops the program where it stands (SIGSTOP) and lets it go on again (SIGCONT): what it sent
+    // before the freeze still arrives, nothing after it can. Ending it lets a frozen program go on first.
+    bool freeze();
+    bool thaw();
+
     // The built executable of a program.
     static QString executable(const QString& program);
 
@@ -56,6 +61,7 @@ private:
     QByteArray m_errors;
     bool m_stopping = false;
     bool m_logged = false;
+    bool m_frozen = false;
     // Last, so it goes first: its end is reported to handlers that use the members above.
     QProcess m_process;
 };

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
-#include <vector>
-
-#include <sndfile.h>
 
 #include <QFile>
 #include <QtEndian>
@@ -15,37 +11,77 @@ namespace e2e {
 
 namespace {
 
-constexpr int SampleRate = 8000;
-
-bool writeSamples(const QString& path, const std::vector<int16_t>& samples) {
-    SF_INFO info{};
-    info.samplerate = SampleRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    const sf_count_t written = sf_write_short(file, samples.data(), sf_count_t(samples.size()));
-    return sf_close(file) == 0 && written == sf_count_t(samples.size());
-}
+constexpr int LineRate = 8000;
 
 std::size_t frames(double seconds) {
-    return seconds > 0 ? std::size_t(std::llround(seconds * SampleRate)) : 0;
+    return seconds > 0 ? std::size_t(std::llround(seconds * LineRate)) : 0;
+}
+
+std::vector<int16_t> sine(std::size_t count, int channels, double peak, double frequencyHz, int rate) {
+    std::vector<int16_t> samples(count * std::size_t(channels));
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto value =
+            int16_t(std::lround(peak * std::sin(2.0 * std::numbers::pi * frequencyHz * double(i) / rate)));
+        std::fill_n(samples.begin() + std::ptrdiff_t(i * channels), channels, value);
+    }
+    return samples;
 }
 
 } // namespace
 
 bool writeTone(const QString& path, double seconds, double amplitude, double frequencyHz) {
-    std::vector<int16_t> samples(frames(seconds));
-    const double peak = std::clamp(amplitude, 0.0, 1.0) * 32767.0;
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(
-            std::lround(peak * std::sin(2.0 * std::numbers::pi * frequencyHz * double(i) / SampleRate)));
-    return writeSamples(path, samples);
+    return writeWave(
+        path, sine(frames(seconds), 1, std::clamp(amplitude, 0.0, 1.0) * 32767.0, frequencyHz, LineRate));
 }
 
 bool writeSilence(const QString& path, double seconds) {
-    return writeSamples(path, std::vector<int16_t>(frames(seconds), 0));
+    return writeWave(path, std::vector<int16_t>(frames(seconds), 0));
+}
+
+std::vector<int16_t> toneSamples(int frames, int channels, int amplitude, int rate) {
+    return sine(std::size_t(std::max(frames, 0)), channels, amplitude, 440.0, rate);
+}
+
+bool writeWave(const QString& path, const std::vector<int16_t>& samples, int rate, int channels, int codec) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | codec;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const sf_count_t count = sf_count_t(samples.size()) / channels;
+    const bool written = sf_writef_short(file, samples.data(), count) == count;
+    return sf_close(file) == 0 && written;
+}
+
+WaveData readWave(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    WaveData wave;
+    wave.rate = info.samplerate;
+    wave.channels = info.channels;
+    wave.format = info.format;
+    wave.frames = info.frames;
+    wave.samples.resize(std::size_t(info.frames * info.channels));
+    wave.samples.resize(std::size_t(sf_readf_short(file, wave.samples.data(), info.frames) * info.channels));
+    sf_close(file);
+    return wave;
+}
+
+QByteArray fmtChunk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.indexOf("fmt ");
+    if (at < 0 || at + 8 > bytes.size())
+        return {};
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at + 4);
+    const int size = p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24;
+    return bytes.mid(at + 8, size);
 }
 
 std::optional<WaveHeaderClaim> waveHeaderClaim(const QString& path) {

@@ -1,7 +1,7 @@
-// Test helper: records how it was started. argv[1] is the output path; it writes
-// <out>.status (its pid, session id, the SigBlk/SigIgn lines of /proc/self/status, its open
-// descriptors), then <out>
-// (every argument after argv[1], each ended by NUL), each through a rename so a reader sees whole files.
+// Test helper standing in for a program that the programs start (a forwarding program): records how
+// it was started. argv[1] is the output path; it writes <out>.status (its pid, session id, the
+// SigBlk/SigIgn lines of /proc/self/status, its open descriptors), then <out> (every argument after
+// argv[1], each ended by NUL), each through a rename so a reader sees whole files.
 #include <cstdio>
 #include <fstream>
 #include <string>
