@@ -1,8 +1,11 @@
 #include "SysTray.h"
 
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 #include "ProgramIcon.h"
+
+using namespace Qt::StringLiterals;
 
 namespace gui {
 
@@ -12,11 +15,30 @@ namespace {
 constexpr qsizetype TipLimit = 127;
 constexpr qsizetype BalloonTextLimit = 255;
 constexpr qsizetype BalloonTitleLimit = 63;
+// The program's file description, the tip of a newly added icon.
+constexpr QStringView FileDescription = u"Vellumor Voice Mail Center.";
+
+QIcon emptyIcon() {
+    QPixmap clear(32, 32);
+    clear.fill(Qt::transparent);
+    return QIcon(clear);
+}
 
 class QtSysTray final : public frmSysTray {
 public:
     QtSysTray() : m_icon(programIcon()) {
-        m_icon.setToolTip(QStringLiteral("Vellumor Voice Mail Center."));
+        m_icon.setToolTip(FileDescription.toString());
+        // The platform reports a click, not its button's down and up: each click is both, in order.
+        connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            const int button = reason == QSystemTrayIcon::Trigger   ? LeftButton
+                               : reason == QSystemTrayIcon::Context ? RightButton
+                                                                    : 0;
+            if (button == 0)
+                return;
+            emit SysTrayMouseDown(button);
+            emit SysTrayMouseUp(button);
+        });
+        connect(&m_icon, &QSystemTrayIcon::messageClicked, this, &frmSysTray::BalloonClicked);
         m_icon.show();
     }
 
@@ -27,7 +49,18 @@ public:
             return;
         const QSystemTrayIcon::MessageIcon icon =
             eIcon == IconWarning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information;
-        m_icon.showMessage(sTitle.left(BalloonTitleLimit), sMessage.left(BalloonTextLimit), icon, lTimeOutMs);
+        m_icon.showMessage(balloonMarkup(sTitle.left(BalloonTitleLimit)),
+                           balloonMarkup(sMessage.left(BalloonTextLimit)), icon, lTimeOutMs);
+    }
+
+protected:
+    void showIcon(bool bProgramIcon) override { m_icon.setIcon(bProgramIcon ? programIcon() : emptyIcon()); }
+
+    void readd() override {
+        m_icon.hide();
+        m_icon.setIcon(programIcon());
+        m_icon.setToolTip(FileDescription.toString());
+        m_icon.show();
     }
 
 private:
@@ -36,8 +69,35 @@ private:
 
 } // namespace
 
+void frmSysTray::CloseBalloone() {
+    readd();
+    m_iconShown = true;
+}
+
+void frmSysTray::IconHandle(bool bProgramIcon) {
+    if (bProgramIcon == m_iconShown)
+        return;
+    m_iconShown = bProgramIcon;
+    showIcon(bProgramIcon);
+}
+
 std::unique_ptr<frmSysTray> makeQtSysTray() {
     return std::make_unique<QtSysTray>();
+}
+
+QString balloonMarkup(const QString& sText) {
+    // A text without "<" reads as plain text everywhere. One with it is written as markup whose
+    // entities stand for its characters (Qt takes a text with "&lt;" for markup too), every blank
+    // after a blank kept as a no-break space, since markup runs blanks together.
+    if (!sText.contains(u'<'))
+        return sText;
+    QString markup;
+    QChar previous;
+    for (const QChar c : sText.toHtmlEscaped()) {
+        markup += c == u' ' && previous == u' ' ? u"&nbsp;"_s : QString(c);
+        previous = c;
+    }
+    return markup;
 }
 
 } // namespace gui

@@ -49,10 +49,19 @@ extern qint32 lAnimateVal;
 extern bool bClosePersonalAfter;
 extern qint32 lClosePersonalAfter;
 extern qint32 lNewCallsCount; // calls ended since the user last looked (service manager, main window)
-extern qint32 lCol;           // sorted column of the calls grid
-extern QString g_sColOrder;   // "DESC" or empty
-extern qint32 lSoundDev;      // sound device for playing and recording (main window, Properties)
-extern QString sLastDate;     // the short date of the last day change the main window's clock saw
+// Once per call (service manager): the incoming-call and end-of-call notifications were given, the
+// end of the call was acted on.
+extern bool bInCallActionsDone;
+extern bool bEndActionsDone;
+extern bool bIdleHandled;
+// The dialer's call under way: a standard or a recorded outgoing call, and its seconds so far.
+extern bool bCallOutStandard;
+extern bool bCallOutRecord;
+extern qint32 lCallOutSeconds;
+extern qint32 lCol;         // sorted column of the calls grid
+extern QString g_sColOrder; // "DESC" or empty
+extern qint32 lSoundDev;    // sound device for playing and recording (main window, Properties)
+extern QString sLastDate;   // the short date of the last day change the main window's clock saw
 
 // Waits, texts and message boxes ----------------------------------------------------------------------
 

@@ -6,14 +6,20 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
 
 #include "Fixture.h"
 #include "Forms.h"
+#include "RegistryRoutines.h"
 #include "frmLog.h"
 #include "frmMain.h"
+#include "frmMessenger.h"
+#include "frmProc.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 
@@ -35,6 +41,60 @@ bool saveMainWindow(const QString& file) {
     return save(forms.Main(), file);
 }
 
+// A contact's picture as a user might pick one: a head and shoulders on a soft background.
+QPixmap samplePicture() {
+    QPixmap picture(89, 89);
+    picture.fill(QColor(0xdd, 0xe8, 0xf3));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x6b, 0x8c, 0xb0));
+    painter.drawEllipse(QRectF(29, 14, 31, 31));
+    painter.drawEllipse(QRectF(14, 50, 61, 60));
+    return picture;
+}
+
+// The call card as an ended call fills it, in the look the settings give.
+bool saveCallCard(const QString& file, const QString& style) {
+    RegistryRoutines look(u"Events\\Advanced"_s);
+    look.SetRegistryValue(u"Style"_s, style);
+    // Colours as the platform stores them, red in the lowest byte: dark green, pale yellow, dark grey.
+    look.SetRegistryValue(u"picTitle"_s, u"25600"_s);
+    look.SetRegistryValue(u"picBG"_s, u"14745599"_s);
+    look.SetRegistryValue(u"picFont"_s, u"4210752"_s);
+    QPointer<gui::frmMessenger> card = new gui::frmMessenger;
+    card->lblTitle->setText(u"2 "_s + gui::mdlTrans::sTrans(790));
+    card->lblContact->setText(u"Ann Example"_s);
+    card->lblCallerName->setText(u"Ann"_s);
+    card->lblCallerNumber->setText(u"5551234"_s);
+    card->Display();
+    card->imgContact->setPixmap(samplePicture());
+    QApplication::processEvents();
+    const bool saved = card->grab().save(file);
+    delete card;
+    return saved;
+}
+
+// The sample texts the Events window's preview shows.
+bool saveCardPreview(const QString& file) {
+    RegistryRoutines(u"Events\\Advanced"_s).SetRegistryValue(u"Style"_s, u"Default"_s);
+    QPointer<gui::frmMessenger> card = new gui::frmMessenger;
+    card->lblTitle->setText(gui::mdlTrans::sTrans(802));
+    card->bTest = true;
+    card->Display();
+    QApplication::processEvents();
+    const bool saved = card->grab().save(file);
+    delete card;
+    return saved;
+}
+
+// The service manager's window, as Shift and a right click on "Run as a service" open it.
+bool saveServiceManager(const QString& file) {
+    gui::frmProc window;
+    window.Load();
+    return save(window, file);
+}
+
 struct Screen {
     QString name;
     bool rightToLeft;
@@ -47,11 +107,19 @@ QList<Screen> screens() {
         gui::frmLog window;
         return save(window, file);
     };
+    const auto card = [](const QString& file) { return saveCallCard(file, u"Default"_s); };
+    const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     return {
         {u"frmMain"_s, false, saveMainWindow},
         {u"frmLog"_s, false, journal},
+        {u"frmMessenger"_s, false, card},
+        {u"frmMessenger-personal"_s, false, personalCard},
+        {u"frmMessenger-preview"_s, false, saveCardPreview},
+        {u"frmProc"_s, false, saveServiceManager},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmLog-rtl"_s, true, journal},
+        {u"frmMessenger-rtl"_s, true, card},
+        {u"frmProc-rtl"_s, true, saveServiceManager},
     };
 }
 

@@ -16,6 +16,7 @@ Forms::~Forms() {
     if (IsMainLoaded() && !m_main->IsUnloaded())
         m_main->ExitApp();
     UnloadWorkerWindows();
+    m_proc.reset();
 }
 
 void Forms::PrepareMain() {
@@ -34,18 +35,19 @@ bool Forms::IsMainLoaded() const {
     return m_main && m_main->IsLoaded();
 }
 
-void Forms::LoadWorkerWindows() {
+void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_main.get());
     m_contact = std::make_unique<frmContact>(m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>();
-    m_proc = std::make_unique<frmProc>();
+    m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
     m_proc->Load();
 }
 
 void Forms::UnloadWorkerWindows() {
-    m_proc.reset();
+    if (m_proc)
+        m_proc->Unload();
     m_mapi.reset();
     m_events.reset();
     m_contact.reset();

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include "Process.h"
 #include "SysTray.h"
 
 namespace gui {
@@ -12,6 +13,7 @@ namespace gui {
 class frmAnsweringMode;
 class frmContact;
 class frmEvents;
+class MainWindowLink;
 class frmMAPI;
 class frmMain;
 class frmProc;
@@ -21,10 +23,12 @@ class frmProperties;
 // windows, keeps them while the program runs and unloads them at the exit.
 class Forms final {
 public:
-    // What the windows are given from outside: the tray component and the clock.
+    // What the windows are given from outside: the tray component, the clock and what starts the line
+    // service's program.
     struct Parts {
         SysTrayFactory makeSysTray = makeQtSysTray;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::shared_ptr<process::Launcher> launcher = std::make_shared<process::Launcher>();
     };
 
     explicit Forms(Parts parts);
@@ -40,11 +44,13 @@ public:
     // Makes the main window's controls without loading it: nothing is read, written or shown yet.
     void PrepareMain();
 
-    // The worker windows, in the order the main window's load makes them; unloaded all together.
-    void LoadWorkerWindows();
+    // The worker windows, in the order the main window's load makes them; unloaded all together. The
+    // service manager is unloaded but kept until the owner goes, since the exit may come in the middle
+    // of its own work.
+    void LoadWorkerWindows(MainWindowLink& main);
     void UnloadWorkerWindows();
 
-    // The service manager; null before the main window's load made it and after the exit.
+    // The service manager; null before the main window's load made it.
     frmProc* Proc() const { return m_proc.get(); }
 
     const Parts& parts() const { return m_parts; }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include "AppPaths.h"
 #include "ChannelProtocol.h"
@@ -67,6 +68,10 @@ frmMain::frmMain(Forms& forms) : m_forms(forms), m_ui(std::make_unique<Ui::frmMa
     m_ui->PicCallsList->installEventFilter(this);
     tmrStatus.setInterval(1000);
     connect(&tmrStatus, &QTimer::timeout, this, &frmMain::tmrStatus_Timer);
+    tmrBlink.setParent(this);
+    tmrBlink.setObjectName(u"tmrBlink"_s);
+    tmrBlink.setInterval(700);
+    connect(&tmrBlink, &QTimer::timeout, this, &frmMain::tmrBlink_Timer);
     connect(m_ui->Hide, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->Exit, &QAction::triggered, this, &frmMain::ExitApp);
 }
@@ -85,6 +90,9 @@ void frmMain::Load() {
     ApplyTexts();
     m_frmSysTray = m_forms.parts().makeSysTray();
     m_frmSysTray->setToolTip(mdlFunctions::sAppName);
+    connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseDown, this, &frmMain::m_frmSysTray_SysTrayMouseDown);
+    connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseUp, this, &frmMain::StopBlink);
+    connect(m_frmSysTray.get(), &frmSysTray::BalloonClicked, this, &frmMain::m_frmSysTray_BalloonClicked);
     Wave1.Initialize();
 
     RegistryRoutines settings(u"Properties\\TabDevices"_s);
@@ -120,7 +128,7 @@ void frmMain::Load() {
     mdlFunctions::g_sColOrder =
         m_settings.GetRegistryValue(u"g_sColOrder"_s).toString() == u"DESC" ? u"DESC"_s : QString();
 
-    m_forms.LoadWorkerWindows();
+    m_forms.LoadWorkerWindows(*this);
     // The program starts on the recent calls.
     mdlCallsList::FillLastView(m_grid, *this);
     mdlFunctions::bLoading = false;
@@ -283,6 +291,9 @@ void frmMain::showEvent(QShowEvent* event) {
         QSplitter* splitter = m_ui->splitter;
         splitter->setSizes({m_treeWidth, qMax(0, splitter->width() - m_treeWidth - splitter->handleWidth())});
         m_shown = true;
+        // Each time the window is drawn anew (shown or uncovered) the user has looked.
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
 }
@@ -292,6 +303,7 @@ void frmMain::ShutDown() {
         return;
     m_unloaded = true;
     tmrStatus.stop();
+    tmrBlink.stop();
     mdlFunctions::bAppExiting = true;
     RegistryRoutines general(u"Properties\\TabGeneral"_s);
     // Only a recycle folder that has its record file is emptied.

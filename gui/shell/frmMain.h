@@ -9,6 +9,7 @@
 #include "CallsGridModel.h"
 #include "CallsWindow.h"
 #include "FolderTreeModel.h"
+#include "MainWindowLink.h"
 #include "RegistryRoutines.h"
 #include "SysTray.h"
 #include "Tapi.h"
@@ -27,8 +28,9 @@ class Forms;
 
 // The main window: the desktop program's one visible frame and the owner of its life. Its load builds
 // the frame, reads the cached settings, loads the worker windows and puts itself where it was; closing
-// it only hides it, and ExitApp shuts the program down in order with the layout saved.
-class frmMain final : public QMainWindow, private CallsWindow {
+// it only hides it, and ExitApp shuts the program down in order with the layout saved. It owns the
+// tray icon, which blinks after calls until the user looks.
+class frmMain final : public QMainWindow, private CallsWindow, private MainWindowLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 
@@ -49,12 +51,17 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
     // Sets the exit flag and unloads the window: the program shuts down.
-    void ExitApp();
+    void ExitApp() override;
     // The shut-down has run.
     bool IsUnloaded() const { return m_unloaded; }
 
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
+
+    // A tray balloon with the information icon for 30 seconds.
+    void DisplayBallonCallSetails(const QString& sTitle, const QString& sMsg) override;
+    // Opens the call controller during a call.
+    void DisplayCallControl(bool bModal) override;
 
 signals:
     // The shut-down has run: the program ends.
@@ -78,6 +85,21 @@ private:
     void refreshFolderCaption(const QString& folderKey) override;
     void showSelectedFolderAgain() override;
 
+    // What the service manager drives here.
+    void SetLinePanelText(const QString& text) override;
+    void SetLineButton(const QString& caption, int image) override;
+    frmSysTray& SysTray() override;
+    void StartBlink() override;
+    void ShowMainWindow() override;
+    void ReloadShownFolder() override;
+    void RefreshAfterCall() override;
+
+    // The tray icon's clicks and blinking.
+    void m_frmSysTray_SysTrayMouseDown(int eButton);
+    void m_frmSysTray_BalloonClicked();
+    void tmrBlink_Timer();
+    void StopBlink();
+
     void BuildToolbars();
     void SetCallsHeaders();
     void BuildStatusBar();
@@ -98,6 +120,10 @@ private:
     EzWave::Wave Wave1;
     EzTapi::Tapi Tapi1;
     QTimer tmrStatus;
+    QTimer tmrBlink;
+    // The blink's phase: the icon is taken away on the next tick while false. It carries over from
+    // one blinking to the next.
+    bool m_blinkPhase = false;
     std::array<QLabel*, PanelCount> m_panels{};
     QProgressBar* vbalProgressBar1 = nullptr;
     bool bExit = false;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QWindow>
 
 #include "AppPaths.h"
 #include "FolderKey.h"
@@ -78,6 +79,8 @@ void frmMain::PlaceNoItemsNotice() {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->PicCallsList && event->type() == QEvent::Resize)
         PlaceNoItemsNotice();
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        StopBlink();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -128,7 +128,9 @@ void tst_MainWindow::loadReadsTheCachedSettings() {
     // No stored device name: the first device.
     QCOMPARE(mdlFunctions::lSoundDev, 0);
     QVERIFY(!mdlFunctions::bLoading);
-    QCOMPARE(m_trayLog, (QStringList{u"tray added"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s}));
+    QCOMPARE(m_trayLog,
+             (QStringList{u"tray added"_s, u"tip Vellumor 1.1"_s, u"tip Starting the line service..."_s,
+                          u"balloon closed"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s}));
     // Today's day folder is made and the worker windows are loaded.
     QVERIFY(QFileInfo(m_folder->dayFolder(m_now.date())).isDir());
     for (const QString& name : {u"frmProperties"_s, u"frmAnsweringMode"_s, u"frmContact"_s, u"frmEvents"_s})
@@ -255,7 +257,8 @@ void tst_MainWindow::exitSavesTheLayout() {
     QVERIFY(mdlFunctions::bAppExiting);
     QCOMPARE(m_trayLog.constLast(), u"tray removed"_s);
     QVERIFY(!mdlFunctions::IsFormLoaded(u"frmProperties"_s));
-    QVERIFY(!m_forms->Proc());
+    // The service manager has left its channels.
+    QVERIFY(!m_forms->Proc()->udiIn.isListening());
 }
 
 void tst_MainWindow::closeBoxAndHideOnlyHide_data() {

@@ -25,8 +25,11 @@ QString balloon(int icon, const QString& text) {
     return u"balloon %1 30000: Vellumor 1.1 | %2"_s.arg(icon).arg(text);
 }
 
-// The main window's own tray icon once it has loaded.
-const QStringList MainWindowTray = {u"tray added"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s};
+// The main window's own tray icon once it has loaded, with the service manager's note while it brings
+// the line service up.
+const QStringList MainWindowTray = {
+    u"tray added"_s,     u"tip Vellumor 1.1"_s, u"tip Starting the line service..."_s,
+    u"balloon closed"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s};
 
 bool mainWindowExists() {
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -27,6 +27,7 @@ private slots:
     void cleanup();
     void secondInstanceEndsAtOnce();
     void exitSwitchAsksTheRunningProgram();
+    void exitSwitchEndsTheRunningProgram();
     void uninstallSwitchRemovesTheService();
     void endOfSessionExitsInOrder();
 
@@ -67,6 +68,21 @@ void tst_Vellumor::exitSwitchAsksTheRunningProgram() {
     QCOMPARE(reports.waitFor(ChannelProtocol::UnLoad_Me.toString(), 15000), u"UnLoad_Me"_s);
     QVERIFY(asking.waitEnded());
     QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
+}
+
+void tst_Vellumor::exitSwitchEndsTheRunningProgram() {
+    e2e::VellumorProcess running;
+    QVERIFY(running.start({u"-st"_s}));
+    QVERIFY(running.waitLoaded());
+    // Its report channel is joined once its load has run.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(u".channels/107.Vellumor"_s)), 15000);
+
+    e2e::VellumorProcess asking;
+    QVERIFY(asking.start({u"-uia"_s}));
+    QVERIFY(asking.waitEnded());
+    // The running program exits in order, by itself.
+    QVERIFY(running.waitEnded(15000));
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"0"_s);
 }
 
 void tst_Vellumor::uninstallSwitchRemovesTheService() {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -124,6 +127,31 @@ bool ProgramFolder::setProtected(const QString& subkey, const QString& name, con
 
 QString ProgramFolder::settingValue(const QString& subkey, const QString& name) const {
     return e2e::settingValue(subkey, name);
+}
+
+bool ProgramFolder::installProgram(const QString& program) const {
+    // A link: the program finds this folder through VELLUMOR_HOME, which it inherits.
+    return QFile::link(programDir() + u'/' + program, path(program));
+}
+
+qint64 ProgramFolder::runningProgram(const QString& program) const {
+    struct stat lock {};
+    if (::stat(QFile::encodeName(path(u'.' + program + u".lock"_s)).constData(), &lock) != 0)
+        return 0;
+    // The kernel's list of locks names each one's holder:
+    // "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF".
+    const QString file = u"%1:%2:%3"_s.arg(major(lock.st_dev), 2, 16, QChar(u'0'))
+                             .arg(minor(lock.st_dev), 2, 16, QChar(u'0'))
+                             .arg(lock.st_ino);
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QString& line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
+        const QStringList parts = line.simplified().split(u' ');
+        if (parts.size() > 5 && parts[1] == u"FLOCK" && parts[5] == file)
+            return parts[4].toLongLong();
+    }
+    return 0;
 }
 
 QString ProgramFolder::journalText(const QString& kind) const {

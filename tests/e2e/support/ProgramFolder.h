@@ -55,6 +55,13 @@ public:
     // A stored value as text; empty when missing.
     QString settingValue(const QString& subkey, const QString& name) const;
 
+    // Puts the built program into the folder, as an installed program folder holds it, so a program
+    // that starts another from its folder (the desktop program starts the line service) finds it there.
+    bool installProgram(const QString& program) const;
+    // The process that runs `program` on this folder now (it holds the program's one-instance lock);
+    // 0 when none does.
+    qint64 runningProgram(const QString& program) const;
+
     // The journal of that kind (Journal/<M-d-yyyy>_Sys.txt by default), every day of it, as text; empty
     // when there is none.
     QString journalText(const QString& kind = QStringLiteral("_Sys.txt")) const;

@@ -16,7 +16,8 @@ VellumorProcess::~VellumorProcess() {
 }
 
 bool VellumorProcess::start(const QStringList& arguments, const QStringList& extraEnvironment) {
-    return launch(arguments, extraEnvironment);
+    // Drawn nowhere, whatever display the test's own session has; a test may still name another.
+    return launch(arguments, QStringList{u"QT_QPA_PLATFORM=offscreen"_s} + extraEnvironment);
 }
 
 bool VellumorProcess::waitLoaded(int deadlineMs) {

@@ -8,7 +8,7 @@
 namespace e2e {
 
 // The desktop program started as a plain process in the program folder VELLUMOR_HOME names, on the
-// platform the test runs on (offscreen in the test suite).
+// offscreen platform.
 class VellumorProcess : public ProgramProcess {
     Q_DISABLE_COPY_MOVE(VellumorProcess)
 

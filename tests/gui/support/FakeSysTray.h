@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,24 +11,58 @@
 
 // A tray component that writes what it is asked into a log the test shares with other fakes, so the
 // order of icons, balloons and waits can be compared as one list:
-//   "tray added", "tip <text>", "balloon <icon> <time-out>: <title> | <text>", "tray removed".
+//   "tray added", "tip <text>", "balloon <icon> <time-out>: <title> | <text>", "icon shown",
+//   "icon empty", "balloon closed", "tray removed".
+// The test raises the user's clicks with click() and clickBalloon().
 class FakeSysTray final : public gui::frmSysTray {
 public:
-    explicit FakeSysTray(QStringList& log) : m_log(log) { m_log << QStringLiteral("tray added"); }
-    ~FakeSysTray() override { m_log << QStringLiteral("tray removed"); }
-    FakeSysTray(const FakeSysTray&) = delete;
-    FakeSysTray& operator=(const FakeSysTray&) = delete;
+    explicit FakeSysTray(QStringList& log) : m_log(log) {
+        m_log << QStringLiteral("tray added");
+        m_clock.start();
+    }
+    ~FakeSysTray() override {
+        m_log << QStringLiteral("tray removed");
+        if (last == this)
+            last = nullptr;
+    }
 
     void setToolTip(const QString& sTip) override { m_log << QStringLiteral("tip ") + sTip; }
     void ShowBalloonTip(const QString& sMessage, const QString& sTitle, int eIcon, int lTimeOutMs) override {
         m_log << QStringLiteral("balloon %1 %2: %3 | %4").arg(eIcon).arg(lTimeOutMs).arg(sTitle, sMessage);
     }
 
+    // A click on the icon with that button: its down, then its up.
+    void click(int eButton) {
+        emit SysTrayMouseDown(eButton);
+        emit SysTrayMouseUp(eButton);
+    }
+    void clickBalloon() { emit BalloonClicked(); }
+
+    // When the icon changed, in milliseconds since the tray was made.
+    QList<qint64> iconChanges;
+
+    // The tray the factory made last, while it lives.
+    static FakeSysTray* last;
+
     // Makes fakes that all write into log.
     static gui::SysTrayFactory factory(QStringList& log) {
-        return [&log] { return std::make_unique<FakeSysTray>(log); };
+        return [&log] {
+            auto tray = std::make_unique<FakeSysTray>(log);
+            last = tray.get();
+            return tray;
+        };
     }
+
+protected:
+    void showIcon(bool bProgramIcon) override {
+        m_log << (bProgramIcon ? QStringLiteral("icon shown") : QStringLiteral("icon empty"));
+        iconChanges << m_clock.elapsed();
+    }
+    void readd() override { m_log << QStringLiteral("balloon closed"); }
 
 private:
     QStringList& m_log;
+    QElapsedTimer m_clock;
 };
+
+inline FakeSysTray* FakeSysTray::last = nullptr;

@@ -1,0 +1,117 @@
+#include <QAction>
+
+#include "FolderKey.h"
+#include "Forms.h"
+#include "ImageLists.h"
+#include "frmMain.h"
+#include "frmProc.h"
+#include "mdlCallsList.h"
+#include "mdlFunctions.h"
+#include "mdlTrans.h"
+#include "ui_frmMain.h"
+
+using namespace Qt::StringLiterals;
+
+// The main window's tray icon (its clicks, its balloons and its blinking) and what the service manager
+// drives in the window.
+namespace gui {
+
+using mdlTrans::sTrans;
+
+namespace {
+
+constexpr int BalloonTimeOutMs = 30000;
+
+} // namespace
+
+void frmMain::DisplayBallonCallSetails(const QString& sTitle, const QString& sMsg) {
+    if (m_frmSysTray)
+        m_frmSysTray->ShowBalloonTip(sMsg, sTitle, frmSysTray::IconInformation, BalloonTimeOutMs);
+}
+
+void frmMain::DisplayCallControl(bool) {
+    // The call controller comes with its window; until then there is nothing to open.
+}
+
+void frmMain::m_frmSysTray_SysTrayMouseDown(int eButton) {
+    mdlFunctions::lNewCallsCount = 0;
+    StopBlink();
+    if (eButton == frmSysTray::RightButton) {
+        // The tray menu comes with the menus; the window is brought forward for it.
+        raise();
+        activateWindow();
+    } else if (eButton == frmSysTray::LeftButton) {
+        if (mdlFunctions::bLoading)
+            DisplayBallonCallSetails(mdlFunctions::sAppName, sTrans(18));
+        else
+            ShowMainWindow();
+    }
+}
+
+void frmMain::m_frmSysTray_BalloonClicked() {
+    StopBlink();
+    mdlFunctions::lNewCallsCount = 0;
+    const frmProc* proc = m_forms.Proc();
+    const QString state = proc ? proc->sCallStatus : QString();
+    if (state == u"INCOME" || state == u"ANSWERED")
+        DisplayCallControl(false);
+    else if (state == u"NOTHING")
+        ShowMainWindow();
+}
+
+void frmMain::tmrBlink_Timer() {
+    if (!m_frmSysTray)
+        return;
+    m_frmSysTray->IconHandle(m_blinkPhase);
+    m_blinkPhase = !m_blinkPhase;
+}
+
+void frmMain::StartBlink() {
+    if (!tmrBlink.isActive())
+        tmrBlink.start();
+}
+
+void frmMain::StopBlink() {
+    tmrBlink.stop();
+    if (m_frmSysTray)
+        m_frmSysTray->IconHandle(true);
+}
+
+void frmMain::SetLinePanelText(const QString& text) {
+    SetPanelText(LinePanel, text);
+}
+
+void frmMain::SetLineButton(const QString& caption, int image) {
+    const QList<QAction*> buttons = m_ui->cToolbar1->actions();
+    const auto line = std::find_if(buttons.begin(), buttons.end(),
+                                   [](const QAction* button) { return button->data().toInt() == 0; });
+    if (line == buttons.end())
+        return;
+    (*line)->setText(caption);
+    (*line)->setToolTip(caption);
+    if (image >= 0)
+        (*line)->setIcon(ImageLists::vbalImageList1(image));
+}
+
+frmSysTray& frmMain::SysTray() {
+    return *m_frmSysTray;
+}
+
+void frmMain::ShowMainWindow() {
+    showNormal();
+    raise();
+}
+
+void frmMain::ReloadShownFolder() {
+    // The recent calls are the one folder the window shows until the folder tree comes.
+    mdlCallsList::FillLastView(m_grid, *this);
+}
+
+void frmMain::RefreshAfterCall() {
+    ReloadShownFolder();
+    for (const QString& key :
+         {common::LastFolderKey.toString(), common::dayFolderKey(m_forms.parts().now().date())})
+        mdlCallsList::RefreshFolderCaption(m_tree, key);
+}
+
+} // namespace gui

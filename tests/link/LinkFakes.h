@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include "CallControls.h"
+#include "FakeSysTray.h"
+#include "MainWindowLink.h"
+#include "Process.h"
+
+// The main window as the service manager drives it: every call goes into one log, with the tray's,
+// as "panel <text>", "button <caption> <image>", "balloon ...", "blink", "show", "call control",
+// "exit", "reload", "refresh".
+class FakeMainWindow final : public gui::MainWindowLink {
+public:
+    FakeMainWindow() : tray(log) {}
+
+    void SetLinePanelText(const QString& text) override {
+        panel = text;
+        log << u"panel " + text;
+    }
+    void SetLineButton(const QString& caption, int image) override {
+        log << QStringLiteral("button %1 %2").arg(caption).arg(image);
+    }
+    gui::frmSysTray& SysTray() override { return tray; }
+    void DisplayBallonCallSetails(const QString& sTitle, const QString& sMsg) override {
+        tray.ShowBalloonTip(sMsg, sTitle, gui::frmSysTray::IconInformation, 30000);
+    }
+    void StartBlink() override { log << QStringLiteral("blink"); }
+    void ShowMainWindow() override { log << QStringLiteral("show"); }
+    void DisplayCallControl(bool) override { log << QStringLiteral("call control"); }
+    void ExitApp() override { log << QStringLiteral("exit"); }
+    void ReloadShownFolder() override { log << QStringLiteral("reload"); }
+    void RefreshAfterCall() override { log << QStringLiteral("refresh"); }
+
+    // The entries that begin with prefix, in order.
+    QStringList entries(const QString& prefix) const {
+        return log.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
+    }
+
+    QStringList log;
+    QString panel;
+    FakeSysTray tray;
+};
+
+// The call controller and the dialer: what the service manager asked of them, as
+// "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "buttons",
+// "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off".
+class FakeCallControls final : public gui::CallControls {
+public:
+    void SetLineDisplayStatus(const QString& text) override { log << u"status " + text; }
+    void SetLineDisplayCaller(const QString& sName, const QString& sNumber,
+                              const QString& sContact) override {
+        log << u"caller " + sName + u'|' + sNumber + u'|' + sContact;
+    }
+    void SetLineDisplayPicture(const QString& sPath) override { log << u"picture " + sPath; }
+    void MakeLineDisplay() override { log << QStringLiteral("made"); }
+    void RangButtons() override { log << QStringLiteral("buttons"); }
+    bool DialerLoaded() const override { return dialer; }
+    void CallReady() override { log << QStringLiteral("ready"); }
+    void SetDialerStatus(const QString& text) override { log << u"dialer " + text; }
+    void SetDialerCallButtons(bool bEnabled) override {
+        log << (bEnabled ? QStringLiteral("dialer buttons on") : QStringLiteral("dialer buttons off"));
+    }
+    void SetDialerTimer(bool bEnabled) override {
+        log << (bEnabled ? QStringLiteral("dialer timer on") : QStringLiteral("dialer timer off"));
+    }
+    QString DialerNumber() const override { return QStringLiteral("5550100"); }
+
+    QStringList log;
+    bool dialer = false;
+};
+
+// Records the programs it is asked to start instead of starting them; onStart runs at each start.
+class FakeLauncher final : public process::Launcher {
+public:
+    process::StartResult start(const QString& program, const QStringList& arguments) override {
+        started << program + u' ' + arguments.join(u' ');
+        if (onStart)
+            onStart();
+        return {true, 4242, 0, {}};
+    }
+
+    QStringList started;
+    std::function<void()> onStart;
+};

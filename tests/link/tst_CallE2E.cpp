@@ -1,0 +1,199 @@
+// The desktop program's windows in the test's own process, with the line service it starts itself
+// and a caller on the simulated line: the line state, a call's progress, its notifications and the
+// tray's blinking, as the user sees them.
+#include <csignal>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+#include "ChannelProtocol.h"
+#include "Forms.h"
+#include "LineCaller.h"
+#include "LinkFakes.h"
+#include "NTServiceControl.h"
+#include "ProgramFolder.h"
+#include "WaveFixtures.h"
+#include "frmMain.h"
+#include "frmMessenger.h"
+#include "frmProc.h"
+#include "mdlFunctions.h"
+#include "mdlTrans.h"
+
+using namespace Qt::StringLiterals;
+using namespace gui;
+
+namespace {
+
+constexpr int Deadline = 20000;
+const QString Caller = u"<b>Ann</b>"_s;
+
+// True when `wanted` appears in `texts` in its order, other texts between.
+bool inOrder(const QStringList& texts, const QStringList& wanted) {
+    qsizetype next = 0;
+    for (const QString& text : texts)
+        if (next < wanted.size() && text == wanted[next])
+            ++next;
+    return next == wanted.size();
+}
+
+} // namespace
+
+class tst_CallE2E final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void callThroughTheLine_data();
+    void callThroughTheLine();
+
+private:
+    QString lineButton() const;
+    // The call's status texts, as the call controller got them.
+    QStringList statuses() const {
+        QStringList texts;
+        for (const QString& entry : m_calls.log)
+            if (entry.startsWith(u"status "))
+                texts << entry.mid(7);
+        return texts;
+    }
+
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+    std::unique_ptr<e2e::LineCaller> m_caller;
+    std::unique_ptr<Forms> m_forms;
+    FakeCallControls m_calls;
+    QStringList m_trayLog;
+};
+
+void tst_CallE2E::init() {
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+    const e2e::ProgramFolder& f = *m_folder;
+    QVERIFY(f.setting(u""_s, u"First"_s, u"0"_s));
+    QVERIFY(f.installProgram(u"Dunlivo"_s));
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"2"_s));
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, u"Greeting"_s));
+    QVERIFY(f.setting(u"Events\\TabInCommingCall"_s, u"chkICViewCD"_s, u"1"_s));
+    QVERIFY(f.setting(u"Events\\TabDisconnectCall"_s, u"chkDCViewCD"_s, u"1"_s));
+    QVERIFY(f.setting(u"Events\\Advanced"_s, u"chkAnimate"_s, u"0"_s));
+    QVERIFY(e2e::writeTone(f.path(u"Greets/Greeting.wav"_s), 1.0, 0.3));
+    QVERIFY(e2e::writeTone(f.path(u"message.wav"_s), 2.0, 0.5));
+    QCOMPARE(mdlTrans::LoadTrans(f.root() + u"\\Trans\\English.txt"_s), 0);
+    mdlFunctions::bAppExiting = false;
+    mdlFunctions::lNewCallsCount = 0;
+    mdlFunctions::bInCallActionsDone = false;
+    mdlFunctions::bEndActionsDone = false;
+    mdlFunctions::bIdleHandled = false;
+    NTServiceControl::bRunAsProc = false;
+    m_calls = FakeCallControls();
+    m_trayLog.clear();
+    m_caller = std::make_unique<e2e::LineCaller>();
+}
+
+void tst_CallE2E::cleanup() {
+    m_forms.reset();
+    // A line service that outlived a failed test is not left running.
+    if (const qint64 pid = m_folder->runningProgram(u"Dunlivo"_s))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    m_caller.reset();
+    m_folder.reset();
+}
+
+QString tst_CallE2E::lineButton() const {
+    for (const QAction* button : m_forms->Main().findChild<QToolBar*>(u"cToolbar1"_s)->actions())
+        if (button->data().toInt() == 0)
+            return button->text();
+    return {};
+}
+
+void tst_CallE2E::callThroughTheLine_data() {
+    QTest::addColumn<QString>("style");
+    QTest::newRow("tray balloons") << u"1"_s;
+    QTest::newRow("call card") << u"0"_s;
+}
+
+void tst_CallE2E::callThroughTheLine() {
+    QFETCH(QString, style);
+    const bool card = style == u"0";
+    QVERIFY(m_folder->setting(u"Events\\TabInCommingCall"_s, u"cmbCallDisplayStyleIncomming"_s, style));
+    QVERIFY(m_folder->setting(u"Events\\TabDisconnectCall"_s, u"cmbCallDisplayStyleDiconnect"_s, style));
+
+    // The main window's load starts the line service in process mode.
+    Forms::Parts parts;
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    m_forms = std::make_unique<Forms>(std::move(parts));
+    frmMain& main = m_forms->Main();
+    frmProc& proc = *m_forms->Proc();
+    proc.SetCallControls(&m_calls);
+    qint64 lineService = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((lineService = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
+    QFile commandLine(u"/proc/%1/cmdline"_s.arg(lineService));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    QCOMPARE(commandLine.readAll().split('\0').mid(1, 1), QList<QByteArray>{"-gc"});
+
+    // Its line state reaches the status bar and the line button.
+    QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QCOMPARE(lineButton(), u"Line On"_s);
+    QVERIFY(m_caller->waitConnected(Deadline));
+    QVERIFY(!m_caller->waitFor(u"OPENED"_s, Deadline).isEmpty());
+
+    m_caller->send(u"OFFER"_s);
+    m_caller->send(u"RING"_s);
+    m_caller->send(u"CID 5551234\t"_s + Caller);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(Caller + u" 5551234"_s), Deadline);
+    m_caller->send(u"RING"_s);
+    const QString recording = m_caller->waitFor(u"RECORD"_s, Deadline).section(u' ', 1);
+    QVERIFY2(!recording.isEmpty(), qPrintable(m_caller->events().join(u'|')));
+    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
+    // A second of the message is recorded (8 kHz, 16 bits) before the caller hangs up.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() >= 44 + 16000, Deadline);
+    m_caller->send(u"HANGUP"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(u"Ready"_s), Deadline);
+
+    // The call's progress in order, the caller among it; the end acted on once.
+    QVERIFY2(inOrder(statuses(), {u"Incoming call"_s, u"Ring 1"_s, u"Ring 2"_s, u"Connected"_s,
+                                  u"Connected - playing the greeting"_s, u"Connected - recording a message"_s,
+                                  u"Ready"_s}),
+             qPrintable(statuses().join(u'|')));
+    QCOMPARE(mdlFunctions::lNewCallsCount, 1);
+    QCOMPARE(proc.sCallStatus, u"NOTHING"_s);
+
+    const QStringList balloons = m_trayLog.filter(u"balloon 1 30000"_s);
+    if (card) {
+        QVERIFY(balloons.isEmpty());
+        const frmMessenger* shown = proc.Messenger();
+        QVERIFY(shown);
+        QCOMPARE(shown->lblTitle->text(), u"1 new calls"_s);
+        // The caller's name as it came, tags and all.
+        QCOMPARE(shown->lblCallerName->text(), Caller);
+        QCOMPARE(shown->lblCallerName->textFormat(), Qt::PlainText);
+        QCOMPARE(shown->lblCallerNumber->text(), u"5551234"_s);
+    } else {
+        QCOMPARE(balloons, (QStringList{u"balloon 1 30000: Incoming call | UNKNOWN  UNKNOWN"_s,
+                                        u"balloon 1 30000: Incoming call | "_s + Caller + u"  5551234"_s,
+                                        u"balloon 1 30000: 1 new calls | "_s + Caller + u"  5551234"_s}));
+    }
+
+    // The tray blinks until the user clicks it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_trayLog.filter(u"icon"_s).size() >= 2, Deadline);
+    QCOMPARE(m_trayLog.filter(u"icon"_s).mid(0, 2), (QStringList{u"icon empty"_s, u"icon shown"_s}));
+    FakeSysTray::last->click(frmSysTray::RightButton);
+    QVERIFY(!main.findChild<QTimer*>(u"tmrBlink"_s)->isActive());
+
+    // The line state is asked for again after the call.
+    QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QCOMPARE(statuses().count(u"Ready"_s), 1);
+
+    // The exit unloads the line service it started.
+    main.ExitApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
+}
+
+QTEST_MAIN(tst_CallE2E)
+#include "tst_CallE2E.moc"
