@@ -1,3 +1,5 @@
+#include "frmProc.h"
+
 #include <optional>
 
 #include <QLabel>
@@ -7,7 +9,6 @@
 #include "MainWindowLink.h"
 #include "ReportFields.h"
 #include "frmMessenger.h"
-#include "frmProc.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 

@@ -1,3 +1,5 @@
+#include "frmProc.h"
+
 #include <optional>
 
 #include <QTimer>
@@ -6,7 +8,6 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "ReportFields.h"
-#include "frmProc.h"
 #include "mdlFunctions.h"
 #include "mdlModemState.h"
 #include "mdlTrans.h"

@@ -10,10 +10,10 @@
 
 namespace gui {
 
+class MainWindowLink;
 class frmAnsweringMode;
 class frmContact;
 class frmEvents;
-class MainWindowLink;
 class frmMAPI;
 class frmMain;
 class frmProc;

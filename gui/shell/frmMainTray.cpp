@@ -1,9 +1,10 @@
+#include "frmMain.h"
+
 #include <QAction>
 
 #include "FolderKey.h"
 #include "Forms.h"
 #include "ImageLists.h"
-#include "frmMain.h"
 #include "frmProc.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"

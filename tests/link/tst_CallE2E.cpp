@@ -1,18 +1,18 @@
 // The desktop program's windows in the test's own process, with the line service it starts itself
-// and a caller on the simulated line: the line state, a call's progress, its notifications and the
-// tray's blinking, as the user sees them.
+// and a caller on the simulated line (linesim): the line state, a call's progress, its notifications
+// and the tray's blinking, as the user sees them.
 #include <csignal>
 
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 
 #include "ChannelProtocol.h"
 #include "Forms.h"
-#include "LineCaller.h"
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
@@ -63,7 +63,6 @@ private:
     }
 
     std::unique_ptr<e2e::ProgramFolder> m_folder;
-    std::unique_ptr<e2e::LineCaller> m_caller;
     std::unique_ptr<Forms> m_forms;
     FakeCallControls m_calls;
     QStringList m_trayLog;
@@ -93,7 +92,6 @@ void tst_CallE2E::init() {
     NTServiceControl::bRunAsProc = false;
     m_calls = FakeCallControls();
     m_trayLog.clear();
-    m_caller = std::make_unique<e2e::LineCaller>();
 }
 
 void tst_CallE2E::cleanup() {
@@ -101,7 +99,6 @@ void tst_CallE2E::cleanup() {
     // A line service that outlived a failed test is not left running.
     if (const qint64 pid = m_folder->runningProgram(u"Dunlivo"_s))
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-    m_caller.reset();
     m_folder.reset();
 }
 
@@ -140,20 +137,16 @@ void tst_CallE2E::callThroughTheLine() {
     // Its line state reaches the status bar and the line button.
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
     QCOMPARE(lineButton(), u"Line On"_s);
-    QVERIFY(m_caller->waitConnected(Deadline));
-    QVERIFY(!m_caller->waitFor(u"OPENED"_s, Deadline).isEmpty());
-
-    m_caller->send(u"OFFER"_s);
-    m_caller->send(u"RING"_s);
-    m_caller->send(u"CID 5551234\t"_s + Caller);
-    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(Caller + u" 5551234"_s), Deadline);
-    m_caller->send(u"RING"_s);
-    const QString recording = m_caller->waitFor(u"RECORD"_s, Deadline).section(u' ', 1);
-    QVERIFY2(!recording.isEmpty(), qPrintable(m_caller->events().join(u'|')));
-    m_caller->send(u"AUDIO "_s + m_folder->path(u"message.wav"_s));
-    // A second of the message is recorded (8 kHz, 16 bits) before the caller hangs up.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(recording).size() >= 44 + 16000, Deadline);
-    m_caller->send(u"HANGUP"_s);
+    // The caller: two rings, the caller's name and number after the first, a message after the
+    // beep, then the hang-up.
+    QProcess linesim;
+    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
+                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, Caller, u"--rings"_s, u"2"_s,
+                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
+    QVERIFY(linesim.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 90000);
+    QVERIFY2(linesim.exitStatus() == QProcess::NormalExit && linesim.exitCode() == 0,
+             QByteArray(linesim.readAllStandardOutput() + linesim.readAllStandardError()).constData());
     QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(u"Ready"_s), Deadline);
 
     // The call's progress in order, the caller among it; the end acted on once.
