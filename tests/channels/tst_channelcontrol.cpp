@@ -20,6 +20,7 @@
 #include "ChannelControl.h"
 #include "ChannelProtocol.h"
 #include "ChannelTransport.h"
+#include "OtherUser.h"
 #include "TextEscape.h"
 
 using namespace channels;
@@ -316,36 +317,7 @@ void tst_ChannelControl::peerOfAnotherUserIsRefused() {
     connect(&receiver, &ChannelControl::Received, this, [&](const QString& text) { events.append(text); });
     connect(&receiver, &ChannelControl::Closed, this, [&] { events.append(u"<closed>"_s); });
 
-    // Let nobody reach the socket, so only the uid check stands in the way.
-    const QString socketPath = folder() + u"/108.Dunlivo"_s;
-    QVERIFY(::chmod(QFile::encodeName(m_home->path()).constData(), 0755) == 0);
-    QVERIFY(::chmod(QFile::encodeName(folder()).constData(), 0777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(socketPath).constData(), 0777) == 0);
-    const sockaddr_un addr = addressOf(socketPath);
-    const QByteArray frame = transport::encodeFrame(u"OFF");
-
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        becomeNobody();
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
-            _exit(2);
-        if (::write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
-            _exit(3);
-        char c;
-        ssize_t r;
-        while ((r = ::read(fd, &c, 1)) > 0) {
-        }
-        _exit(r == 0 || errno == ECONNRESET ? 0 : 4); // closed on us: refused
-    }
-    m_children.append(child);
-
-    int status = -1;
-    QVERIFY(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000));
-    m_children.removeAll(child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(e2e::sendAsNobody(folder() + u"/108.Dunlivo"_s, u"OFF"_s), e2e::OtherUserSend::Refused);
 
     // Our own user still gets through; the refused peer left no text and no closed notice.
     startSender(u"Vellumor"_s, 108, u"ON"_s);

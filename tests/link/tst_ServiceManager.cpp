@@ -1,11 +1,3 @@
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -18,9 +10,9 @@
 
 #include "ChannelPeer.h"
 #include "ChannelProtocol.h"
-#include "ChannelTransport.h"
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
+#include "OtherUser.h"
 #include "ProgramFolder.h"
 #include "ServiceFiles.h"
 #include "frmProc.h"
@@ -40,41 +32,6 @@ qint64 servicePid(const QString& folder) {
     const std::optional<service::StateRecord> state =
         service::readStateFile(service::statePath(folder, u"Dunlivo"_s));
     return state ? state->pid : 0;
-}
-
-// Connects to a receiving end as the user nobody and writes one frame. 0 when the connection was
-// closed on it unread (refused); another code when it could not try.
-int sendAsNobody(const QString& socketPath, const QString& text) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socketPath);
-    memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    const QByteArray frame = channels::transport::encodeFrame(text);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return 10;
-    if (child == 0) {
-        alarm(20); // never outlive a test that went wrong
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            _exit(11);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            _exit(2);
-        if (::write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
-            _exit(3);
-        char c;
-        ssize_t r;
-        while ((r = ::read(fd, &c, 1)) > 0) {
-        }
-        _exit(r == 0 || errno == ECONNRESET ? 0 : 4);
-    }
-    int status = -1;
-    if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 15000)) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return 12;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 13;
 }
 
 } // namespace
@@ -369,12 +326,8 @@ void tst_ServiceManager::otherUsersCannotReport() {
     QSignalSpy mails(&proc, &frmProc::MailRequested);
     m_main->log.clear();
 
-    // Let anybody reach the socket, so that only the check of the peer's user stands in the way.
     const QString socket = m_folder->path(u".channels/"_s) + QString::number(channel) + u".Vellumor"_s;
-    QVERIFY(::chmod(QFile::encodeName(m_folder->root()).constData(), 0755) == 0);
-    QVERIFY(::chmod(QFile::encodeName(m_folder->path(u".channels"_s)).constData(), 0777) == 0);
-    QVERIFY(::chmod(QFile::encodeName(socket).constData(), 0777) == 0);
-    QCOMPARE(sendAsNobody(socket, refused), 0);
+    QCOMPARE(e2e::sendAsNobody(socket, refused), e2e::OtherUserSend::Refused);
 
     // The line service's own text on the same channel is taken; the refused one left nothing.
     QVERIFY(e2e::ChannelPeer::send(Dunlivo, channel, accepted));
