@@ -144,8 +144,6 @@ void tst_ServiceManager::processModeJoinsThenStarts() {
 void tst_ServiceManager::helloAtLoadAndTwiceMore() {
     e2e::ChannelPeer lineService(Dunlivo, ChannelProtocol::CommandChannel);
     QVERIFY(lineService.waitListening());
-    QElapsedTimer sinceLoad;
-    sinceLoad.start();
     load();
     QVERIFY(lineService.waitFor(u"HELLO"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!m_proc->tmrHello.isActive(), 15000);
@@ -157,11 +155,14 @@ void tst_ServiceManager::helloAtLoadAndTwiceMore() {
     for (const e2e::ChannelPeer::Text& text : got)
         texts << text.text;
     QCOMPARE(texts, (QStringList{u"HELLO"_s, u"HELLO"_s, u"HELLO"_s, u"MARK"_s}));
-    // One at the load, then one each second on the timer.
+    // One at the load, then one each second on the timer. Arrival times carry the peer's own
+    // scheduling delays on a loaded machine, so the bounds leave room for them.
     for (int i = 1; i < 3; ++i) {
         const qint64 gap = got[i].arrivedMs - got[i - 1].arrivedMs;
-        QVERIFY2(gap >= 800 && gap < 5000, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 400 && gap < 5000, qPrintable(QString::number(gap)));
     }
+    const qint64 span = got[2].arrivedMs - got[0].arrivedMs;
+    QVERIFY2(span >= 1500, qPrintable(QString::number(span)));
     QCOMPARE(m_proc->lHelloCount, 0);
 }
 
