@@ -154,6 +154,8 @@ void tst_CallE2E::callThroughTheLine() {
                                   u"Connected - playing the greeting"_s, u"Connected - recording a message"_s,
                                   u"Ready"_s}),
              qPrintable(statuses().join(u'|')));
+    // The caller comes on a channel of its own, so its place among the others is not fixed.
+    QVERIFY2(statuses().contains(Caller + u" 5551234"_s), qPrintable(statuses().join(u'|')));
     QCOMPARE(mdlFunctions::lNewCallsCount, 1);
     QCOMPARE(proc.sCallStatus, u"NOTHING"_s);
 
