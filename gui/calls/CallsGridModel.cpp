@@ -266,6 +266,22 @@ void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
     }
 }
 
+int CallsGridModel::rowOfCall(const CallRow& call, int hint) const {
+    const int count = int(m_rows.size());
+    if (count == 0)
+        return -1;
+    hint = std::clamp(hint, 0, count - 1);
+    const common::CallIdentity identity = call.identity();
+    for (int step = 0; step < count; ++step) {
+        const int r = (hint + step) % count;
+        const CallRow& row = m_rows.at(r);
+        if (row.index == call.index && common::sameFolderKey(row.folderKey, call.folderKey) &&
+            identity.matches(row.record))
+            return r;
+    }
+    return -1;
+}
+
 void CallsGridModel::setImageList(QList<QIcon> images) {
     m_images = std::move(images);
     if (!m_rows.isEmpty())

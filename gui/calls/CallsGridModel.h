@@ -103,6 +103,10 @@ public:
     // record removed from the folder moves the later ones down.
     void RenumberRowsAfter(int n, const QString& folderKey);
 
+    // The row that shows the call (same folder, record number and identity), looking from hint on
+    // first; -1 when none does.
+    int rowOfCall(const CallRow& call, int hint = 0) const;
+
     // The call-type image list the decoration role shows; the image role works without it.
     void setImageList(QList<QIcon> images);
 

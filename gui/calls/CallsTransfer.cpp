@@ -66,36 +66,33 @@ void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     }
 }
 
-QList<int> ascending(QList<int> rows) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
 enum class Outcome { Failed, Kept, Removed };
 
-// Handles the selected rows in grid order with the progress bar showing. A row whose record was
-// removed from its folder goes, and the rows of that folder after it are renumbered. False when a
-// call could not be handled.
+// Handles the calls one by one with the progress bar showing. A call whose record was removed from
+// its folder leaves the grid where a row shows it, and the rows and the calls still to come of that
+// folder after it are renumbered. False when a call could not be handled.
 template <typename Handle>
-bool forEachSelected(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window, Handle handle) {
-    const QList<int> rows = ascending(std::move(selectedRows));
+bool forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window, Handle handle) {
     bool all = true;
-    window.showProgress(int(rows.size()));
-    int removed = 0;
-    int done = 0;
-    for (const int selected : rows) {
-        const int r = selected - removed;
-        if (r < 0 || r >= grid.rowCount())
-            continue;
-        window.setProgress(++done);
-        const CallRow row = grid.row(r);
-        const Outcome outcome = handle(row);
+    window.showProgress(int(calls.size()));
+    int hint = 0;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        window.setProgress(int(i + 1));
+        const CallRow call = calls.at(i);
+        const Outcome outcome = handle(call);
         all = all && outcome != Outcome::Failed;
-        if (outcome == Outcome::Removed) {
-            grid.RenumberRowsAfter(row.index, row.folderKey);
+        if (outcome != Outcome::Removed)
+            continue;
+        for (qsizetype later = i + 1; later < calls.size(); ++later) {
+            CallRow& next = calls[later];
+            if (next.index > call.index && common::sameFolderKey(next.folderKey, call.folderKey))
+                --next.index;
+        }
+        const int r = grid.rowOfCall(call, hint);
+        grid.RenumberRowsAfter(call.index, call.folderKey);
+        if (r >= 0) {
             grid.removeRows(r, 1);
-            ++removed;
+            hint = r;
         }
     }
     window.setProgress(0);
@@ -150,9 +147,27 @@ bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy
     return true;
 }
 
+QList<CallRow> SelectedCalls(const CallsGridModel& grid, QList<int> selectedRows) {
+    std::sort(selectedRows.begin(), selectedRows.end());
+    selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+    QList<CallRow> calls;
+    calls.reserve(selectedRows.size());
+    for (const int r : selectedRows) {
+        if (r >= 0 && r < grid.rowCount())
+            calls.append(grid.row(r));
+    }
+    return calls;
+}
+
 bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QString& sourceKey,
                         const QString& destinationKey, bool copy, CallsWindow& window) {
-    const bool all = forEachSelected(grid, std::move(selectedRows), window, [&](const CallRow& row) {
+    return CopyOrMoveCalls(grid, SelectedCalls(grid, std::move(selectedRows)), sourceKey, destinationKey,
+                           copy, window);
+}
+
+bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
+                     const QString& destinationKey, bool copy, CallsWindow& window) {
+    const bool all = forEachCall(grid, std::move(calls), window, [&](const CallRow& row) {
         if (!CopyOrMoveCall(row, destinationKey, copy))
             return Outcome::Failed;
         return copy ? Outcome::Kept : Outcome::Removed;
@@ -168,33 +183,41 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 }
 
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    const bool all = forEachSelected(grid, std::move(selectedRows), window, [&](const CallRow& row) {
-        if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
-            return Outcome::Failed;
-        // The row's wave file goes unless another call of its folder names it.
-        const QString waveFile =
-            common::CallType::hasWaveFile(row.record.CallType) ? common::WaveFileName(row.record) : QString();
-        if (!waveFile.isEmpty() && !waveNeededInFolder(row.folderKey, waveFile, 0))
-            QFile::remove(wavePath(row.folderKey, waveFile));
-        return Outcome::Removed;
-    });
+    const bool all =
+        forEachCall(grid, SelectedCalls(grid, std::move(selectedRows)), window, [&](const CallRow& row) {
+            if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
+                return Outcome::Failed;
+            // The row's wave file goes unless another call of its folder names it.
+            const QString waveFile = common::CallType::hasWaveFile(row.record.CallType)
+                                         ? common::WaveFileName(row.record)
+                                         : QString();
+            if (!waveFile.isEmpty() && !waveNeededInFolder(row.folderKey, waveFile, 0))
+                QFile::remove(wavePath(row.folderKey, waveFile));
+            return Outcome::Removed;
+        });
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
     return all;
 }
 
 void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    const QList<int> rows = ascending(std::move(selectedRows));
+    RemoveCallsFromLast(grid, SelectedCalls(grid, std::move(selectedRows)), window);
+}
+
+void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window) {
     QList<common::LastEntry> entries;
-    for (const int r : rows) {
-        if (r >= 0 && r < grid.rowCount())
-            entries.append({grid.row(r).index, grid.row(r).folderKey});
-    }
+    entries.reserve(calls.size());
+    for (const CallRow& call : calls)
+        entries.append({call.index, call.folderKey});
     // The index keeps its own order and whatever was added to it since the view was filled.
     common::RecentIndex::removeEntries(entries);
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        if (*it >= 0 && *it < grid.rowCount())
-            grid.removeRows(*it, 1);
+    int hint = 0;
+    for (const CallRow& call : calls) {
+        const int r = grid.rowOfCall(call, hint);
+        if (r >= 0) {
+            grid.removeRows(r, 1);
+            hint = r;
+        }
     }
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());

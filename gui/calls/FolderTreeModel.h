@@ -1,28 +1,44 @@
 #pragma once
 
+#include <QIcon>
+#include <QList>
 #include <QStandardItemModel>
 #include <QString>
 
 namespace gui {
 
 // The folder tree: one node per store folder keyed by its FolderKey, and the recent-calls node keyed
-// "Last". A node's caption is its display text; a folder with unread calls shows bold.
+// "Last". A node's caption is its display text; a folder with unread calls shows bold. A node's image
+// number is also its kind (FolderKind), which tells the folders apart.
 class FolderTreeModel final : public QStandardItemModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderTreeModel)
 
 public:
     static constexpr int KeyRole = Qt::UserRole + 1;
+    static constexpr int ImageRole = Qt::UserRole + 2;
+    static constexpr int SelectedImageRole = Qt::UserRole + 3;
 
     explicit FolderTreeModel(QObject* parent = nullptr);
 
-    // Adds a node under parent (a top-level node without one).
-    QStandardItem* addNode(QStandardItem* parent, const QString& key, const QString& caption);
+    // Adds a node under parent (a top-level node without one) with its image (its kind) and the
+    // image of its selected state, kept with it (-1: none).
+    QStandardItem* addNode(QStandardItem* parent, const QString& key, const QString& caption, int image = -1,
+                           int selectedImage = -1);
 
     // The node with exactly that key, or none.
     QStandardItem* NodeOfKey(const QString& key) const;
 
+    // The node's image number: its FolderKind; -1 for none.
+    static int kindOf(const QStandardItem* node);
     static void setNodeBold(QStandardItem* node, bool bold);
+
+    // The folder image list the decoration role shows, by image number.
+    void setImageList(QList<QIcon> images);
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<QIcon> m_images;
 };
 
 } // namespace gui

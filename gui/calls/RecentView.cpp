@@ -6,13 +6,9 @@
 
 namespace gui::mdlCallsList {
 
-void FillLastView(CallsGridModel& grid, CallsWindow& window) {
-    common::RecentIndex::ensureExists();
-    const QList<common::RecentIndex::Resolved> resolved = common::RecentIndex::resolveAndPrune();
-    QList<CallRow> rows;
-    rows.reserve(resolved.size());
-    for (const common::RecentIndex::Resolved& r : resolved)
-        rows.append(CallRow::of(r.stored.record, r.entry.folderKey, r.entry.record));
+namespace {
+
+void showRows(CallsGridModel& grid, QList<CallRow> rows, CallsWindow& window) {
     grid.setRows(std::move(rows));
     window.setItemCount(grid.rowCount());
     const bool any = grid.rowCount() > 0;
@@ -22,6 +18,22 @@ void FillLastView(CallsGridModel& grid, CallsWindow& window) {
     }
     window.MakeEditMenuEna(any);
     window.setNoItemsVisible(!any);
+}
+
+} // namespace
+
+void FillLastView(CallsGridModel& grid, CallsWindow& window) {
+    common::RecentIndex::ensureExists();
+    const QList<common::RecentIndex::Resolved> resolved = common::RecentIndex::resolveAndPrune();
+    QList<CallRow> rows;
+    rows.reserve(resolved.size());
+    for (const common::RecentIndex::Resolved& r : resolved)
+        rows.append(CallRow::of(r.stored.record, r.entry.folderKey, r.entry.record));
+    showRows(grid, std::move(rows), window);
+}
+
+void FillFolderView(CallsGridModel& grid, const QString& folderKey, CallsWindow& window) {
+    showRows(grid, folderRows(folderKey), window);
 }
 
 } // namespace gui::mdlCallsList

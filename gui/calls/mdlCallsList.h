@@ -47,17 +47,28 @@ int CountUnreadInLast();
 // is removed when a step fails, and no other file is ever replaced. False when nothing was done.
 bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy);
 
-// The operations on the selected rows (row numbers of the grid). Each returns false when a call
-// could not be handled; its row then stays.
+// The calls of the selected rows (row numbers of the grid), in grid order.
+QList<CallRow> SelectedCalls(const CallsGridModel& grid, QList<int> selectedRows);
+
+// The operations on the selected rows, or on calls taken from the grid earlier (a dialog's): each
+// call is found by its folder, record number and identity, whatever the grid shows now, and the rows
+// that show a call that left its folder or the index go. Each returns false when a call could not be
+// handled; its row then stays.
 bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QString& sourceKey,
                         const QString& destinationKey, bool copy, CallsWindow& window);
+bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
+                     const QString& destinationKey, bool copy, CallsWindow& window);
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
 void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
+void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window);
 // Deletes every ordinary file of the folder, its record file included; subfolders stay.
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window);
 
 // Fills the grid from the recent-calls index, dropping from it the entries that no longer resolve.
 void FillLastView(CallsGridModel& grid, CallsWindow& window);
+// Fills the grid with the whole records of a store folder's record file, sorted as the grid was, the
+// first row current; a folder without one shows as empty.
+void FillFolderView(CallsGridModel& grid, const QString& folderKey, CallsWindow& window);
 
 } // namespace mdlCallsList
 } // namespace gui

@@ -30,6 +30,8 @@ public:
     // The dialer's one-second call timer.
     virtual void SetDialerTimer(bool bEnabled) = 0;
     virtual QString DialerNumber() const = 0;
+    // Opens the dialer, modal, with that number in its number field.
+    virtual void ShowDialer(const QString& sNumber) = 0;
 };
 
 } // namespace gui

@@ -62,6 +62,7 @@ public:
 
     // The call controller and the dialer, once their windows exist.
     void SetCallControls(CallControls* controls) { m_calls = controls; }
+    CallControls* GetCallControls() const { return m_calls; }
 
     // The call card while it is loaded.
     frmMessenger* Messenger() const { return m_card; }

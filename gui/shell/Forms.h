@@ -7,6 +7,7 @@
 
 #include "Process.h"
 #include "SysTray.h"
+#include "Wave.h"
 
 namespace gui {
 
@@ -23,10 +24,13 @@ class frmProperties;
 // windows, keeps them while the program runs and unloads them at the exit.
 class Forms final {
 public:
-    // What the windows are given from outside: the tray component, the clock and what starts the line
-    // service's program.
+    // What the windows are given from outside: the tray component, the clock, what starts the line
+    // service's program and the wave component the main window's player plays through.
     struct Parts {
         SysTrayFactory makeSysTray = makeQtSysTray;
+        std::function<std::unique_ptr<EzWave::WavePlayer>()> makeWave = [] {
+            return std::make_unique<EzWave::Wave>();
+        };
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         std::shared_ptr<process::Launcher> launcher = std::make_shared<process::Launcher>();
     };

@@ -22,6 +22,7 @@
 #include "mdlFunctions.h"
 #include "mdlModemState.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 #include "ui_frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -55,10 +56,13 @@ struct CachedSetting {
 
 } // namespace
 
-frmMain::frmMain(Forms& forms) : m_forms(forms), m_ui(std::make_unique<Ui::frmMain>()) {
+frmMain::frmMain(Forms& forms)
+    : m_forms(forms), m_ui(std::make_unique<Ui::frmMain>()), Wave1(forms.parts().makeWave()) {
     m_ui->setupUi(this);
     m_ui->vbalTreeView1->setModel(&m_tree);
     m_ui->vbalGrid1->setModel(&m_grid);
+    m_tree.setImageList(ImageLists::imgTree());
+    m_grid.setImageList(ImageLists::imgCallType());
     setWindowIcon(programIcon());
     m_ui->splitter->setStretchFactor(0, 0);
     m_ui->splitter->setStretchFactor(1, 1);
@@ -74,9 +78,12 @@ frmMain::frmMain(Forms& forms) : m_forms(forms), m_ui(std::make_unique<Ui::frmMa
     connect(&tmrBlink, &QTimer::timeout, this, &frmMain::tmrBlink_Timer);
     connect(m_ui->Hide, &QAction::triggered, this, &QWidget::close);
     connect(m_ui->Exit, &QAction::triggered, this, &frmMain::ExitApp);
+    ConnectCommands();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    mdlTree::ClearNodes();
+}
 
 void frmMain::Load() {
     m_loaded = true;
@@ -93,11 +100,11 @@ void frmMain::Load() {
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseDown, this, &frmMain::m_frmSysTray_SysTrayMouseDown);
     connect(m_frmSysTray.get(), &frmSysTray::SysTrayMouseUp, this, &frmMain::StopBlink);
     connect(m_frmSysTray.get(), &frmSysTray::BalloonClicked, this, &frmMain::m_frmSysTray_BalloonClicked);
-    Wave1.Initialize();
+    Wave1->Initialize();
 
     RegistryRoutines settings(u"Properties\\TabDevices"_s);
     mdlFunctions::lSoundDev =
-        mdlFunctions::FindSoundDevice(Wave1, settings.GetRegistryValue(u"cmbSoundDev"_s).toString());
+        mdlFunctions::FindSoundDevice(EzWave::Wave(), settings.GetRegistryValue(u"cmbSoundDev"_s).toString());
     settings.Subkey = u"Properties\\TabLineStat"_s;
     mdlModemState::sTimeOn = settings.GetRegistryValue(u"txtTimeOn"_s).toString();
     mdlModemState::sTimeOff = settings.GetRegistryValue(u"txtTimeOff"_s).toString();
@@ -109,6 +116,7 @@ void frmMain::Load() {
     Tapi1.LineInitialize();
     mdlFunctions::EnsureDateFolders(common::appPath() + common::LogFolderKey, now.date());
     BuildToolbars();
+    BuildFolderTree();
     SetCallsHeaders();
     BuildStatusBar();
     tmrStatus.start();
@@ -130,7 +138,7 @@ void frmMain::Load() {
 
     m_forms.LoadWorkerWindows(*this);
     // The program starts on the recent calls.
-    mdlCallsList::FillLastView(m_grid, *this);
+    vbalTreeView1_NodeClick(mdlTree::nodLast);
     mdlFunctions::bLoading = false;
     m_frmSysTray->setToolTip(mdlFunctions::sAppName);
     RestoreWindowPlacement();
@@ -153,13 +161,16 @@ void frmMain::BuildToolbars() {
     using ImageLists::imgPlayer;
     using ImageLists::vbalImageList1;
     using ImageLists::vbalImageList2;
-    // Each button carries its number; the commands come with the windows they open, so until then
-    // a button stays disabled.
-    const auto addButton = [](QToolBar* toolbar, int number, const QIcon& icon, const QString& text) {
+    // Each button carries its number; a button whose command comes with a window not built yet
+    // stays disabled until then.
+    const auto addButton = [](QToolBar* toolbar, int number, const QIcon& icon, const QString& text,
+                              bool enabled = false, const QKeySequence& shortcut = {}) {
         QAction* action = toolbar->addAction(icon, text);
         action->setData(number);
-        action->setToolTip(text);
-        action->setEnabled(false);
+        action->setToolTip(
+            shortcut.isEmpty() ? text : text + u" ("_s + shortcut.toString(QKeySequence::NativeText) + u')');
+        action->setEnabled(enabled);
+        action->setShortcut(shortcut);
     };
 
     QToolBar* main = m_ui->cToolbar1;
@@ -175,26 +186,36 @@ void frmMain::BuildToolbars() {
     addButton(main, 9, vbalImageList1(9), sTrans(109));
 
     QToolBar* calls = m_ui->tlbrCallsList;
-    addButton(calls, 0, vbalImageList2(8), sTrans(36));
-    addButton(calls, 1, vbalImageList2(7), sTrans(37));
+    addButton(calls, 0, vbalImageList2(8), sTrans(36), true, QKeySequence(Qt::ALT | Qt::Key_Up));
+    addButton(calls, 1, vbalImageList2(7), sTrans(37), true, QKeySequence(Qt::ALT | Qt::Key_Down));
     calls->addSeparator();
     addButton(calls, 3, vbalImageList2(2), sTrans(650));
-    addButton(calls, 4, vbalImageList2(6), sTrans(23));
-    addButton(calls, 5, vbalImageList2(4), sTrans(24));
+    addButton(calls, 4, vbalImageList2(6), sTrans(23), true, QKeySequence(Qt::CTRL | Qt::Key_M));
+    addButton(calls, 5, vbalImageList2(4), sTrans(24), true, QKeySequence(QKeySequence::Delete));
     calls->addSeparator();
-    addButton(calls, 7, vbalImageList2(0), sTrans(41));
-    addButton(calls, 8, vbalImageList2(1), sTrans(40));
+    addButton(calls, 7, vbalImageList2(0), sTrans(41), true, QKeySequence(Qt::CTRL | Qt::Key_U));
+    addButton(calls, 8, vbalImageList2(1), sTrans(40), true, QKeySequence(Qt::CTRL | Qt::Key_R));
     calls->addSeparator();
-    addButton(calls, 10, vbalImageList2(5), sTrans(42));
+    addButton(calls, 10, vbalImageList2(5), sTrans(42), true, QKeySequence(QKeySequence::Save));
     calls->addSeparator();
     addButton(calls, 12, vbalImageList2(17), sTrans(363));
 
-    addButton(m_ui->tlbrPlayButtons, 0, imgPlayer(0), sTrans(184));
-    addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185));
+    addButton(m_ui->tlbrPlayButtons, 0, imgPlayer(0), sTrans(184), true, QKeySequence(Qt::CTRL | Qt::Key_P));
+    addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185), true,
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
     addButton(m_ui->cToolbarTreeView, 0, vbalImageList2(20), sTrans(25));
     addButton(m_ui->cToolbarTreeView, 1, vbalImageList2(21), sTrans(26));
     addButton(m_ui->cToolbarTreeView, 2, vbalImageList2(22), sTrans(27));
+    // The folder commands come with folder management; until then their toolbar stays off.
+    m_ui->cToolbarTreeView->setEnabled(false);
+    // The calls' and the player's keys work wherever the focus is in the calls pane.
+    for (QToolBar* toolbar : {calls, m_ui->tlbrPlayButtons}) {
+        for (QAction* action : toolbar->actions())
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_ui->PicCallsList->addActions(toolbar->actions());
+    }
+    m_ui->cSlider1->setAccessibleName(sTrans(142));
 }
 
 void frmMain::ReadCachedSettings() {
@@ -332,7 +353,7 @@ void frmMain::ShutDown() {
         m_settings.SetRegistryValue(u"lHeight"_s, height() * TwipsPerPixel);
     }
     m_settings.SetRegistryValue(u"lState"_s, state);
-    Wave1.Terminate();
+    Wave1->Terminate();
     m_frmSysTray.reset();
     m_forms.UnloadWorkerWindows();
     m_settings.SetRegistryValue(u"bRun"_s, u"0"_s);

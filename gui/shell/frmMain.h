@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -13,10 +14,11 @@
 #include "RegistryRoutines.h"
 #include "SysTray.h"
 #include "Tapi.h"
-#include "Wave.h"
+#include "WavePlayer.h"
 
 class QLabel;
 class QProgressBar;
+class QStandardItem;
 
 namespace Ui {
 class frmMain;
@@ -63,6 +65,31 @@ public:
     // Opens the call controller during a call.
     void DisplayCallControl(bool bModal) override;
 
+    // The folder tree: built once by the load; a folder opened by its node, as a click on it does.
+    void BuildFolderTree();
+    void vbalTreeView1_NodeClick(QStandardItem* node);
+    // The first character of the key as a number when it is "1" to "4", else 0.
+    static qint16 LegalKey(const QString& sKey);
+    // The first character of the key of the folder last opened.
+    QString SelectedTreeIndex;
+
+    // Fills the calls grid from the folder at sPath: the program folder followed by its FolderKey.
+    void CreateCallsList(const QString& sPath);
+    // Reads the shown folder again, as opening it does; after a call, also the unread counts of the
+    // shown folder, the recent calls and today.
+    void ReloadShownFolder() override;
+    void RefreshAfterCall() override;
+
+    // The commands on the calls of the grid, by the calls toolbar's button number: 0 previous, 1 next,
+    // 3 details, 4 copy or move, 5 delete, 7 unread, 8 read, 10 save to the computer, 12 call back.
+    void tlbrCallsList_ButtonClick(int lButton);
+
+    // The player: 0 plays the current row's message, 1 stops.
+    void PlayerCommand(int button);
+    // Plays a wave file; 0 when it started (or starts once the message playing has stopped), else the
+    // wave component's error code.
+    qint32 PlayMessageFile(const QString& sPath);
+
 signals:
     // The shut-down has run: the program ends.
     void Unloaded();
@@ -91,8 +118,6 @@ private:
     frmSysTray& SysTray() override;
     void StartBlink() override;
     void ShowMainWindow() override;
-    void ReloadShownFolder() override;
-    void RefreshAfterCall() override;
 
     // The tray icon's clicks and blinking.
     void m_frmSysTray_SysTrayMouseDown(int eButton);
@@ -101,7 +126,35 @@ private:
     void StopBlink();
 
     void BuildToolbars();
+    void ConnectCommands();
     void SetCallsHeaders();
+    // While a bulk operation shows the progress bar, no command, no folder and no play starts.
+    bool Busy() const;
+    QList<int> SelectedRows() const;
+    // Deletes the selected calls as the shown folder's kind says.
+    void DeleteSelectedCalls();
+    void SetReadMarks(bool bRead);
+    void SaveToComputer();
+    void CallBack();
+
+    // The player's parts.
+    struct PendingPlay {
+        QString path;
+        std::optional<CallRow> call;
+    };
+    QString WaveFileOfRow(int row) const;
+    // Plays the row's message; a failure goes to the journal.
+    void PlayRow(int row);
+    qint32 StartPlaying(const QString& sPath, const std::optional<CallRow>& call);
+    void StopPlaying();
+    void StartPendingPlay();
+    void MarkPlayedRead(const CallRow& call);
+    void Wave1_PlayDone();
+    void tmSlider_Timer();
+    void cSlider1_MouseDown();
+    void cSlider1_Changed(int value);
+    void cSlider1_MouseUp();
+    void cSlider1_LineMouseUp(int action);
     void BuildStatusBar();
     void ApplyTexts();
     void ReadCachedSettings();
@@ -117,7 +170,11 @@ private:
     FolderTreeModel m_tree;
     CallsGridModel m_grid{CallsGridModel::Layout::Main};
     std::unique_ptr<frmSysTray> m_frmSysTray;
-    EzWave::Wave Wave1;
+    std::unique_ptr<EzWave::WavePlayer> Wave1;
+    QTimer tmSlider;
+    // A play asked for while the last one was still stopping starts at its end, or after this wait.
+    QTimer m_playWait;
+    std::optional<PendingPlay> m_pendingPlay;
     EzTapi::Tapi Tapi1;
     QTimer tmrStatus;
     QTimer tmrBlink;

@@ -103,16 +103,4 @@ void frmMain::ShowMainWindow() {
     raise();
 }
 
-void frmMain::ReloadShownFolder() {
-    // The recent calls are the one folder the window shows until the folder tree comes.
-    mdlCallsList::FillLastView(m_grid, *this);
-}
-
-void frmMain::RefreshAfterCall() {
-    ReloadShownFolder();
-    for (const QString& key :
-         {common::LastFolderKey.toString(), common::dayFolderKey(m_forms.parts().now().date())})
-        mdlCallsList::RefreshFolderCaption(m_tree, key);
-}
-
 } // namespace gui

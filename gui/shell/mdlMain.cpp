@@ -21,6 +21,7 @@ using namespace Qt::StringLiterals;
 namespace gui::mdlMain {
 
 QString sVersion;
+QString sCurFolderKey;
 
 namespace {
 

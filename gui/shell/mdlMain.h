@@ -13,6 +13,9 @@ namespace gui::mdlMain {
 
 // The version text the About box and the menus show.
 extern QString sVersion;
+// The key of the folder the calls grid shows: a FolderKey, or "Last" for the recent calls. Every
+// command on the calls goes by it.
+extern QString sCurFolderKey;
 
 // What start-up is given from outside. Tests hand in their own.
 struct StartParts {

@@ -13,7 +13,7 @@ namespace EzWave {
 
 using namespace detail;
 
-Wave::Wave(QObject* parent) : QObject(parent) {}
+Wave::Wave(QObject* parent) : WavePlayer(parent) {}
 
 Wave::~Wave() {
     Terminate();
@@ -184,7 +184,7 @@ void Wave::SeekPercent(qint32 percent) {
         m_play->seek(m_play->totalFrames() * std::clamp(percent, 0, 100) / 100);
 }
 
-QString Wave::TimeText(qint32 seconds) {
+QString WavePlayer::TimeText(qint32 seconds) {
     seconds = std::max(0, seconds);
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <memory>
 
-#include <QObject>
 #include <QString>
 
 #include "WaveFormats.h"
+#include "WavePlayer.h"
 
 class QThread;
 
@@ -16,14 +16,6 @@ namespace detail {
 class PlaySession;
 class RecordSession;
 } // namespace detail
-
-// What GetWaveInfo / GetFileInfo fill: the file's format record (bytes 0-27) and its length in whole
-// seconds, rounded down (bytes 28-31), the unit of TimeText, GetPosition and GetPlayTime.
-struct WaveInfo {
-    mdlWaveFormats::WaveFormatRecord Format;
-    qint32 Length = 0;
-};
-using WaveFileInfo = WaveInfo;
 
 // What GetDeviceCaps fills for a sound device; Formats (the fourth field) is non-zero for a usable device.
 struct WaveDeviceCaps {
@@ -48,7 +40,7 @@ enum WaveResult : qint32 {
 // The wave control: plays and records wave files on the line (device id = the line's wave id) and on the
 // PC's sound devices (index into SoundDevices::names()). Audio runs on worker threads in real time; the
 // events are queued to the thread that owns the control.
-class Wave final : public QObject {
+class Wave final : public WavePlayer {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Wave)
 
@@ -56,8 +48,8 @@ public:
     explicit Wave(QObject* parent = nullptr);
     ~Wave() override;
 
-    qint32 Initialize();
-    void Terminate(); // ends playing, recording and monitoring without further events
+    qint32 Initialize() override;
+    void Terminate() override; // ends playing, recording and monitoring without further events
 
     // Sound devices.
     qint32 DeviceCount() const;
@@ -66,35 +58,35 @@ public:
 
     // Playing. A play that started (result 0) ends with one PlayDone.
     qint32 StartPlay(const QString& file, qint32 device, qint32 bufferSize = 0);
-    qint32 Play(const QString& file, qint32 device, qint32 bufferSize = 0) {
+    qint32 Play(const QString& file, qint32 device, qint32 bufferSize = 0) override {
         return StartPlay(file, device, bufferSize);
     }
     qint32 StartPlayACM(const QString& file, const mdlWaveFormats::WaveFormatRecord& format, qint32 deviceId,
                         qint32 bufferSize = 0);
     void StopPlay();
-    void Stop() { StopPlay(); }
-    bool IsPlaying() const; // also while paused
+    void Stop() override { StopPlay(); }
+    bool IsPlaying() const override; // also while paused
     void PausePlay();
-    void Pause() { PausePlay(); }
+    void Pause() override { PausePlay(); }
     void ResumePlay();
-    void Resume() { ResumePlay(); }
-    bool IsPaused() const;
+    void Resume() override { ResumePlay(); }
+    bool IsPaused() const override;
     QString PlayErrorText(qint32 code) const;
-    QString GetErrorText(qint32 code) const { return PlayErrorText(code); }
+    QString GetErrorText(qint32 code) const override { return PlayErrorText(code); }
 
     // Position of the current (or last) play.
-    qint32 GetPosition() const; // seconds played
+    qint32 GetPosition() const override; // seconds played
     void SetPosition(qint32 seconds);
     qint32 GetPlayTime() const; // length of the file playing, seconds
     qint32 PlayPercent() const; // 0..100, 100 at the end of the file
-    qint32 GetPositionPercent() const { return PlayPercent(); }
-    void SeekPercent(qint32 percent);
-    static QString TimeText(qint32 seconds); // "h:mm:ss"
-    static QString FormatTime(qint32 seconds) { return TimeText(seconds); }
+    qint32 GetPositionPercent() const override { return PlayPercent(); }
+    void SeekPercent(qint32 percent) override;
 
     // File information read from the file's own header (any format tag, TrueSpeech included).
     qint32 GetWaveInfo(const QString& file, WaveInfo& info) const;
-    qint32 GetFileInfo(const QString& file, WaveFileInfo& info) const { return GetWaveInfo(file, info); }
+    qint32 GetFileInfo(const QString& file, WaveFileInfo& info) const override {
+        return GetWaveInfo(file, info);
+    }
 
     // Recording. StopRecord returns once the file is complete and closed.
     qint32 StartRecord(qint32 deviceId, const QString& file,
@@ -117,7 +109,6 @@ public:
     std::atomic<bool> FreqCounter{false}; // accepted, no effect
 
 signals:
-    void PlayDone();
     void Level(int level);
 
 private:

@@ -48,7 +48,7 @@ public:
 
 // The call controller and the dialer: what the service manager asked of them, as
 // "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "buttons",
-// "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off".
+// "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off", "dial <number>".
 class FakeCallControls final : public gui::CallControls {
 public:
     void SetLineDisplayStatus(const QString& text) override { log << u"status " + text; }
@@ -69,6 +69,7 @@ public:
         log << (bEnabled ? QStringLiteral("dialer timer on") : QStringLiteral("dialer timer off"));
     }
     QString DialerNumber() const override { return QStringLiteral("5550100"); }
+    void ShowDialer(const QString& sNumber) override { log << u"dial " + sNumber; }
 
     QStringList log;
     bool dialer = false;

@@ -63,6 +63,40 @@ constexpr std::array<const char*, 2> PlayerImages = {
     "media-playback-stop-symbolic",  // 1 stop
 };
 
+constexpr std::array<const char*, 10> TreeImages = {
+    "folder-symbolic",                // 0 root
+    "folder-open-symbolic",           // 1 open subfolder
+    "folder-symbolic",                // 2 user folder
+    "appointment-soon-symbolic",      // 3 today
+    "x-office-calendar-symbolic",     // 4 diary
+    "user-bookmarks-symbolic",        // 5 saved folders
+    "user-trash-symbolic",            // 6 recycle folder
+    "",                               // 7
+    "folder-symbolic",                // 8 year, month or day folder
+    "document-open-recent-symbolic",  // 9 recent calls
+};
+
+constexpr std::array<const char*, 11> CallTypeImages = {
+    "audio-x-generic-symbolic",   // 0 type column
+    "starred-symbolic",           // 1 flag column
+    "dialog-warning-symbolic",    // 2 emergency column
+    "starred-symbolic",           // 3 flag
+    "dialog-warning-symbolic",    // 4 emergency
+    "pan-up-symbolic",            // 5 sorted up
+    "pan-down-symbolic",          // 6 sorted down
+    "mail-unread-symbolic",       // 7 unread voice message
+    "mail-read-symbolic",         // 8 read voice message
+    "call-incoming-symbolic",     // 9 recorded incoming call
+    "call-outgoing-symbolic",     // 10 recorded outgoing call
+};
+
+QList<QIcon> all(std::span<const char* const> names) {
+    QList<QIcon> icons;
+    for (int image = 0; image < static_cast<int>(names.size()); ++image)
+        icons.append(themed(names, image));
+    return icons;
+}
+
 } // namespace
 
 QIcon vbalImageList1(int image) {
@@ -75,6 +109,14 @@ QIcon vbalImageList2(int image) {
 
 QIcon imgPlayer(int image) {
     return themed(PlayerImages, image);
+}
+
+QList<QIcon> imgTree() {
+    return all(TreeImages);
+}
+
+QList<QIcon> imgCallType() {
+    return all(CallTypeImages);
 }
 
 } // namespace gui::ImageLists

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QList>
 
 // The main window's image lists, by the image numbers the menus and toolbars use; icons come from the
 // desktop's icon theme (Adwaita when the desktop has none). An image number without a picture gives an
@@ -13,5 +14,12 @@ QIcon vbalImageList1(int image);
 QIcon vbalImageList2(int image);
 // The player's buttons: 0 play, 1 stop.
 QIcon imgPlayer(int image);
+// The folder tree's images, by FolderKind: 0 root, 1 open subfolder, 2 user folder, 3 today, 4 diary,
+// 5 saved folders, 6 recycle folder, 8 day folder, 9 recent calls.
+QList<QIcon> imgTree();
+// The calls grid's images: 0-2 the headers of the type, flag and emergency columns, 3 flag, 4
+// emergency, 5 and 6 sort marks, 7 unread and 8 read voice message, 9 recorded incoming and 10
+// recorded outgoing call.
+QList<QIcon> imgCallType();
 
 } // namespace gui::ImageLists

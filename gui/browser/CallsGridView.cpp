@@ -1,0 +1,98 @@
+#include "CallsGridView.h"
+
+#include <algorithm>
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "CallsGridModel.h"
+
+namespace gui {
+namespace {
+
+// Draws a cell in the row's first line; below it, the row's note, each cell its own part of it, so
+// the note reads across the row.
+class CallsGridDelegate final : public QStyledItemDelegate {
+public:
+    explicit CallsGridDelegate(CallsGridView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int line = m_view->verticalHeader()->defaultSectionSize();
+        const QString note = index.siblingAtColumn(CallsGridModel::BodyColumn).data().toString();
+        if (note.isEmpty() || option.rect.height() <= line) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem whole = option;
+        initStyleOption(&whole, index);
+        whole.text.clear();
+        whole.icon = QIcon();
+        whole.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+        m_view->style()->drawControl(QStyle::CE_ItemViewItem, &whole, painter, m_view);
+
+        QStyleOptionViewItem first = option;
+        first.rect.setHeight(line);
+        QStyledItemDelegate::paint(painter, first, index);
+
+        const QHeaderView* header = m_view->horizontalHeader();
+        const QRect noteRect(-header->offset() + 4, option.rect.top() + line, header->length() - 8,
+                             option.rect.height() - line);
+        const bool selected = option.state.testFlag(QStyle::State_Selected);
+        const QVariant colour = index.siblingAtColumn(CallsGridModel::BodyColumn).data(Qt::ForegroundRole);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setFont(m_view->font());
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : colour.value<QColor>());
+        painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note);
+        painter->restore();
+    }
+
+private:
+    CallsGridView* m_view;
+};
+
+} // namespace
+
+CallsGridView::CallsGridView(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new CallsGridDelegate(this));
+}
+
+void CallsGridView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { applyRowHeights(0, this->model()->rowCount() - 1); });
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { applyRowHeights(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (roles.contains(Qt::SizeHintRole))
+                    applyRowHeights(topLeft.row(), bottomRight.row());
+            });
+}
+
+void CallsGridView::applyRowHeights(int first, int last) {
+    QHeaderView* rows = verticalHeader();
+    for (int r = first; r <= last; ++r) {
+        const QVariant size = model()->index(r, 0).data(Qt::SizeHintRole);
+        if (size.isValid())
+            rows->resizeSection(r, size.toSize().height());
+        else if (rows->sectionSize(r) != rows->defaultSectionSize())
+            rows->resizeSection(r, rows->defaultSectionSize());
+    }
+}
+
+QList<int> CallsGridView::selectedRowNumbers() const {
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace gui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QTableView>
+
+namespace gui {
+
+// The calls grid as the windows show it: a row with a note is taller and its note is drawn across
+// the whole row under the other cells, as the grid's row-text column.
+class CallsGridView final : public QTableView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallsGridView)
+
+public:
+    explicit CallsGridView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+
+    // The rows the grid's selection covers, ascending.
+    QList<int> selectedRowNumbers() const;
+
+private:
+    // Each row takes the height its model gives (a row with a note) or the default one.
+    void applyRowHeights(int first, int last);
+};
+
+} // namespace gui

@@ -1,0 +1,85 @@
+#include "frmSaveTo.h"
+
+#include "FolderKey.h"
+#include "ImageLists.h"
+#include "mdlCallsList.h"
+#include "mdlFunctions.h"
+#include "mdlTrans.h"
+#include "mdlTree.h"
+#include "ui_frmSaveTo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace gui {
+
+using mdlTrans::sTrans;
+
+frmSaveTo::frmSaveTo(FolderTreeModel& mainTree, CallsWindow& window, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_ui(std::make_unique<Ui::frmSaveTo>()), m_mainTree(mainTree), m_window(window) {
+    setObjectName(u"frmSaveTo"_s);
+    m_ui->setupUi(this);
+    m_ui->vbalTreeView1->setModel(&m_tree);
+    m_tree.setImageList(ImageLists::imgTree());
+    connect(m_ui->cmbCopyOrMove, &QComboBox::currentIndexChanged, this,
+            [this] { setWindowTitle(m_ui->cmbCopyOrMove->currentText()); });
+    connect(m_ui->cmdOK, &QPushButton::clicked, this, &frmSaveTo::cmdOK_Click);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    Form_Load();
+}
+
+frmSaveTo::~frmSaveTo() = default;
+
+void frmSaveTo::Form_Load() {
+    if (mdlTrans::bRTL) {
+        setLayoutDirection(Qt::RightToLeft);
+        m_ui->cmbCopyOrMove->setLayoutDirection(Qt::RightToLeft);
+    }
+    m_ui->cmbCopyOrMove->clear();
+    m_ui->cmbCopyOrMove->addItems({sTrans(415), sTrans(416)});
+    m_ui->cmbCopyOrMove->setCurrentIndex(0);
+    m_ui->cmbCopyOrMove->setAccessibleName(sTrans(415) + u" / "_s + sTrans(416));
+    m_ui->cmdOK->setText(sTrans(11));
+    m_ui->cmdCancel->setText(sTrans(12));
+    m_ui->vbalTreeView1->setAccessibleName(sTrans(141));
+
+    const QString savedKey = common::SavedFolderKey.toString();
+    QStandardItem* root = m_tree.addNode(nullptr, savedKey, sTrans(126), mdlTree::SubfolderSelectedImage);
+    FolderTreeModel::setNodeBold(root, true);
+    mdlTree::AddFolderNodes(root, savedKey.chopped(1), mdlTree::DateFolderKind, m_mainTree);
+    m_ui->vbalTreeView1->expand(root->index());
+
+    setWindowTitle(m_ui->cmbCopyOrMove->currentText());
+    // Enter confirms from anywhere, the tree included, as OK is the default button.
+    m_ui->cmdCancel->setFocus();
+}
+
+void frmSaveTo::SetGrid(CallsGridModel& grid, const QList<int>& selectedRows, int currentRow,
+                        const QString& shownFolderKey) {
+    m_grid = &grid;
+    m_calls = mdlCallsList::SelectedCalls(grid, selectedRows);
+    m_sourceKey =
+        currentRow >= 0 && currentRow < grid.rowCount() ? grid.row(currentRow).folderKey : QString();
+    m_shownFolderKey = shownFolderKey;
+}
+
+void frmSaveTo::cmdOK_Click() {
+    hide();
+    const QModelIndexList picked = m_ui->vbalTreeView1->selectionModel()->selectedIndexes();
+    if (m_grid && !picked.isEmpty()) {
+        const QString target = picked.first().data(FolderTreeModel::KeyRole).toString();
+        if (m_ui->cmbCopyOrMove->currentIndex() == 1) {
+            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, true, m_window);
+        } else if (m_shownFolderKey == common::LastFolderKey && !mdlFunctions::bDelFromDiaryWhenDelLast &&
+                   !mdlFunctions::IsFormLoaded(u"frmSearch"_s)) {
+            // From the recent calls the calls are filed as copies and leave the recent calls only.
+            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, true, m_window);
+            mdlCallsList::RemoveCallsFromLast(*m_grid, m_calls, m_window);
+        } else {
+            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, false, m_window);
+        }
+    }
+    accept();
+}
+
+} // namespace gui

@@ -1,0 +1,331 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+#include "BrowserFixture.h"
+#include "FakeDialogs.h"
+#include "LinkFakes.h"
+#include "RecentIndex.h"
+#include "frmProc.h"
+#include "frmSaveTo.h"
+#include "mdlCallsList.h"
+
+using namespace Qt::StringLiterals;
+using namespace gui;
+
+namespace {
+
+const QString AnnMorning = u"Ann Smith_5551234_12-16-2026_9-05-07 AM.wav"_s;
+
+// The callers of a folder's records, in file order ("Ann Smith").
+QStringList callersIn(const QString& key) {
+    QStringList names;
+    for (const CallRow& row : folderRows(key))
+        names << row.record.CallerName;
+    return names;
+}
+
+// How the dialog is answered: move or copy, the folder picked ("" none), OK or Cancel.
+struct Answer {
+    int choice = 0;
+    QString folder;
+    bool ok = true;
+};
+
+} // namespace
+
+// The calls toolbar's commands on the main grid over the fixture store, and the copy or move dialog.
+class tst_CallsCommands final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_f.make()); }
+    void cleanup() { m_f = BrowserFixture(); }
+    void previousAndNext();
+    void readAndUnread();
+    void deleteByTheShownFolder_data();
+    void deleteByTheShownFolder();
+    void nothingWhileBusyOrEmpty();
+    void saveToTheComputer();
+    void callBack();
+    void copyOrMove_data();
+    void copyOrMove();
+    void refreshWhileTheDialogIsOpen();
+
+private:
+    void selectRows(const QList<int>& rows) {
+        m_f.gridView().clearSelection();
+        for (const int r : rows)
+            m_f.gridView().selectionModel()->select(m_f.grid().index(r, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            m_f.gridView().selectionModel()->setCurrentIndex(m_f.grid().index(rows.first(), 0),
+                                                             QItemSelectionModel::NoUpdate);
+    }
+    // Answers the copy or move dialog once it shows; meanwhile runs what the test asks first.
+    void answerDialog(const Answer& answer, const std::function<void()>& meanwhile = {}) {
+        QTimer::singleShot(0, this, [this, answer, meanwhile] {
+            auto* dialog = qobject_cast<frmSaveTo*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            m_dialogTitle = dialog->windowTitle();
+            if (meanwhile)
+                meanwhile();
+            dialog->findChild<QComboBox*>(u"cmbCopyOrMove"_s)->setCurrentIndex(answer.choice);
+            auto* tree = dialog->findChild<QTreeView*>(u"vbalTreeView1"_s);
+            auto* model = static_cast<FolderTreeModel*>(tree->model());
+            if (!answer.folder.isEmpty())
+                tree->setCurrentIndex(model->NodeOfKey(answer.folder)->index());
+            m_dialogFolders.clear();
+            for (int r = 0; r < model->rowCount(); ++r)
+                m_dialogFolders << model->item(r)->text() + u'/' + model->item(r)->child(0)->text();
+            if (answer.ok)
+                dialog->cmdOK_Click();
+            else
+                dialog->reject();
+        });
+    }
+
+    BrowserFixture m_f;
+    QString m_dialogTitle;
+    QStringList m_dialogFolders;
+};
+
+void tst_CallsCommands::previousAndNext() {
+    mdlFunctions::bMoveNextMessageInPlay = true;
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    main.tlbrCallsList_ButtonClick(0);
+    QCOMPARE(m_f.gridView().currentIndex().row(), 0);
+    // Next while a message plays: the player stops and the next call with a message plays.
+    main.PlayerCommand(0);
+    main.tlbrCallsList_ButtonClick(1);
+    QCOMPARE(m_f.wave->plays().size(), 2);
+    QVERIFY(m_f.wave->plays().last().contains(u"Bob Lee"_s));
+    QCOMPARE(m_f.gridView().currentIndex().row(), 2);
+    // Next while nothing plays only moves.
+    main.PlayerCommand(1);
+    main.tlbrCallsList_ButtonClick(1);
+    QCOMPARE(m_f.gridView().currentIndex().row(), 3);
+    main.tlbrCallsList_ButtonClick(1);
+    main.tlbrCallsList_ButtonClick(1);
+    QCOMPARE(m_f.gridView().currentIndex().row(), 4);
+    main.tlbrCallsList_ButtonClick(0);
+    QCOMPARE(m_f.gridView().currentIndex().row(), 3);
+    QCOMPARE(m_f.wave->plays().size(), 2);
+}
+
+void tst_CallsCommands::readAndUnread() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    QCOMPARE(mdlTree::nodToday->text(), u"Today  (1)"_s);
+    selectRows({0, 3});
+    main.tlbrCallsList_ButtonClick(8);
+    QVERIFY(!m_f.bold(0));
+    QVERIFY(!m_f.bold(3));
+    QCOMPARE(m_f.readMark(store::Day16, 1), u'1');
+    QCOMPARE(m_f.readMark(store::Day16, 4), u'1');
+    QCOMPARE(mdlTree::nodToday->text(), u"Today"_s);
+    QVERIFY(!mdlTree::nodToday->font().bold());
+    selectRows({1});
+    main.tlbrCallsList_ButtonClick(7);
+    QVERIFY(m_f.bold(1));
+    QCOMPARE(m_f.readMark(store::Day16, 2), u'0');
+    QCOMPARE(mdlTree::nodToday->text(), u"Today  (1)"_s);
+    // Only Gina's saved call is left unread among the recent calls.
+    QCOMPARE(mdlTree::nodLast->text(), u"Recent Calls  (1)"_s);
+}
+
+void tst_CallsCommands::deleteByTheShownFolder_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("diaryToo");
+    QTest::addColumn<QString>("treeNode"); // the tree's selection when Delete comes, "" as opened
+    QTest::addColumn<QStringList>("day16");
+    QTest::addColumn<QStringList>("recycle");
+    const QStringList all = {u"Ann Smith"_s, u"UNKNOWN"_s, u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s};
+    const QStringList rest = all.mid(1);
+    QTest::newRow("day folder: to the recycle folder")
+        << store::Day16 << false << QString() << rest << QStringList{u"Ann Smith"_s};
+    QTest::newRow("recent calls: only the index") << u"Last"_s << false << QString() << all << QStringList();
+    QTest::newRow("recent calls, diary too: to the recycle folder")
+        << u"Last"_s << true << QString() << rest << QStringList{u"Ann Smith"_s};
+    // The grid shows a day the calendar opened while the tree still has the recycle folder selected.
+    QTest::newRow("a day shown, recycle selected")
+        << store::Day16 << false << store::Recycle << rest << QStringList{u"Ann Smith"_s};
+    // The recycle folder shown while the tree's selection went to a day by code.
+    QTest::newRow("recycle shown, a day selected")
+        << store::Recycle << false << store::Day16 << rest << QStringList();
+}
+
+void tst_CallsCommands::deleteByTheShownFolder() {
+    QFETCH(QString, shown);
+    QFETCH(bool, diaryToo);
+    QFETCH(QString, treeNode);
+    QFETCH(QStringList, day16);
+    QFETCH(QStringList, recycle);
+    mdlFunctions::bDelFromDiaryWhenDelLast = diaryToo;
+    frmMain& main = m_f.load();
+    if (shown == store::Recycle) {
+        // The call is put there first.
+        m_f.open(store::Day16);
+        selectRows({0});
+        main.tlbrCallsList_ButtonClick(5);
+        QCOMPARE(callersIn(store::Recycle), QStringList{u"Ann Smith"_s});
+    }
+    if (!treeNode.isEmpty() && shown != store::Recycle) {
+        // The calendar: the day is shown, the tree keeps its selection.
+        m_f.open(treeNode);
+        mdlMain::sCurFolderKey = shown;
+        main.CreateCallsList(m_f.folder->root() + shown);
+    } else {
+        m_f.open(shown);
+        if (!treeNode.isEmpty())
+            m_f.treeView().setCurrentIndex(m_f.node(treeNode)->index());
+    }
+    const int row = m_f.grid().rowOfCall(folderRows(shown == u"Last" ? store::Day16 : shown).at(0));
+    QVERIFY(row >= 0);
+    selectRows({row});
+    const int before = m_f.grid().rowCount();
+    main.tlbrCallsList_ButtonClick(5);
+    QCOMPARE(m_f.grid().rowCount(), before - 1);
+    QCOMPARE(callersIn(store::Day16), day16);
+    QCOMPARE(callersIn(store::Recycle), recycle);
+    // The message goes with the call, or with it for good.
+    QCOMPARE(QFile::exists(store::path(*m_f.folder, store::Recycle, AnnMorning)), !recycle.isEmpty());
+    QCOMPARE(QFile::exists(store::path(*m_f.folder, store::Day16, AnnMorning)), day16.size() == 5);
+    // The index lists Ann's call twice: the row deleted takes one line, a call deleted takes both.
+    if (shown == u"Last")
+        QCOMPARE(common::RecentIndex::readLines().count(u"1:\\Data\\Log\\2026\\12\\16\\"_s),
+                 diaryToo ? 0 : 1);
+}
+
+void tst_CallsCommands::nothingWhileBusyOrEmpty() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Recycle);
+    m_f.wave->Play(u"x.wav"_s, 0, 0);
+    main.tlbrCallsList_ButtonClick(5);
+    // An empty grid: the player is not even stopped.
+    QVERIFY(m_f.wave->IsPlaying());
+    QVERIFY(!m_f.wave->log.contains(u"stop"_s));
+    // While a bulk operation shows the progress bar, no command runs.
+    m_f.open(store::Day16);
+    main.findChild<QProgressBar*>()->show();
+    selectRows({0});
+    main.tlbrCallsList_ButtonClick(5);
+    main.tlbrCallsList_ButtonClick(8);
+    QCOMPARE(callersIn(store::Day16).size(), 5);
+    QCOMPARE(m_f.readMark(store::Day16, 1), u'0');
+    // Nor does a folder open.
+    m_f.open(store::Work);
+    QCOMPARE(mdlMain::sCurFolderKey, store::Day16);
+}
+
+void tst_CallsCommands::saveToTheComputer() {
+    FakeDialogs dialogs;
+    QTemporaryDir out;
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    dialogs.saveAnswer = out.filePath(u"message.wav"_s);
+    main.tlbrCallsList_ButtonClick(10);
+    QCOMPARE(dialogs.saved.at(0).start, AnnMorning);
+    QFile copy(out.filePath(u"message.wav"_s));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), store::bytes(*m_f.folder, store::Day16, AnnMorning));
+    // A call without a message: an empty text file under the name chosen.
+    selectRows({1});
+    dialogs.saveAnswer = out.filePath(u"nothing"_s);
+    main.tlbrCallsList_ButtonClick(10);
+    QCOMPARE(dialogs.saved.at(1).start, u"UNKNOWN_UNKNOWN12-16-2026 10-15-00 AM"_s);
+    QCOMPARE(dialogs.saved.at(1).filter, u"txt (*.txt)"_s);
+    QVERIFY(QFileInfo(out.filePath(u"nothing.txt"_s)).isFile());
+    QCOMPARE(QFileInfo(out.filePath(u"nothing.txt"_s)).size(), 0);
+}
+
+void tst_CallsCommands::callBack() {
+    FakeCallControls calls;
+    frmMain& main = m_f.load();
+    m_f.forms->Proc()->SetCallControls(&calls);
+    m_f.open(store::Day16);
+    selectRows({2});
+    main.tlbrCallsList_ButtonClick(12);
+    selectRows({1});
+    main.tlbrCallsList_ButtonClick(12);
+    QCOMPARE(calls.log, (QStringList{u"dial 5559876"_s, u"dial UNKNOWN"_s}));
+}
+
+void tst_CallsCommands::copyOrMove_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("diaryToo");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("day16");
+    QTest::addColumn<QStringList>("targetCallers");
+    QTest::addColumn<int>("inRecentCalls"); // rows of the recent calls showing the call afterwards
+    const QStringList all = {u"Ann Smith"_s, u"UNKNOWN"_s, u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s};
+    const QStringList work = {u"Ivan Smith"_s};
+    QTest::newRow("copy into a user folder") << store::Day16 << false << 1 << store::Work << true << all
+                                             << work + QStringList{u"Ann Smith"_s} << 2;
+    QTest::newRow("move into the saved folders")
+        << store::Day16 << false << 0 << store::Saved << true << all.mid(1)
+        << QStringList{u"Gina Park"_s, u"Henry"_s, u"Ann Smith"_s} << 0;
+    QTest::newRow("move from the recent calls: copied, out of the recent calls")
+        << u"Last"_s << false << 0 << store::Work << true << all << work + QStringList{u"Ann Smith"_s} << 1;
+    QTest::newRow("move from the recent calls, diary too")
+        << u"Last"_s << true << 0 << store::Work << true << all.mid(1) << work + QStringList{u"Ann Smith"_s}
+        << 0;
+    QTest::newRow("no folder picked") << store::Day16 << false << 0 << QString() << true << all << work << 2;
+    QTest::newRow("cancel") << store::Day16 << false << 0 << store::Work << false << all << work << 2;
+}
+
+void tst_CallsCommands::copyOrMove() {
+    QFETCH(QString, shown);
+    QFETCH(bool, diaryToo);
+    QFETCH(int, choice);
+    QFETCH(QString, target);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, day16);
+    QFETCH(QStringList, targetCallers);
+    QFETCH(int, inRecentCalls);
+    mdlFunctions::bDelFromDiaryWhenDelLast = diaryToo;
+    frmMain& main = m_f.load();
+    m_f.open(shown);
+    const CallRow ann = folderRows(store::Day16).at(0);
+    selectRows({m_f.grid().rowOfCall(ann)});
+    answerDialog({choice, target, ok});
+    main.tlbrCallsList_ButtonClick(4);
+    QCOMPARE(m_dialogTitle, u"Move"_s);
+    QCOMPARE(m_dialogFolders, QStringList{u"Saved Calls/Work"_s});
+    QCOMPARE(callersIn(store::Day16), day16);
+    QCOMPARE(callersIn(target.isEmpty() ? store::Work : target), targetCallers);
+    main.vbalTreeView1_NodeClick(mdlTree::nodLast);
+    // Ann's evening call stays listed beside it.
+    QCOMPARE(m_f.callers().count(u"Ann Smith - 5551234"_s), inRecentCalls + 1);
+}
+
+void tst_CallsCommands::refreshWhileTheDialogIsOpen() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    selectRows({0, 1});
+    answerDialog({0, store::Work, true}, [&] {
+        // A call ends meanwhile: the line service files it and the window shows the folder again.
+        common::CallRecord late = folderRows(store::Day16).at(2).record;
+        late.CallerName = u"Late Caller"_s;
+        QVERIFY(mdlCallsList::AppendCallRecord(late, store::Day16) == 6);
+        main.RefreshAfterCall();
+        QCOMPARE(m_f.grid().rowCount(), 6);
+        selectRows({2, 5});
+    });
+    main.tlbrCallsList_ButtonClick(4);
+    // The calls selected when the dialog opened are filed, and only they.
+    QCOMPARE(callersIn(store::Day16),
+             (QStringList{u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s, u"Late Caller"_s}));
+    QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith"_s, u"Ann Smith"_s, u"UNKNOWN"_s}));
+    QCOMPARE(m_f.callers(), (QStringList{u"Bob Lee - 5559876"_s, u"Carol Smithers - 5550000"_s,
+                                         u"Ann Smith - 5551234"_s, u"Late Caller - 5559876"_s}));
+    QCOMPARE(m_f.grid().cellText(3, CallsGridModel::IndexColumn), u"4"_s);
+}
+
+QTEST_MAIN(tst_CallsCommands)
+#include "tst_CallsCommands.moc"
