@@ -1,11 +1,12 @@
-// The calls grid filled from a 50,000-record folder and a search through 200,000 records, each timed
-// beside a plain read of the same files with every record decoded; prints the ratios.
+// The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
+// view with its row heights) and a search through 200,000 records, each timed beside a plain read of
+// the same files with every record decoded; prints the ratios.
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include "AppPaths.h"
 #include "CallRecord.h"
 #include "CallsGridModel.h"
+#include "CallsGridView.h"
 #include "FolderKey.h"
 #include "FolderSearch.h"
 
@@ -102,7 +104,10 @@ void report(const char* what, double plain, double measured) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The grid's view is drawn nowhere: the offscreen platform unless another is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir home;
     if (!home.isValid())
         return 1;
@@ -126,6 +131,12 @@ int main(int argc, char** argv) {
     const double plainGrid = medianMs([] { plainReadAndParse({GridKey}); });
     const double fill = medianMs([&] { grid.setRows(gui::folderRows(GridKey)); });
     report("grid filled from 50,000 records", plainGrid, fill);
+    gui::CallsGridModel shown(gui::CallsGridModel::Layout::Main);
+    gui::CallsGridView view;
+    view.setModel(&shown);
+    view.resize(800, 600);
+    const double viewFill = medianMs([&] { shown.setRows(gui::folderRows(GridKey)); });
+    report("grid view filled, rows of notes sized", plainGrid, viewFill);
 
     gui::CallsGridModel results(gui::CallsGridModel::Layout::Search);
     gui::FolderSearch search(results);

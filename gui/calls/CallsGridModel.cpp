@@ -206,9 +206,15 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
-    return m_headers.at(section);
+    if (role == Qt::DisplayRole)
+        return m_headers.at(section);
+    // The emergency, flag and type columns are headed by their images (2, 1, 0).
+    const int image = TypeColumn - section;
+    if (role == Qt::DecorationRole && section <= TypeColumn && image < m_images.size())
+        return m_images.at(image);
+    return {};
 }
 
 bool CallsGridModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include "RegistryRoutines.h"
@@ -19,9 +20,23 @@ QString dayName(QDate day, const char* suffix) {
     return day.toString(u"M-d-yyyy") + QLatin1String(suffix);
 }
 
+bool copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-Fixture::Fixture(const QString& programDir) {
+const QString Fixture::ShownDay = u"\\Data\\Log\\2026\\12\\16\\"_s;
+
+Fixture::Fixture(const QString& programDir, const QString& storeDir) {
     if (!m_dir.isValid())
         return;
     qputenv("VELLUMOR_HOME", QFile::encodeName(m_dir.path()));
@@ -57,8 +72,13 @@ Fixture::Fixture(const QString& programDir) {
               "8:00:00 AM : ErrDiaryDirs:Permission denied - 13\r\n");
     writeFile(home.filePath(u"Journal/"_s + dayName(today, "_WWW.txt")), "10:12:40 AM : GET /calls\r\n");
 
-    // The folder tree open as a user leaves it.
+    if (!storeDir.isEmpty() && !copyTree(storeDir + u"/Data"_s, home.filePath(u"Data"_s)))
+        return;
+    home.mkpath(u"Data/Recycle"_s);
+    home.mkpath(u"Data/Saved"_s);
+    // The folder tree open as a user leaves it, with the diary's days.
     RegistryRoutines(QString()).SetRegistryValue(u"TreeWidth"_s, u"2700"_s);
+    RegistryRoutines(u"Properties\\TabGeneral"_s).SetRegistryValue(u"chkViewDiaryDir"_s, u"1"_s);
     RegistryRoutines settings(u"Properties\\TabLog"_s);
     settings.SetRegistryValue(u"chkWornBeforeDelete"_s, u"1"_s);
     settings.SetRegistryValue(u"cmbLogFor"_s, u"3"_s);

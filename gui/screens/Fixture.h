@@ -7,8 +7,12 @@
 // and the settings the windows read. It goes when the object goes.
 class Fixture final {
 public:
-    // programDir: a laid-out program folder (build/program) whose Trans folder is copied.
-    explicit Fixture(const QString& programDir);
+    // The day of the calls store the main window shows.
+    static const QString ShownDay;
+
+    // programDir: a laid-out program folder (build/program) whose Trans folder is copied; storeDir:
+    // a calls store (tests/data/store) whose Data folder is copied, or "".
+    Fixture(const QString& programDir, const QString& storeDir);
     bool isValid() const { return m_valid; }
     QString path() const { return m_dir.path(); }
     // The English file with line 10 "RTL", for the right-to-left screens.

@@ -13,13 +13,18 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QComboBox>
+#include <QTreeView>
+
 #include "Fixture.h"
+#include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
 #include "frmLog.h"
 #include "frmMain.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
+#include "frmSaveTo.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 
@@ -34,11 +39,39 @@ bool save(QWidget& widget, const QString& file) {
     return widget.grab().save(file);
 }
 
-// The main window as its owner loads it, on an empty calls store; the owner's exit afterwards saves
-// its layout in the fixture.
+// The main window as its owner loads it, showing a day of the calls store with the diary's folders
+// open; the owner's exit afterwards saves its layout in the fixture.
 bool saveMainWindow(const QString& file) {
     gui::Forms forms(gui::Forms::Parts{});
-    return save(forms.Main(), file);
+    gui::frmMain& main = forms.Main();
+    main.resize(960, 520);
+    if (QStandardItem* day =
+            static_cast<gui::FolderTreeModel*>(main.findChild<QTreeView*>(u"vbalTreeView1"_s)->model())
+                ->NodeOfKey(Fixture::ShownDay)) {
+        main.findChild<QTreeView*>(u"vbalTreeView1"_s)->expandAll();
+        main.vbalTreeView1_NodeClick(day);
+    }
+    return save(main, file);
+}
+
+// The copy or move dialog over the main window, on two calls of the shown day.
+bool saveCopyOrMove(const QString& file, int choice) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        if (auto* dialog = qobject_cast<gui::frmSaveTo*>(QApplication::activeModalWidget())) {
+            dialog->findChild<QComboBox*>(u"cmbCopyOrMove"_s)->setCurrentIndex(choice);
+            auto* tree = dialog->findChild<QTreeView*>(u"vbalTreeView1"_s);
+            tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+            QApplication::processEvents();
+            saved = dialog->grab().save(file);
+            dialog->reject();
+        }
+    });
+    main.show();
+    main.tlbrCallsList_ButtonClick(4);
+    return saved;
 }
 
 // A contact's picture as a user might pick one: a head and shoulders on a soft background.
@@ -109,14 +142,19 @@ QList<Screen> screens() {
     };
     const auto card = [](const QString& file) { return saveCallCard(file, u"Default"_s); };
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
+    const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
+    const auto copy = [](const QString& file) { return saveCopyOrMove(file, 1); };
     return {
         {u"frmMain"_s, false, saveMainWindow},
+        {u"frmSaveTo-move"_s, false, move},
+        {u"frmSaveTo-copy"_s, false, copy},
         {u"frmLog"_s, false, journal},
         {u"frmMessenger"_s, false, card},
         {u"frmMessenger-personal"_s, false, personalCard},
         {u"frmMessenger-preview"_s, false, saveCardPreview},
         {u"frmProc"_s, false, saveServiceManager},
         {u"frmMain-rtl"_s, true, saveMainWindow},
+        {u"frmSaveTo-rtl"_s, true, move},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},
@@ -145,15 +183,16 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({u"program"_s, u"A laid-out program folder (build/program)."_s, u"dir"_s});
     parser.addOption({u"out"_s, u"Where the PNG files go."_s, u"dir"_s});
+    parser.addOption({u"store"_s, u"A calls store whose Data folder the main window shows."_s, u"dir"_s});
     parser.process(app);
     QTextStream err(stderr);
     const QString out = parser.value(u"out"_s);
     if (out.isEmpty() || !parser.isSet(u"program"_s) || !QDir().mkpath(out)) {
-        err << "usage: screens --program DIR --out DIR\n";
+        err << "usage: screens --program DIR --out DIR [--store DIR]\n";
         return 2;
     }
 
-    const Fixture fixture(parser.value(u"program"_s));
+    const Fixture fixture(parser.value(u"program"_s), parser.value(u"store"_s));
     if (!fixture.isValid()) {
         err << "cannot lay out the fixture program folder\n";
         return 1;

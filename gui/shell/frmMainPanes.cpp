@@ -13,6 +13,7 @@
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 #include "ui_frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -104,10 +105,10 @@ void frmMain::tmrStatus_Timer() {
         return;
     mdlFunctions::sLastDate = common::shortDate(now.date());
     mdlFunctions::EnsureDateFolders(common::appPath() + common::LogFolderKey, now.date());
-    // Today's node is the one keyed by the day that was today until now; the grid keeps its folder.
+    // Today's node names the new day; the grid keeps its folder.
     const QString today = common::dayFolderKey(now.date());
-    if (QStandardItem* node = m_tree.NodeOfKey(common::dayFolderKey(previous)))
-        node->setData(today, FolderTreeModel::KeyRole);
+    if (mdlTree::nodToday)
+        mdlTree::nodToday->setData(today, FolderTreeModel::KeyRole);
     mdlCallsList::RefreshFolderCaption(m_tree, today);
 }
 

@@ -22,6 +22,7 @@
 #include "mdlFunctions.h"
 #include "mdlModemState.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -364,10 +365,8 @@ void tst_MainWindow::clockAndDayChange() {
     QVERIFY(m_folder->copyIn(QStringLiteral(VELLUMOR_TEST_DATA) + u"/store"_s));
     m_now = at(2026, 12, 15, 23, 59, 58);
     frmMain& main = load();
-    auto* tree = qobject_cast<FolderTreeModel*>(main.findChild<QTreeView*>(u"vbalTreeView1"_s)->model());
-    QVERIFY(tree);
-    // Today's node as the folder tree has it.
-    QStandardItem* today = tree->addNode(nullptr, u"\\Data\\Log\\2026\\12\\15\\"_s, mdlTrans::sTrans(122));
+    QStandardItem* today = mdlTree::nodToday;
+    QCOMPARE(today->data(FolderTreeModel::KeyRole).toString(), u"\\Data\\Log\\2026\\12\\15\\"_s);
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::ClockPanel), u"12/15/2026 - 11:59 PM"_s, 5000);
     QVERIFY(!QFileInfo::exists(m_folder->path(u"Data/Log/2026/12/17"_s)));
 
