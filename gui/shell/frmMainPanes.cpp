@@ -146,7 +146,15 @@ int frmMain::currentRow() const {
 }
 
 void frmMain::setCurrentRow(int row) {
-    m_ui->vbalGrid1->selectRow(row);
+    // Not selectRow(): it takes the column under the view's leading edge, none while a right-to-left
+    // grid has no width yet.
+    const QModelIndex index = m_grid.index(row, CallsGridModel::DateColumn);
+    if (!index.isValid())
+        return;
+    QTableView* grid = m_ui->vbalGrid1;
+    grid->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid->scrollTo(index);
 }
 
 void frmMain::refreshFolderCaption(const QString& folderKey) {
