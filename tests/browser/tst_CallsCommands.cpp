@@ -87,6 +87,8 @@ private:
         });
     }
 
+    QList<int> SelectedRowsOf() const { return m_f.gridView().selectedRowNumbers(); }
+
     BrowserFixture m_f;
     QString m_dialogTitle;
     QStringList m_dialogFolders;
@@ -307,23 +309,27 @@ void tst_CallsCommands::copyOrMove() {
 void tst_CallsCommands::refreshWhileTheDialogIsOpen() {
     frmMain& main = m_f.load();
     m_f.open(store::Day16);
-    selectRows({0, 1});
+    // Newest first: a call filed meanwhile moves the rows below it.
+    m_f.grid().sort(CallsGridModel::DateColumn, Qt::DescendingOrder);
+    const QList<CallRow> records = folderRows(store::Day16);
+    selectRows({m_f.grid().rowOfCall(records.at(1)), m_f.grid().rowOfCall(records.at(0))});
+    QCOMPARE(SelectedRowsOf(), (QList<int>{3, 4}));
     answerDialog({0, store::Work, true}, [&] {
         // A call ends meanwhile: the line service files it and the window shows the folder again.
-        common::CallRecord late = folderRows(store::Day16).at(2).record;
+        common::CallRecord late = records.at(2).record;
         late.CallerName = u"Late Caller"_s;
         QVERIFY(mdlCallsList::AppendCallRecord(late, store::Day16) == 6);
         main.RefreshAfterCall();
-        QCOMPARE(m_f.grid().rowCount(), 6);
+        QCOMPARE(m_f.callers().at(3), u"Late Caller - 5559876"_s);
         selectRows({2, 5});
     });
     main.tlbrCallsList_ButtonClick(4);
     // The calls selected when the dialog opened are filed, and only they.
     QCOMPARE(callersIn(store::Day16),
              (QStringList{u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s, u"Late Caller"_s}));
-    QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith"_s, u"Ann Smith"_s, u"UNKNOWN"_s}));
-    QCOMPARE(m_f.callers(), (QStringList{u"Bob Lee - 5559876"_s, u"Carol Smithers - 5550000"_s,
-                                         u"Ann Smith - 5551234"_s, u"Late Caller - 5559876"_s}));
+    QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith"_s, u"UNKNOWN"_s, u"Ann Smith"_s}));
+    QCOMPARE(m_f.callers(), (QStringList{u"Ann Smith - 5551234"_s, u"Carol Smithers - 5550000"_s,
+                                         u"Bob Lee - 5559876"_s, u"Late Caller - 5559876"_s}));
     QCOMPARE(m_f.grid().cellText(3, CallsGridModel::IndexColumn), u"4"_s);
 }
 
