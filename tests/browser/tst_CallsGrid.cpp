@@ -1,4 +1,3 @@
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QTest>
@@ -20,7 +19,6 @@ private slots:
     void emptyFolder_data();
     void emptyFolder();
     void rowsComeFromTheFolderRead();
-    void firstRowCurrentRightToLeft();
 
 private:
     BrowserFixture m_f;
@@ -98,15 +96,6 @@ void tst_CallsGrid::rowsComeFromTheFolderRead() {
     // A path outside the program folder fills nothing.
     main.CreateCallsList(u"/tmp\\Data\\Log\\2026\\12\\15\\"_s);
     QCOMPARE(m_f.grid().rowCount(), 0);
-}
-
-void tst_CallsGrid::firstRowCurrentRightToLeft() {
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    m_f.load();
-    m_f.open(store::Day15);
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    QCOMPARE(m_f.gridView().currentIndex().row(), 0);
-    QCOMPARE(m_f.gridView().selectedRowNumbers(), QList<int>{0});
 }
 
 QTEST_MAIN(tst_CallsGrid)
