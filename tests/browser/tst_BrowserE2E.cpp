@@ -5,7 +5,10 @@
 #include <QProcess>
 #include <QTest>
 
+#include "CallsGridView.h"
 #include "FakeSysTray.h"
+#include "FolderKey.h"
+#include "FolderTreeModel.h"
 #include "Forms.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
@@ -15,10 +18,6 @@
 #include "mdlMain.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
-#include "CallsGridView.h"
-#include "FolderTreeModel.h"
-#include "FolderKey.h"
-#include "frmProc.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
