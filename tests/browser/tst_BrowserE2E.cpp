@@ -12,7 +12,6 @@
 #include "Forms.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
-#include "WaveFixtures.h"
 #include "frmMain.h"
 #include "mdlFunctions.h"
 #include "mdlMain.h"
@@ -46,14 +45,7 @@ void tst_BrowserE2E::init() {
     m_folder = std::make_unique<e2e::ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
     const e2e::ProgramFolder& f = *m_folder;
-    QVERIFY(f.setting(u""_s, u"First"_s, u"0"_s));
-    QVERIFY(f.installProgram(u"Dunlivo"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"2"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, u"Greeting"_s));
-    QVERIFY(e2e::writeTone(f.path(u"Greets/Greeting.wav"_s), 1.0, 0.3));
-    QVERIFY(e2e::writeTone(f.path(u"message.wav"_s), 2.0, 0.5));
+    QVERIFY(f.prepareMessageTaking());
     QCOMPARE(mdlTrans::LoadTrans(f.root() + u"\\Trans\\English.txt"_s), 0);
     mdlFunctions::bAppExiting = false;
     mdlFunctions::bInCallActionsDone = false;

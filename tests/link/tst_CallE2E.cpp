@@ -16,7 +16,6 @@
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
-#include "WaveFixtures.h"
 #include "frmMain.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
@@ -72,17 +71,10 @@ void tst_CallE2E::init() {
     m_folder = std::make_unique<e2e::ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
     const e2e::ProgramFolder& f = *m_folder;
-    QVERIFY(f.setting(u""_s, u"First"_s, u"0"_s));
-    QVERIFY(f.installProgram(u"Dunlivo"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"2"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s));
-    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, u"Greeting"_s));
+    QVERIFY(f.prepareMessageTaking());
     QVERIFY(f.setting(u"Events\\TabInCommingCall"_s, u"chkICViewCD"_s, u"1"_s));
     QVERIFY(f.setting(u"Events\\TabDisconnectCall"_s, u"chkDCViewCD"_s, u"1"_s));
     QVERIFY(f.setting(u"Events\\Advanced"_s, u"chkAnimate"_s, u"0"_s));
-    QVERIFY(e2e::writeTone(f.path(u"Greets/Greeting.wav"_s), 1.0, 0.3));
-    QVERIFY(e2e::writeTone(f.path(u"message.wav"_s), 2.0, 0.5));
     QCOMPARE(mdlTrans::LoadTrans(f.root() + u"\\Trans\\English.txt"_s), 0);
     mdlFunctions::bAppExiting = false;
     mdlFunctions::lNewCallsCount = 0;

@@ -12,6 +12,7 @@
 
 #include "ProgramLogs.h"
 #include "SettingValues.h"
+#include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +161,18 @@ QString ProgramFolder::journalText(const QString& kind) const {
 
 QStringList ProgramFolder::soundLog() const {
     return e2e::soundLog();
+}
+
+bool ProgramFolder::prepareMessageTaking() const {
+    const QString answer = QStringLiteral("Answer\\TabAnsweringMachine");
+    return setting({}, QStringLiteral("First"), QStringLiteral("0")) &&
+           installProgram(QStringLiteral("Dunlivo")) &&
+           setting(answer, QStringLiteral("chkRunAnsIfNotAnswered"), QStringLiteral("1")) &&
+           setting(answer, QStringLiteral("txtNumOfRing"), QStringLiteral("2")) &&
+           setting(answer, QStringLiteral("cmdRecordMessage"), QStringLiteral("1")) &&
+           setting(answer, QStringLiteral("CmbGreetsMessages"), QStringLiteral("Greeting")) &&
+           writeTone(path(QStringLiteral("Greets/Greeting.wav")), 1.0, 0.3) &&
+           writeTone(path(QStringLiteral("message.wav")), 2.0, 0.5);
 }
 
 } // namespace e2e

@@ -58,6 +58,10 @@ public:
     // Puts the built program into the folder, as an installed program folder holds it, so a program
     // that starts another from its folder (the desktop program starts the line service) finds it there.
     bool installProgram(const QString& program) const;
+    // A desktop program past its first run with the line service installed beside it, which answers
+    // after two rings, plays Greets/Greeting.wav and records a message; message.wav in the folder is
+    // a caller's two-second message. True when all of it was written.
+    bool prepareMessageTaking() const;
     // The process that runs `program` on this folder now (it holds the program's one-instance lock);
     // 0 when none does.
     qint64 runningProgram(const QString& program) const;
