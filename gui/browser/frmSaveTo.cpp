@@ -1,5 +1,7 @@
 #include "frmSaveTo.h"
 
+#include <QHeaderView>
+
 #include "FolderKey.h"
 #include "ImageLists.h"
 #include "mdlCallsList.h"
@@ -20,6 +22,8 @@ frmSaveTo::frmSaveTo(FolderTreeModel& mainTree, CallsWindow& window, QWidget* ow
     setObjectName(u"frmSaveTo"_s);
     m_ui->setupUi(this);
     m_ui->vbalTreeView1->setModel(&m_tree);
+    m_ui->vbalTreeView1->header()->setStretchLastSection(false);
+    m_ui->vbalTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree.setImageList(ImageLists::imgTree());
     connect(m_ui->cmbCopyOrMove, &QComboBox::currentIndexChanged, this,
             [this] { setWindowTitle(m_ui->cmbCopyOrMove->currentText()); });

@@ -77,7 +77,7 @@ Fixture::Fixture(const QString& programDir, const QString& storeDir) {
     home.mkpath(u"Data/Recycle"_s);
     home.mkpath(u"Data/Saved"_s);
     // The folder tree open as a user leaves it, with the diary's days.
-    RegistryRoutines(QString()).SetRegistryValue(u"TreeWidth"_s, u"3300"_s);
+    RegistryRoutines(QString()).SetRegistryValue(u"TreeWidth"_s, u"2700"_s);
     RegistryRoutines(u"Properties\\TabGeneral"_s).SetRegistryValue(u"chkViewDiaryDir"_s, u"1"_s);
     RegistryRoutines settings(u"Properties\\TabLog"_s);
     settings.SetRegistryValue(u"chkWornBeforeDelete"_s, u"1"_s);

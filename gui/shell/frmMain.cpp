@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QWindow>
 
@@ -63,6 +64,9 @@ frmMain::frmMain(Forms& forms)
     m_ui->vbalGrid1->setModel(&m_grid);
     m_tree.setImageList(ImageLists::imgTree());
     m_grid.setImageList(ImageLists::imgCallType());
+    // A caption wider than the pane scrolls rather than losing its unread count.
+    m_ui->vbalTreeView1->header()->setStretchLastSection(false);
+    m_ui->vbalTreeView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setWindowIcon(programIcon());
     m_ui->splitter->setStretchFactor(0, 0);
     m_ui->splitter->setStretchFactor(1, 1);
