@@ -1,8 +1,11 @@
 #include "SettingsDatabase.h"
 
+#include <unordered_map>
+
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QHash>
 
 #include "AppPaths.h"
 #include "CodePage.h"
@@ -35,13 +38,61 @@ QStringList segments(const QString& path) {
     return path.split(u'\\', Qt::SkipEmptyParts);
 }
 
+// One connection per thread, opened again when the database path changes. It keeps its statements
+// prepared: preparing costs more than running the short statements here.
+struct Connection {
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+
+    QString path;
+    sqlite3* db = nullptr;
+    std::unordered_map<const char*, Prepared> statements; // by SQL text; references stay valid
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+    void close() {
+        for (const auto& [sql, prepared] : statements)
+            sqlite3_finalize(prepared.stmt);
+        statements.clear();
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+        path.clear();
+    }
+};
+
+thread_local Connection connection;
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
+        if (db == connection.db) {
+            Connection::Prepared& prepared = connection.statements[sql];
+            if (!prepared.inUse &&
+                (prepared.stmt || sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared.stmt,
+                                                     nullptr) == SQLITE_OK)) {
+                prepared.inUse = true;
+                m_stmt = prepared.stmt;
+                m_kept = &prepared;
+                return;
+            }
+        }
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             m_stmt = nullptr;
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        if (!m_kept) {
+            sqlite3_finalize(m_stmt);
+            return;
+        }
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_kept->inUse = false;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -83,6 +134,7 @@ public:
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
+    Connection::Prepared* m_kept = nullptr;
 };
 
 bool exec(sqlite3* db, const char* sql) {
@@ -215,25 +267,7 @@ bool prepare(sqlite3* db) {
     return tx.commit();
 }
 
-// One connection per thread, opened again when the database path changes.
-struct Connection {
-    QString path;
-    sqlite3* db = nullptr;
-
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
-    void close() {
-        if (db)
-            sqlite3_close_v2(db);
-        db = nullptr;
-        path.clear();
-    }
-};
-
 sqlite3* database() {
-    thread_local Connection connection;
     const QString path = databasePath();
     if (connection.db && connection.path == path)
         return connection.db;
@@ -250,6 +284,86 @@ sqlite3* database() {
     return db;
 }
 
+// The read transaction the ReadSnapshot objects alive on this thread share, and what was read in it:
+// key ids and whole keys' values, by root and key path as given.
+struct SharedRead {
+    int depth = 0;
+    sqlite3* db = nullptr; // the connection whose transaction is open; null while none is
+    QHash<QString, std::optional<qint64>> keys;
+    QHash<QString, QHash<QString, StoredValue>> values; // by folded value name
+};
+thread_local SharedRead sharedRead;
+
+void endSharedRead() {
+    if (sharedRead.db)
+        exec(sharedRead.db, "COMMIT");
+    sharedRead.db = nullptr;
+    sharedRead.keys.clear();
+    sharedRead.values.clear();
+}
+
+// What one read runs in: the shared transaction while a snapshot lives (begun on first need), or a
+// transaction of its own.
+class ReadScope {
+public:
+    explicit ReadScope(sqlite3* db) : m_db(db) {
+        if (sharedRead.depth == 0) {
+            m_own.emplace(db, false);
+            m_ok = m_own->ok();
+            return;
+        }
+        if (sharedRead.db != db) {
+            endSharedRead();
+            if (exec(db, "BEGIN"))
+                sharedRead.db = db;
+        }
+        m_ok = sharedRead.db == db;
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+    bool ok() const { return m_ok; }
+
+    std::optional<qint64> key(qint32 hkey, const QString& path) {
+        if (m_own)
+            return findKey(m_db, hkey, path);
+        const QString cacheKey = sharedKey(hkey, path);
+        auto found = sharedRead.keys.constFind(cacheKey);
+        if (found == sharedRead.keys.cend())
+            found = sharedRead.keys.insert(cacheKey, findKey(m_db, hkey, path));
+        return *found;
+    }
+
+    // In a snapshot, every value of the key, read with its first value asked for (none for a missing
+    // key); null outside one, where each value is read by itself.
+    const QHash<QString, StoredValue>* values(qint32 hkey, const QString& path) {
+        if (m_own)
+            return nullptr;
+        const QString cacheKey = sharedKey(hkey, path);
+        auto found = sharedRead.values.constFind(cacheKey);
+        if (found == sharedRead.values.cend()) {
+            QHash<QString, StoredValue> all;
+            if (const std::optional<qint64> id = key(hkey, path)) {
+                Statement st(m_db, "SELECT name, type, data, fold FROM vals WHERE key = ?1");
+                st.bind(1, *id);
+                while (st.step() == SQLITE_ROW)
+                    all.insert(st.text(3), StoredValue{st.text(0), qint32(st.integer(1)), st.blob(2)});
+            }
+            found = sharedRead.values.insert(cacheKey, all);
+        }
+        return &*found;
+    }
+
+private:
+    static QString sharedKey(qint32 hkey, const QString& path) {
+        return QString::number(hkey) + u'\\' + path;
+    }
+
+    sqlite3* m_db;
+    std::optional<Transaction> m_own;
+    bool m_ok = false;
+};
+
 QStringList names(Statement& st) {
     QStringList result;
     while (st.step() == SQLITE_ROW)
@@ -264,15 +378,25 @@ QString databasePath() {
     return configured.isEmpty() ? appPath() + u"/Registry.db" : configured;
 }
 
+ReadSnapshot::ReadSnapshot() {
+    ++sharedRead.depth;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    if (--sharedRead.depth == 0)
+        endSharedRead();
+}
+
 bool keyExists(qint32 hkey, const QString& path) {
     sqlite3* db = database();
     if (!db)
         return false;
-    Transaction tx(db, false);
-    return tx.ok() && findKey(db, hkey, path).has_value();
+    ReadScope scope(db);
+    return scope.ok() && scope.key(hkey, path).has_value();
 }
 
 bool createKey(qint32 hkey, const QString& path) {
+    endSharedRead();
     sqlite3* db = database();
     if (!db)
         return false;
@@ -281,6 +405,7 @@ bool createKey(qint32 hkey, const QString& path) {
 }
 
 qint32 deleteKey(qint32 hkey, const QString& path, bool withSubkeys) {
+    endSharedRead();
     sqlite3* db = database();
     if (!db)
         return ErrorIoFailed;
@@ -312,6 +437,7 @@ qint32 deleteKey(qint32 hkey, const QString& path, bool withSubkeys) {
 }
 
 qint32 deleteValue(qint32 hkey, const QString& path, const QString& name) {
+    endSharedRead();
     sqlite3* db = database();
     if (!db)
         return ErrorIoFailed;
@@ -338,8 +464,8 @@ std::optional<Result> readInKey(qint32 hkey, const QString& path, Read read) {
     sqlite3* db = database();
     if (!db)
         return std::nullopt;
-    Transaction tx(db, false);
-    const std::optional<qint64> id = tx.ok() ? findKey(db, hkey, path) : std::nullopt;
+    ReadScope scope(db);
+    const std::optional<qint64> id = scope.ok() ? scope.key(hkey, path) : std::nullopt;
     if (!id)
         return std::nullopt;
     return read(db, *id);
@@ -375,6 +501,15 @@ std::optional<QList<StoredValue>> values(qint32 hkey, const QString& path) {
 }
 
 std::optional<StoredValue> readValue(qint32 hkey, const QString& path, const QString& name) {
+    if (sqlite3* db = sharedRead.depth > 0 ? database() : nullptr) {
+        ReadScope scope(db);
+        const QHash<QString, StoredValue>* all = scope.ok() ? scope.values(hkey, path) : nullptr;
+        const auto found =
+            all ? all->constFind(name.toCaseFolded()) : QHash<QString, StoredValue>::const_iterator();
+        if (!all || found == all->cend())
+            return std::nullopt;
+        return *found;
+    }
     return readInKey<StoredValue>(hkey, path, [&name](sqlite3* db, qint64 id) -> std::optional<StoredValue> {
         Statement st(db, "SELECT name, type, data FROM vals WHERE key = ?1 AND fold = ?2");
         st.bind(1, id).bind(2, name.toCaseFolded());
@@ -385,6 +520,7 @@ std::optional<StoredValue> readValue(qint32 hkey, const QString& path, const QSt
 }
 
 bool writeValue(qint32 hkey, const QString& path, const QString& name, qint32 type, const QByteArray& data) {
+    endSharedRead();
     sqlite3* db = database();
     if (!db)
         return false;

@@ -25,6 +25,17 @@ struct StoredValue {
     QByteArray data;
 };
 
+// While one lives, the reads of this thread share one read transaction and look each key up once, so
+// a group of settings is read as it stood at one moment, in one go. A write of this thread ends the
+// shared transaction first; the next read begins another. Snapshots nest.
+class ReadSnapshot {
+public:
+    ReadSnapshot();
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+};
+
 // <program folder>/Registry.db, or $VELLUMOR_REGISTRY.
 QString databasePath();
 

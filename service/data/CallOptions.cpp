@@ -2,6 +2,7 @@
 
 #include "OptionValue.h"
 #include "RegistryRoutines.h"
+#include "SettingsDatabase.h"
 
 namespace svc {
 namespace {
@@ -57,6 +58,7 @@ void readIncomingCallEvents(OptionReader& r, CallOptions& o) {
 } // namespace
 
 void GetOptions(RegistryRoutines& settings, RemoteAccessOptions& o, const SysJournal& journal) {
+    const common::registry::ReadSnapshot snapshot;
     OptionReader r(settings, journal, QStringLiteral("ErrGetOptions"));
 
     r.group(QStringLiteral("RemoteAccess\\TabPhoneAccess"));
@@ -82,6 +84,7 @@ void GetOptions(RegistryRoutines& settings, RemoteAccessOptions& o, const SysJou
 
 void LoadCallOptions(RegistryRoutines& settings, CallOptions& o, ProgramOptions& program,
                      const SysJournal& journal) {
+    const common::registry::ReadSnapshot snapshot;
     o = CallOptions{};
     OptionReader r(settings, journal, QStringLiteral("ErrSetDefaultCallOption"));
 
@@ -167,6 +170,7 @@ void LoadCallOptions(RegistryRoutines& settings, CallOptions& o, ProgramOptions&
 }
 
 void ReloadIncomingCallEvents(CallOptions& options) {
+    const common::registry::ReadSnapshot snapshot;
     RegistryRoutines settings;
     const SysJournal none;
     OptionReader r(settings, none, QString());

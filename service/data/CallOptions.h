@@ -127,7 +127,8 @@ struct ProgramOptions {
 };
 
 // The remote-access part of frmLine.GetOptions (the speech options are the line controller's).
-// Unconvertible values are journalled with "ErrGetOptions" and keep the value they had.
+// Unconvertible values are journalled with "ErrGetOptions" and keep the value they had. Like the two
+// below, it reads its settings in one go, as they stood at one moment.
 void GetOptions(RegistryRoutines& settings, RemoteAccessOptions& options, const SysJournal& journal);
 
 // Clears every member of options and reads them, then the program-wide values, group by group.

@@ -1,6 +1,7 @@
 #include "frmLine.h"
 
 #include "ChannelProtocol.h"
+#include "SettingsDatabase.h"
 #include "SpVoice.h"
 #include "mdlAutoMode.h"
 #include "mdlGlobal.h"
@@ -116,11 +117,14 @@ void frmLine::Unload() {
 }
 
 void frmLine::GetOptions() {
+    const common::registry::ReadSnapshot snapshot;
     svc::GetOptions(Reg, RemoteAccess, journalFor());
     ReadSpeechOptions();
 }
 
 void frmLine::LoadCallOptions() {
+    // The options of a call are read in one go: a call starts faster than a read at a time allows.
+    const common::registry::ReadSnapshot snapshot;
     GetOptions();
 
     // What the previous call left behind. The voice menu ends with its call: a text still being

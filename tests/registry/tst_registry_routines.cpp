@@ -1,4 +1,5 @@
 #include <memory>
+#include <thread>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +35,7 @@ private slots:
     void deleteValueAndKey();
     void otherRootsAndRemote();
     void unusableDatabaseFallsBack();
+    void snapshotReadsOneMoment();
 
 private:
     QString productPath(const QString& subkey) const {
@@ -350,6 +352,38 @@ void RegistryRoutinesTest::unusableDatabaseFallsBack() {
     QCOMPARE(settings.GetProtectedRegistryValue(QStringLiteral("Select")), QString());
     qunsetenv("VELLUMOR_REGISTRY");
     QVERIFY(settings.KeyExists()); // the connection follows the path back
+}
+
+// Reads in a snapshot see the settings as they stood when it began, whatever another connection writes
+// meanwhile; a write of this thread ends it, and what follows sees the store as it is.
+void RegistryRoutinesTest::snapshotReadsOneMoment() {
+    RegistryRoutines answer(QStringLiteral("Answer\\TabAnsweringMachine"));
+    RegistryRoutines record(QStringLiteral("Answer\\TabCallsRecord"));
+    QVERIFY(answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("2")));
+    QVERIFY(record.SetRegistryValue(QStringLiteral("cmbRecWhen"), QStringLiteral("1")));
+    const auto elsewhere = [](const QString& subkey, const QString& name, const QString& value) {
+        bool written = false;
+        std::thread([&] { written = RegistryRoutines(subkey).SetRegistryValue(name, value); }).join();
+        return written;
+    };
+    {
+        const reg::ReadSnapshot snapshot;
+        QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("2")));
+        QVERIFY(elsewhere(QStringLiteral("Answer\\TabAnsweringMachine"), QStringLiteral("txtNumOfRing"),
+                          QStringLiteral("5")));
+        QVERIFY(elsewhere(QStringLiteral("Answer\\TabCallsRecord"), QStringLiteral("cmbRecWhen"),
+                          QStringLiteral("2")));
+        QCOMPARE(answer.GetRegistryValue(QStringLiteral("TXTNUMOFRING")), QVariant(QStringLiteral("2")));
+        QCOMPARE(record.GetRegistryValue(QStringLiteral("cmbRecWhen")), QVariant(QStringLiteral("1")));
+        QVERIFY(!answer.GetRegistryValue(QStringLiteral("chkNoSuchValue")).isValid());
+        QVERIFY(!RegistryRoutines(QStringLiteral("Nowhere")).GetRegistryValue(QStringLiteral("x")).isValid());
+
+        QVERIFY(answer.SetRegistryValue(QStringLiteral("txtRecLong"), QStringLiteral("3")));
+        QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
+        QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtRecLong")), QVariant(QStringLiteral("3")));
+        QCOMPARE(record.GetRegistryValue(QStringLiteral("cmbRecWhen")), QVariant(QStringLiteral("2")));
+    }
+    QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
 }
 
 QTEST_GUILESS_MAIN(RegistryRoutinesTest)
