@@ -27,6 +27,26 @@ template <typename Edit> bool editLines(Edit edit) {
     return edit(lines) && file.replaceContents(joinIndexLines(lines));
 }
 
+// The bytes of the first `count` lines of the held file, read a block at a time; the whole file when
+// it has no more lines than that.
+std::optional<QByteArray> headLines(const LockedFile& file, int count) {
+    constexpr qint64 Block = 4096;
+    QByteArray head;
+    int found = 0;
+    for (;;) {
+        const std::optional<QByteArray> block = file.readAt(head.size(), Block);
+        if (!block)
+            return std::nullopt;
+        for (qsizetype at = block->indexOf('\n'); at >= 0; at = block->indexOf('\n', at + 1)) {
+            if (++found == count)
+                return head + block->left(at + 1);
+        }
+        head += *block;
+        if (block->size() < Block)
+            return head;
+    }
+}
+
 bool sameEntry(const std::optional<LastEntry>& line, const LastEntry& entry) {
     return line && line->record == entry.record && sameFolderKey(line->folderKey, entry.folderKey);
 }
@@ -47,16 +67,21 @@ bool ensureExists() {
 }
 
 void add(const LastEntry& entry, int cap) {
-    editLines([&](QStringList& lines) {
-        if (cap < 1) {
-            lines.clear();
-            return true;
-        }
-        if (lines.size() > cap - 1)
-            lines.resize(cap - 1);
+    LockedFile file;
+    if (!file.open(indexPath(), LockedFile::Mode::Create))
+        return;
+    QStringList lines;
+    if (cap > 1) {
+        // Only the lines that stay are read: the cost of a call's end does not grow with an index
+        // that holds more than the cap (an older program, a lowered cap).
+        const std::optional<QByteArray> head = headLines(file, cap - 1);
+        if (!head)
+            return;
+        lines = splitIndexLines(*head);
+    }
+    if (cap >= 1)
         lines.prepend(entry.format());
-        return true;
-    });
+    file.replaceContents(joinIndexLines(lines));
 }
 
 bool removeLine(int lineNumber) {

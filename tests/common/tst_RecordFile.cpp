@@ -43,6 +43,8 @@ private slots:
     void appendWritesAfterTheLastWholeRecord_data();
     void appendWritesAfterTheLastWholeRecord();
     void appendListsTheRecordFirst();
+    void addKeepsTheHeadOfALongIndex_data();
+    void addKeepsTheHeadOfALongIndex();
     void setMarkChangesOneByte_data();
     void setMarkChangesOneByte();
     void putOverwritesOnlyTheSameCall();
@@ -113,6 +115,33 @@ void RecordFileTest::appendListsTheRecordFirst() {
     QCOMPARE(RecordFile::append(bytes(Day15).first(Size), u"\\Data\\Gone\\"_s, 30), 0);
     QCOMPARE(index().size(), 3);
     QVERIFY(!QFile::exists(path(u"\\Data\\Gone\\"_s)));
+}
+
+void RecordFileTest::addKeepsTheHeadOfALongIndex_data() {
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<int>("cap");
+    const auto lines = [](int count, const char* end) {
+        QByteArray text;
+        for (int i = 1; i <= count; ++i)
+            text += QByteArray::number(i) + ":\\Data\\Log\\2026\\12\\16\\" + end;
+        return text;
+    };
+    QTest::newRow("5,000 lines, cap 30") << lines(5000, "\r\n") << 30;
+    // The cut falls in the second block the index is read in.
+    QTest::newRow("lone LF, cap 250") << lines(2000, "\n") << 250;
+    QTest::newRow("fewer lines than the cap, no last CR LF") << lines(40, "\r\n") + "41:\\Data\\" << 100;
+    QTest::newRow("cap 2") << lines(3000, "\r\n") << 2;
+}
+
+// Only the lines the cap keeps are read, and they come out as a whole read would give them.
+void RecordFileTest::addKeepsTheHeadOfALongIndex() {
+    QFETCH(QByteArray, old);
+    QFETCH(int, cap);
+    write(u"\\Data\\"_s, u"Last"_s, old);
+    RecentIndex::add({7, Saved}, cap);
+    const QStringList expected = QStringList{u"7:"_s + Saved} + common::splitIndexLines(old).mid(0, cap - 1);
+    QCOMPARE(index(), expected);
+    QCOMPARE(bytes(u"\\Data\\"_s, u"Last"_s), common::joinIndexLines(expected));
 }
 
 void RecordFileTest::setMarkChangesOneByte_data() {
