@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -58,17 +59,59 @@ QString socketFileName(int channel, QStringView program) {
     return QString::number(channel) + u'.' + program;
 }
 
+namespace {
+
+// The socket files of the channel folder, read again only when the folder has changed. A folder
+// changed within the last second is read every time: its time stamp is too coarse to tell a change
+// made right after the last reading.
+struct FolderListing {
+    QString folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+    QStringList sockets;
+};
+
+QMutex g_listingMutex;
+FolderListing g_listing; // guarded by g_listingMutex
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+QStringList socketFiles(const QString& folder) {
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return {};
+    QMutexLocker lock(&g_listingMutex);
+    if (g_listing.folder == folder && g_listing.device == dir.st_dev && g_listing.inode == dir.st_ino &&
+        sameTime(g_listing.changed, dir.st_mtim))
+        return g_listing.sockets;
+
+    QStringList sockets;
+    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            sockets.append(name);
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - dir.st_mtim.tv_sec > 1)
+        g_listing = {folder, dir.st_dev, dir.st_ino, dir.st_mtim, sockets};
+    else
+        g_listing = {};
+    return sockets;
+}
+
+} // namespace
+
 QStringList receivingEnds(const QString& folder, int channel) {
     const QString prefix = QString::number(channel) + u'.';
     QStringList ends;
-    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix) || !isValidProgramName(QStringView(name).mid(prefix.size())))
-            continue;
-        const QString path = folder + u'/' + name;
-        struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
-            ends.append(path);
+    for (const QString& name : socketFiles(folder)) {
+        if (name.startsWith(prefix) && isValidProgramName(QStringView(name).mid(prefix.size())))
+            ends.append(folder + u'/' + name);
     }
     return ends;
 }

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -71,6 +73,7 @@ private slots:
     void largeTextReachesAnotherProcess();
     void largeTextFromAnotherProcessThenClosed();
     void framesKeepTheirOrder();
+    void receiverJoiningLaterGetsTheNextText();
     void disconnectClosesTheReceivingEnd();
     void textWithoutReceiverIsDropped();
     void receivingEndHeldByLiveProcessStaleOneReplaced();
@@ -176,6 +179,29 @@ void tst_ChannelControl::framesKeepTheirOrder() {
     QVERIFY(finish(listener, 10000));
     QCOMPARE(listener->exitCode(), 0);
     QCOMPARE(QString::fromUtf8(listener->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts), expected);
+}
+
+// The sender keeps what it found in the channel folder while the folder stays as it was: a receiving
+// end that comes later changes the folder, and the next text reaches it too.
+void tst_ChannelControl::receiverJoiningLaterGetsTheNextText() {
+    QProcess* first = startListener(u"Vellumor"_s, 109, {u"--count"_s, u"2"_s});
+    QVERIFY(first);
+    // A folder last changed a minute ago, as it is once the programs are up.
+    const timespec aMinuteAgo{::time(nullptr) - 60, 0};
+    const timespec times[2] = {aMinuteAgo, aMinuteAgo};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder()).constData(), times, 0), 0);
+    ChannelControl sender(Role::Sending, u"Dunlivo"_s);
+    QVERIFY(sender.Connect(109));
+    QVERIFY(sender.Send(u"one"_s));
+
+    QProcess* second = startListener(u"Orrindel"_s, 109, {u"--count"_s, u"1"_s});
+    QVERIFY(second);
+    QVERIFY(sender.Connect(109));
+    QVERIFY(sender.Send(u"two"_s));
+    QVERIFY(finish(first, 10000));
+    QVERIFY(finish(second, 10000));
+    QCOMPARE(QString::fromUtf8(first->readAllStandardOutput()), u"one\ntwo\n"_s);
+    QCOMPARE(QString::fromUtf8(second->readAllStandardOutput()), u"two\n"_s);
 }
 
 void tst_ChannelControl::disconnectClosesTheReceivingEnd() {
