@@ -6,6 +6,10 @@
 
 namespace speech {
 
+namespace {
+constexpr int TelephoneRate = 8000;
+}
+
 std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate, int toRate) {
     if (fromRate == toRate || samples.empty() || fromRate <= 0 || toRate <= 0)
         return samples;
@@ -20,7 +24,10 @@ std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate,
     data.data_out = out.data();
     data.output_frames = long(out.size());
     data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 1) != 0)
+    // Telephone audio (8 kHz: the line, wave files) needs no more than the fastest band-limited
+    // converter, whose pass band covers the telephone band; it takes a fraction of the time.
+    const int converter = toRate <= TelephoneRate ? SRC_SINC_FASTEST : SRC_SINC_MEDIUM_QUALITY;
+    if (src_simple(&data, converter, 1) != 0)
         return {};
     std::vector<int16_t> result(size_t(data.output_frames_gen));
     src_float_to_short_array(out.data(), result.data(), int(result.size()));

@@ -1,5 +1,7 @@
 #include "SpVoice.h"
 
+#include <chrono>
+
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QThread>
@@ -45,10 +47,14 @@ std::unique_ptr<SpVoice> SpVoice::create() {
     return std::unique_ptr<SpVoice>(new SpVoice);
 }
 
-SpVoice::SpVoice() {
-    const QList<SpObjectToken> voices = SpeechEngine::instance().voices();
-    if (!voices.isEmpty())
-        m_voice = voices.first();
+std::unique_ptr<SpVoice> SpVoice::createNoWait() {
+    if (!SpeechEngine::instance().hasData())
+        return nullptr;
+    return std::unique_ptr<SpVoice>(new SpVoice);
+}
+
+SpVoice::SpVoice() : m_self(std::make_shared<Handle>()) {
+    m_self->voice = this;
     if (const auto first = GetAudioOutputs().Item(0))
         m_output = *first;
 
@@ -64,6 +70,15 @@ SpVoice::SpVoice() {
 }
 
 SpVoice::~SpVoice() {
+    {
+        std::lock_guard locker(m_self->lock);
+        m_self->voice = nullptr;
+    }
+    // A file still being written is given up; its stream is let go once the engine has.
+    for (FileJob& file : m_fileJobs) {
+        file.job->cancelled = true;
+        file.written.wait();
+    }
     SpeechPlayer* player = m_player;
     QMetaObject::invokeMethod(
         player, [player] { delete player; }, Qt::BlockingQueuedConnection);
@@ -88,11 +103,35 @@ SpObjectTokens SpVoice::GetAudioOutputs(const QString& requiredAttributes,
     return SpObjectTokens(outputs, true);
 }
 
+void SpVoice::settleVoice() const {
+    if (m_voiceSettled && !m_voiceIndex)
+        return;
+    const QList<SpObjectToken> voices = SpeechEngine::instance().voices();
+    if (!m_voiceSettled && !voices.isEmpty())
+        m_voice = voices.first();
+    if (m_voiceIndex && *m_voiceIndex >= 0 && *m_voiceIndex < voices.size())
+        m_voice = voices.at(*m_voiceIndex);
+    m_voiceSettled = true;
+    m_voiceIndex.reset();
+}
+
+SpObjectToken SpVoice::Voice() const {
+    settleVoice();
+    return m_voice;
+}
+
 bool SpVoice::setVoice(const SpObjectToken& voice) {
+    settleVoice();
     if (!SpeechEngine::instance().voices().contains(voice))
         return false;
     m_voice = voice;
     return true;
+}
+
+void SpVoice::setVoiceIndex(int index) {
+    m_voiceIndex = index;
+    if (SpeechEngine::instance().isInitialised())
+        settleVoice();
 }
 
 bool SpVoice::setRate(int rate) {
@@ -145,24 +184,12 @@ void SpVoice::purge() {
         player, [player] { player->purge(); }, Qt::QueuedConnection);
 }
 
-int SpVoice::Speak(const QString& text, int flags) {
-    if (flags & SVSFPurgeBeforeSpeak)
-        purge();
-    if (text.isEmpty())
+int SpVoice::speakIntoFile(const std::shared_ptr<speech::RenderJob>& job, bool async) {
+    if (!m_fileStream->isOpen())
         return 0;
-
-    auto job = std::make_shared<speech::RenderJob>();
-    job->text = text;
-    job->voiceId = m_voice.Id;
-    job->rate = m_rate;
-    job->volume = m_volume;
-    job->ssml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
     SpeechEngine& engine = SpeechEngine::instance();
-
-    if (m_fileStream) {
+    if (!async) {
         // The file is written before Speak returns, so its end event always finds it complete.
-        if (!m_fileStream->isOpen())
-            return 0;
         engine.renderNow(job);
         if (!job->ok || !m_fileStream->write(job->samples, engine.sampleRate()))
             return 0;
@@ -172,6 +199,52 @@ int SpVoice::Speak(const QString& text, int flags) {
             this, [this, stream, position] { emit EndStream(stream, position); }, Qt::QueuedConnection);
         return stream;
     }
+
+    std::erase_if(m_fileJobs, [](const FileJob& file) {
+        return file.written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    const int stream = ++m_lastStream;
+    auto written = std::make_shared<std::promise<void>>();
+    m_fileJobs.push_back({job, written->get_future()});
+    // Resampled and written on the engine's thread too: the caller's thread goes on meanwhile.
+    engine.submit(job, [job, file = m_fileStream, self = m_self, stream, written] {
+        const bool ok = job->ok && file->write(job->samples, SpeechEngine::instance().sampleRate());
+        const qint64 position = file->position();
+        {
+            std::lock_guard locker(self->lock);
+            if (SpVoice* voice = self->voice) {
+                QMetaObject::invokeMethod(
+                    voice,
+                    [voice, ok, stream, position] {
+                        if (ok)
+                            emit voice->EndStream(stream, position);
+                        else
+                            emit voice->streamDropped(stream);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        written->set_value();
+    });
+    return stream;
+}
+
+int SpVoice::Speak(const QString& text, int flags) {
+    if (flags & SVSFPurgeBeforeSpeak)
+        purge();
+    if (text.isEmpty())
+        return 0;
+
+    settleVoice();
+    auto job = std::make_shared<speech::RenderJob>();
+    job->text = text;
+    job->voiceId = m_voice.Id;
+    job->rate = m_rate;
+    job->volume = m_volume;
+    job->ssml = (flags & SVSFIsXML) && !(flags & SVSFIsNotXML);
+
+    if (m_fileStream)
+        return speakIntoFile(job, flags & SVSFlagsAsync);
 
     auto utterance = std::make_shared<speech::Utterance>();
     utterance->streamNumber = ++m_lastStream;
@@ -191,7 +264,7 @@ int SpVoice::Speak(const QString& text, int flags) {
     SpeechPlayer* player = m_player;
     QMetaObject::invokeMethod(
         player, [player, utterance] { player->enqueue(utterance); }, Qt::QueuedConnection);
-    engine.submit(job, [handle = m_handle, utterance] {
+    SpeechEngine::instance().submit(job, [handle = m_handle, utterance] {
         utterance->rendered = true;
         std::lock_guard locker(handle->lock);
         if (handle->player)

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "SpFileStream.h"
 #include "SpeechTypes.h"
@@ -12,6 +16,7 @@ class QThread;
 namespace speech {
 class SpeechPlayer;
 struct PlayerHandle;
+struct RenderJob;
 } // namespace speech
 
 // One voice of the speech engine: its voice, rate, volume and output are its own, and it plays,
@@ -22,8 +27,12 @@ class SpVoice final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SpVoice)
 public:
-    // Null when the engine (espeak-ng and its data) is missing: creating a voice fails.
+    // Null when the engine (espeak-ng and its data) is missing: creating a voice fails. Waits for the
+    // engine's start.
     static std::unique_ptr<SpVoice> create();
+    // The same without waiting for the engine's start, only for its data to be found: what needs the
+    // engine's voice list (the voice, the list, speaking) waits for the rest of its start then.
+    static std::unique_ptr<SpVoice> createNoWait();
     ~SpVoice() override;
 
     // Attributes are accepted for the callers' sake; every voice and output is listed.
@@ -32,8 +41,11 @@ public:
     SpObjectTokens GetAudioOutputs(const QString& requiredAttributes = {},
                                    const QString& optionalAttributes = {}) const;
 
-    SpObjectToken Voice() const { return m_voice; }
+    SpObjectToken Voice() const;
     bool setVoice(const SpObjectToken& voice); // false (unchanged) for a voice the engine does not know
+    // Entry index of the voice list, taken once the list is known (at once when it is); an index
+    // beyond the list leaves the voice as it is.
+    void setVoiceIndex(int index);
 
     int Rate() const { return m_rate; }
     bool setRate(int rate); // -10..10, else false (unchanged)
@@ -59,9 +71,11 @@ public:
     void setAudioOutputStream(std::shared_ptr<SpFileStream> stream);
 
     // Speaks with SpeechVoiceSpeakFlags. SVSFlagsAsync returns at once, otherwise when the text
-    // has been heard (or is in the file). SVSFPurgeBeforeSpeak cuts off and drops this voice's speech
-    // first; an empty text with it only stops. SVSFIsXML reads the text as SSML markup.
-    // Returns the stream number, 0 when nothing was queued (empty text, closed file stream).
+    // has been heard (or is in the file). Into a file stream with SVSFlagsAsync the engine's thread
+    // writes the file; EndStream says when it is complete, and the stream is not to be touched before.
+    // SVSFPurgeBeforeSpeak cuts off and drops this voice's speech first; an empty text with it only stops.
+    // SVSFIsXML reads the text as SSML markup. Returns the stream number, 0 when nothing was queued (empty
+    // text, closed file stream).
     int Speak(const QString& text, int flags = SVSFDefault);
 
 signals:
@@ -73,10 +87,26 @@ signals:
     void streamDropped(int streamNumber);
 
 private:
+    // Lets the engine's thread reach a voice that may already be gone.
+    struct Handle {
+        std::mutex lock;
+        SpVoice* voice = nullptr;
+    };
+    // A text being written into a file on the engine's thread.
+    struct FileJob {
+        std::shared_ptr<speech::RenderJob> job;
+        std::future<void> written;
+    };
+
     SpVoice();
     void purge();
+    // Takes the first voice and the chosen index once the voice list is known; waits for it.
+    void settleVoice() const;
+    int speakIntoFile(const std::shared_ptr<speech::RenderJob>& job, bool async);
 
-    SpObjectToken m_voice;
+    mutable SpObjectToken m_voice;
+    mutable bool m_voiceSettled = false;
+    mutable std::optional<int> m_voiceIndex;
     int m_rate = 0;
     int m_volume = 100;
     SpObjectToken m_output;
@@ -88,4 +118,6 @@ private:
     QThread* m_audioThread = nullptr;
     speech::SpeechPlayer* m_player = nullptr;
     std::shared_ptr<speech::PlayerHandle> m_handle;
+    std::shared_ptr<Handle> m_self;
+    std::vector<FileJob> m_fileJobs;
 };

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <future>
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
+
+#include <QFile>
+#include <QObject>
 
 namespace speech {
 
@@ -66,6 +70,17 @@ bool SpeechEngine::isPresent() {
     return m_sampleRate > 0 && !m_voices.isEmpty();
 }
 
+bool SpeechEngine::hasData() {
+    std::unique_lock locker(m_lock);
+    m_ready.wait(locker, [this] { return m_located; });
+    return m_dataFound;
+}
+
+bool SpeechEngine::isInitialised() {
+    std::lock_guard locker(m_lock);
+    return m_initialised;
+}
+
 int SpeechEngine::sampleRate() {
     const auto locker = lockInitialised();
     return m_sampleRate;
@@ -74,6 +89,23 @@ int SpeechEngine::sampleRate() {
 QList<SpObjectToken> SpeechEngine::voices() {
     const auto locker = lockInitialised();
     return m_voices;
+}
+
+void SpeechEngine::whenInitialised(QObject* context, std::function<void()> ready) {
+    std::unique_lock locker(m_lock);
+    if (m_initialised) {
+        locker.unlock();
+        ready();
+        return;
+    }
+    auto waiter = std::make_shared<Waiter>(Waiter{context, std::move(ready)});
+    // A context that goes first takes its waiter along; the lock keeps the worker from queueing to
+    // it meanwhile, and what was queued before goes with the object.
+    QObject::connect(context, &QObject::destroyed, [this, gone = std::weak_ptr<Waiter>(waiter)] {
+        std::lock_guard guard(m_lock);
+        m_waiters.remove(gone.lock());
+    });
+    m_waiters.push_back(std::move(waiter));
 }
 
 void SpeechEngine::submit(std::shared_ptr<RenderJob> job, std::function<void()> onDone) {
@@ -92,6 +124,7 @@ void SpeechEngine::renderNow(const std::shared_ptr<RenderJob>& job) {
 }
 
 void SpeechEngine::run() {
+    locateData();
     initialise();
     for (;;) {
         Pending pending;
@@ -114,6 +147,17 @@ void SpeechEngine::run() {
         if (pending.onDone)
             pending.onDone();
     }
+}
+
+void SpeechEngine::locateData() {
+    espeak_ng_InitializePath(nullptr);
+    const char* path = nullptr;
+    espeak_Info(&path);
+    const bool found = path && QFile::exists(QFile::decodeName(path) + QStringLiteral("/phontab"));
+    std::lock_guard locker(m_lock);
+    m_dataFound = found;
+    m_located = true;
+    m_ready.notify_all();
 }
 
 void SpeechEngine::initialise() {
@@ -142,6 +186,9 @@ void SpeechEngine::initialise() {
     m_voices = voices;
     m_initialised = true;
     m_ready.notify_all();
+    for (const std::shared_ptr<Waiter>& waiter : m_waiters)
+        QMetaObject::invokeMethod(waiter->context, std::move(waiter->ready), Qt::QueuedConnection);
+    m_waiters.clear();
 }
 
 void SpeechEngine::render(RenderJob& job) {

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "SpeechTypes.h"
+
+class QObject;
 
 namespace speech {
 
@@ -45,9 +48,18 @@ public:
     static int wordsPerMinute(int rate);
 
     bool isPresent();
+    // espeak-ng's data is where espeak-ng looks for it. Known long before the engine has started.
+    bool hasData();
+    // The engine has started (present or not); does not wait.
+    bool isInitialised();
     int sampleRate();
     // espeak-ng's "en" first, then the order of espeak_ListVoices(NULL); description = name.
     QList<SpObjectToken> voices();
+
+    // Runs ready on context's thread once the engine has initialised (present or not): at once when it
+    // has, otherwise queued to context, and not at all when context is gone by then. Initialising
+    // takes a while; what needs no voice goes on meanwhile.
+    void whenInitialised(QObject* context, std::function<void()> ready);
 
     // onDone runs on the worker thread, also for a job cancelled before it started.
     void submit(std::shared_ptr<RenderJob> job, std::function<void()> onDone);
@@ -61,6 +73,7 @@ private:
     // The engine's lock, taken once the worker has initialised espeak-ng.
     std::unique_lock<std::mutex> lockInitialised();
     void run();
+    void locateData();
     void initialise();
     void render(RenderJob& job);
 
@@ -68,15 +81,22 @@ private:
         std::shared_ptr<RenderJob> job;
         std::function<void()> onDone;
     };
+    struct Waiter {
+        QObject* context = nullptr;
+        std::function<void()> ready;
+    };
 
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_ready;
     std::deque<Pending> m_queue;
+    bool m_located = false;
+    bool m_dataFound = false;
     bool m_initialised = false;
     bool m_stopping = false;
     int m_sampleRate = 0;
     QList<SpObjectToken> m_voices;
+    std::list<std::shared_ptr<Waiter>> m_waiters;
     std::thread m_thread;
 };
 

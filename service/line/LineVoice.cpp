@@ -30,10 +30,9 @@ int frmLine::SpeakOnLine(const QString& text) {
 }
 
 void frmLine::SetLineVoice(int voiceIndex) {
-    if (!Voice)
-        return;
-    if (const std::optional<SpObjectToken> voice = Voice->GetVoices().Item(voiceIndex))
-        Voice->setVoice(*voice);
+    // Taken once the engine lists its voices, so choosing one never waits for its start.
+    if (Voice)
+        Voice->setVoiceIndex(voiceIndex);
 }
 
 void frmLine::SetLineRate(int rate) {

@@ -83,7 +83,8 @@ void frmLine::Load() {
 
     LoadCallOptions();
 
-    Voice = SpVoice::create();
+    // The line does not wait for the speech engine's start: only speaking does.
+    Voice = SpVoice::createNoWait();
     if (Voice)
         connect(Voice.get(), &SpVoice::EndStream, this, &frmLine::Voice_EndStream);
     else

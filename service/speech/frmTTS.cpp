@@ -1,8 +1,15 @@
 #include "frmTTS.h"
 
+#include <cstdio>
+#include <utility>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "AppPaths.h"
 #include "SpFileStream.h"
 #include "SpVoice.h"
+#include "SpeechEngine.h"
 #include "VoiceRouting.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -22,37 +29,68 @@ frmTTS::frmTTS(QObject* parent) : QObject(parent) {
     if (!Reg.KeyExists())
         Reg.CreateKey();
 
-    Voice = SpVoice::create();
+    Voice = SpVoice::createNoWait();
     if (!Voice)
         return;
-    // Voices no longer installed keep their values: the desktop program lists what it finds.
-    const SpObjectTokens voices = Voice->GetVoices(QString(), QString());
-    for (const SpObjectToken& voice : voices.items())
-        Reg.SetRegistryValue(voice.GetDescription(0), QString());
+    connect(Voice.get(), &SpVoice::EndStream, this, [this](int number) { waveEnded(number, true); });
+    connect(Voice.get(), &SpVoice::streamDropped, this, [this](int number) { waveEnded(number, false); });
+    // The voice list comes with the engine's start, which the line service does not wait for.
+    speech::SpeechEngine::instance().whenInitialised(this, [this] {
+        // Voices no longer installed keep their values: the desktop program lists what it finds.
+        const SpObjectTokens voices = Voice->GetVoices(QString(), QString());
+        for (const SpObjectToken& voice : voices.items())
+            Reg.SetRegistryValue(voice.GetDescription(0), QString());
+    });
 }
 
-frmTTS::~frmTTS() = default;
+frmTTS::~frmTTS() {
+    if (!m_wave)
+        return;
+    // The voice gives up the file it writes; what was written so far goes.
+    Voice.reset();
+    m_wave->stream->Close();
+    QFile::remove(m_wave->partPath);
+}
+
+void frmTTS::inTurn(std::function<void()> operation) {
+    m_waiting.push_back(std::move(operation));
+    runWaiting();
+}
+
+void frmTTS::runWaiting() {
+    while (!m_wave && !m_waiting.empty()) {
+        const std::function<void()> operation = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        operation();
+    }
+}
 
 void frmTTS::SpeakIt(const QString& sToSay, int DeviceIndex) {
-    SetOutput(DeviceIndex);
-    Speak(sToSay);
+    inTurn([this, sToSay, DeviceIndex] {
+        SetOutput(DeviceIndex);
+        Speak(sToSay);
+    });
 }
 
 void frmTTS::SetRate(int nVal) {
-    if (Voice)
-        Voice->setRate(nVal);
+    inTurn([this, nVal] {
+        if (Voice)
+            Voice->setRate(nVal);
+    });
 }
 
 void frmTTS::TTSSetVoice(int lVoice) {
-    if (!Voice)
-        return;
-    if (const std::optional<SpObjectToken> voice = Voice->GetVoices().Item(lVoice))
-        Voice->setVoice(*voice);
+    inTurn([this, lVoice] {
+        if (Voice)
+            Voice->setVoiceIndex(lVoice);
+    });
 }
 
 void frmTTS::StopSpeak() {
-    if (Voice)
-        Voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    inTurn([this] {
+        if (Voice)
+            Voice->Speak(QString(), SVSFPurgeBeforeSpeak);
+    });
 }
 
 bool frmTTS::SetOutput(int deviceIndex) {
@@ -73,16 +111,43 @@ void frmTTS::Speak(const QString& text) {
 }
 
 void frmTTS::SaveTextToWav(const QString& sText, const QString& sFileToSave, int lDeviceIndex) {
+    inTurn([this, sText, sFileToSave, lDeviceIndex] { startWave(sText, sFileToSave, lDeviceIndex); });
+}
+
+void frmTTS::startWave(const QString& sText, const QString& sFileToSave, int lDeviceIndex) {
     if (!Voice || sText.isEmpty())
         return;
+    const QString path = common::mapPath(sFileToSave);
+    const QFileInfo target(path);
+    // Written under a passing name beside it, so the file appears only once it is complete.
+    const QString partPath = target.absolutePath() + u"/."_s + target.fileName() + u".part"_s;
     auto stream = std::make_shared<SpFileStream>();
     stream->Format.Type = SAFT8kHz16BitMono;
-    if (stream->Open(common::mapPath(sFileToSave), SSFMCreateForWrite, false)) {
+    if (stream->Open(partPath, SSFMCreateForWrite, false)) {
         Voice->setAudioOutputStream(stream);
-        // Without the async flag Speak returns once the whole text is in the file.
-        Voice->Speak(sText, SVSFDefault);
+        if (const int number = Voice->Speak(sText, SVSFlagsAsync); number > 0) {
+            m_wave = WaveInWriting{number, stream, partPath, path, lDeviceIndex};
+            return;
+        }
         stream->Close();
+        QFile::remove(partPath);
     }
+    routeBack(lDeviceIndex);
+}
+
+void frmTTS::waveEnded(int streamNumber, bool complete) {
+    if (!m_wave || m_wave->streamNumber != streamNumber)
+        return;
+    const WaveInWriting wave = *std::exchange(m_wave, std::nullopt);
+    wave.stream->Close();
+    if (!complete || std::rename(QFile::encodeName(wave.partPath).constData(),
+                                 QFile::encodeName(wave.path).constData()) != 0)
+        QFile::remove(wave.partPath);
+    routeBack(wave.deviceIndex);
+    runWaiting();
+}
+
+void frmTTS::routeBack(int lDeviceIndex) {
     Voice->setAudioOutputStream(nullptr);
     if (const std::optional<SpObjectToken> output = Voice->GetAudioOutputs().Item(lDeviceIndex))
         Voice->setAudioOutput(*output);

@@ -6,6 +6,7 @@
 #include "ProgramLogs.h"
 #include "RegistryRoutines.h"
 #include "SpVoice.h"
+#include "WaveFixtures.h"
 #include "frmTTS.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -23,8 +24,16 @@ private slots:
     void voicesKeyKeepsOldVoices();
     void uncreatableWaveFile();
     void unknownSoundDevice();
+    void waveAppearsWhenComplete();
+    void laterOperationsWaitForTheWave();
+    void unloadDuringAWaveLeavesNothing();
 
 private:
+    // The frames of a complete 8 kHz mono wave file; -1 when it is not one.
+    static qint64 waveFrames(const QString& path);
+    // The wave files the folder holds.
+    QStringList files() const;
+
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -38,6 +47,15 @@ void tst_frmTTS::init() {
     svc::mdlGlobal::sAppName = QString::fromLatin1(svc::mdlGlobal::ProductName);
     svc::mdlGlobal::sAppPath = m_dir->path();
     svc::mdlLog::bLogSys = 1;
+}
+
+qint64 tst_frmTTS::waveFrames(const QString& path) {
+    const e2e::WaveData wave = e2e::readWave(path);
+    return wave.rate == 8000 && wave.channels == 1 ? wave.frames : -1;
+}
+
+QStringList tst_frmTTS::files() const {
+    return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(u".wav"_s);
 }
 
 void tst_frmTTS::voicesKeyKeepsOldVoices() {
@@ -77,6 +95,51 @@ void tst_frmTTS::unknownSoundDevice() {
     // Routing stopped at the failed step; the voice speaks on the output it had.
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(u"SAY Still spoken"_s), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(u"SAYEND done"_s), 10000);
+}
+
+// The text is written on the engine's thread under a passing name: a file there before stays as it
+// was until the new one, complete, takes its name.
+void tst_frmTTS::waveAppearsWhenComplete() {
+    const QString wave = m_dir->filePath(u"Greeting.wav"_s);
+    QFile old(wave);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QCOMPARE(old.write("the old greeting"), 16);
+    old.close();
+
+    frmTTS tts;
+    tts.SaveTextToWav(u"Hello, you have reached the line. Please leave a message."_s, wave, 0);
+    QFile kept(wave);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the old greeting"));
+    QTRY_VERIFY_WITH_TIMEOUT(waveFrames(wave) > 8000, 20000);
+    QCOMPARE(files(), QStringList{u"Greeting.wav"_s});
+    // Back on the sound card.
+    QVERIFY(!tts.Voice->AudioOutputStream());
+}
+
+// Whatever the form is asked while a wave file is written waits for the file, and then runs in order.
+void tst_frmTTS::laterOperationsWaitForTheWave() {
+    const QString wave = m_dir->filePath(u"Long.wav"_s);
+    frmTTS tts;
+    tts.SaveTextToWav(u"This text is long enough to take the engine a moment to write into its file."_s, wave,
+                      0);
+    tts.SetRate(7);
+    tts.SpeakIt(u"After the wave"_s, 0);
+    QCOMPARE(tts.Voice->Rate(), 0);
+    QVERIFY(tts.Voice->AudioOutputStream());
+    QTRY_VERIFY_WITH_TIMEOUT(soundLog().contains(u"SAY After the wave"_s), 20000);
+    QCOMPARE(tts.Voice->Rate(), 7);
+    QVERIFY(waveFrames(wave) > 8000);
+}
+
+// A form unloaded while it writes a wave file leaves neither the file nor its passing name behind.
+void tst_frmTTS::unloadDuringAWaveLeavesNothing() {
+    const QString wave = m_dir->filePath(u"Gone.wav"_s);
+    {
+        frmTTS tts;
+        tts.SaveTextToWav(u"A text that is still being written when the form goes."_s, wave, 0);
+    }
+    QVERIFY(files().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_frmTTS)
