@@ -15,6 +15,13 @@ namespace detail {
 
 namespace {
 
+// On the first mail's thread: the transport (and the TLS library it sets up) costs nothing to a line
+// service that sends no mail.
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 // The events carry 32-bit sizes; a larger one shows as the largest.
 qint32 clamped(qint64 value) {
     return static_cast<qint32>(std::min<qint64>(value, INT32_MAX));
@@ -56,6 +63,7 @@ private:
     }
 
     void run() {
+        initialiseCurl();
         for (;;) {
             MailJob job;
             {
@@ -107,18 +115,7 @@ private:
 
 } // namespace detail
 
-namespace {
-
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-} // namespace
-
-Mail::Mail(QObject* parent) : MailControl(parent), m_worker(std::make_unique<detail::MailWorker>(this)) {
-    initialiseCurl();
-}
+Mail::Mail(QObject* parent) : MailControl(parent), m_worker(std::make_unique<detail::MailWorker>(this)) {}
 
 Mail::~Mail() = default;
 

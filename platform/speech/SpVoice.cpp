@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <QThread>
 
 #include "LineAudio.h"
+#include "SoundCard.h"
 #include "SoundDevices.h"
 #include "SpeechEngine.h"
 #include "SpeechPlayer.h"
@@ -26,17 +26,6 @@ bool isLineOutput(const SpObjectToken& output) {
 
 int lineWaveId(const SpObjectToken& output) {
     return output.Id.mid(LinePrefix.size()).toInt();
-}
-
-QAudioDevice soundCardNamed(const QString& name) {
-    const QAudioDevice preferred = QMediaDevices::defaultAudioOutput();
-    if (!preferred.isNull() && preferred.description() == name)
-        return preferred;
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs()) {
-        if (device.description() == name)
-            return device;
-    }
-    return {};
 }
 
 } // namespace
@@ -256,7 +245,7 @@ int SpVoice::Speak(const QString& text, int flags) {
     } else {
         utterance->target.nullDevice = SoundDevices::isNull();
         if (!utterance->target.nullDevice)
-            utterance->target.device = soundCardNamed(m_output.Description);
+            utterance->target.device = soundcard::outputNamed(m_output.Description);
         utterance->target.rate = SpAudioFormat::sampleRate(m_format);
     }
     std::future<void> finished = utterance->finished.get_future();

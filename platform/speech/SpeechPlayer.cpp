@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-
 #include "AudioConvert.h"
 #include "LineAudio.h"
 #include "SoundDevices.h"
@@ -128,33 +123,49 @@ void SpeechPlayer::startPaced(int rate) {
 }
 
 bool SpeechPlayer::startSoundCard() {
-    const QAudioDevice device = m_current->target.device;
-    if (device.isNull())
+    const std::shared_ptr<const soundcard::Device>& device = m_current->target.device;
+    if (!device)
         return false;
-    QAudioFormat format;
-    format.setSampleRate(m_current->target.rate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        format.setSampleRate(device.preferredFormat().sampleRate());
-    m_rate = format.sampleRate();
+    const int wanted = m_current->target.rate;
+    m_rate = device->takes(wanted, 1) ? wanted : device->preferredRate();
+    m_card = soundcard::backend()->openOutput(*device, m_rate, 1);
+    if (!m_card)
+        return false;
     m_samples = resample(m_current->job->samples, SpeechEngine::instance().sampleRate(), m_rate);
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(reinterpret_cast<const char*>(m_samples.data()), qsizetype(m_samples.size() * 2));
-    m_buffer->open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(device, format, this);
-    connect(m_sink, &QAudioSink::stateChanged, this, &SpeechPlayer::onSinkState);
-    m_sink->start(m_buffer);
-    if (m_sink->error() != QAudio::NoError) {
-        stopAudio();
-        return false;
-    }
+    // The first blocks go out at once; the ticks feed the rest and notice the end.
+    m_written = size_t(m_card->write(m_samples.data(), qint64(m_samples.size())));
+    m_clock.start();
+    m_timer.start();
     return true;
+}
+
+// The output's free room sets the pace; the utterance ends once the card has played it all.
+void SpeechPlayer::tickCard() {
+    if (m_written < m_samples.size())
+        m_written +=
+            size_t(m_card->write(m_samples.data() + m_written, qint64(m_samples.size() - m_written)));
+    if (m_card->failed()) {
+        stopAudio();
+        endCurrent(false);
+        startNext();
+        return;
+    }
+    // A device that never reports its end still ends the utterance a little after its length.
+    const bool overdue = m_clock.elapsed() > qint64(m_samples.size()) * 1000 / std::max(1, m_rate) + 3000;
+    if (m_written >= m_samples.size() && (m_card->drained() || overdue)) {
+        stopAudio();
+        endCurrent(true);
+        startNext();
+    }
 }
 
 void SpeechPlayer::onTick() {
     if (!m_current)
         return;
+    if (m_card) {
+        tickCard();
+        return;
+    }
     const qint64 elapsedMs = m_clock.elapsed();
     if (m_port) {
         // Blocks due by now, so a late tick catches up instead of drifting.
@@ -174,30 +185,9 @@ void SpeechPlayer::onTick() {
     }
 }
 
-void SpeechPlayer::onSinkState() {
-    if (!m_sink || !m_current)
-        return;
-    const QAudio::State state = m_sink->state();
-    const bool drained = state == QAudio::IdleState;
-    if (!drained && !(state == QAudio::StoppedState && m_sink->error() != QAudio::NoError))
-        return;
-    stopAudio();
-    endCurrent(drained);
-    startNext();
-}
-
 void SpeechPlayer::stopAudio() {
     m_timer.stop();
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
-        m_sink->deleteLater();
-        m_sink = nullptr;
-    }
-    if (m_buffer) {
-        m_buffer->deleteLater();
-        m_buffer = nullptr;
-    }
+    m_card.reset();
 }
 
 void SpeechPlayer::endCurrent(bool completed) {

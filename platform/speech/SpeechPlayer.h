@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -13,11 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#include "SoundCard.h"
 #include "SpeechEngine.h"
 
 class LineAudioPort;
-class QAudioSink;
-class QBuffer;
 
 namespace speech {
 
@@ -25,10 +23,10 @@ namespace speech {
 struct OutputTarget {
     enum class Kind { SoundCard, Line };
     Kind kind = Kind::SoundCard;
-    bool nullDevice = false; // sound card: the null device, paced and logged
-    QAudioDevice device;     // sound card: a real device, found on the voice's thread
-    int waveId = -1;         // line: the line's wave id
-    int rate = 22050;        // sound card: the output format's rate; the line is always 8 kHz
+    bool nullDevice = false;                         // sound card: the null device, paced and logged
+    std::shared_ptr<const soundcard::Device> device; // sound card: a real device, found on the voice's thread
+    int waveId = -1;                                 // line: the line's wave id
+    int rate = 22050; // sound card: the output format's rate; the line is always 8 kHz
 };
 
 struct Utterance {
@@ -86,7 +84,7 @@ private:
     // Null device and line: the timer paces the utterance at this rate.
     void startPaced(int rate);
     void onTick();
-    void onSinkState();
+    void tickCard();
     void stopAudio();
     void endCurrent(bool completed);
     void report(const QString& event);
@@ -100,8 +98,7 @@ private:
     std::shared_ptr<LineAudioPort> m_port;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    QAudioSink* m_sink = nullptr;
-    QBuffer* m_buffer = nullptr;
+    std::unique_ptr<soundcard::Output> m_card;
 };
 
 } // namespace speech

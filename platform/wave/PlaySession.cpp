@@ -11,9 +11,12 @@ PlaySession::PlaySession(quint64 id, QString path, PcmAudio audio, AudioEnd end)
       m_total(m_audio.frames()) {}
 
 void PlaySession::start() {
-    if (m_end.kind == AudioEnd::Card && !m_card.open(m_end.card, m_audio.rate, m_audio.channels)) {
-        finish(true);
-        return;
+    if (m_end.kind == AudioEnd::Card) {
+        m_card = soundcard::backend()->openOutput(*m_end.card, m_audio.rate, m_audio.channels);
+        if (!m_card) {
+            finish(true);
+            return;
+        }
     }
     announce(m_end, QStringLiteral("PLAY ") + m_path);
     m_timer = new QTimer(this);
@@ -70,18 +73,19 @@ void PlaySession::tickCard() {
     if (m_paused != m_suspended) {
         m_suspended = m_paused;
         if (m_suspended)
-            m_card.suspend();
+            m_card->suspend();
         else
-            m_card.resume();
+            m_card->resume();
     }
     if (m_suspended)
         return;
     if (m_written < m_total)
-        m_written += m_card.write(m_audio.samples.data() + m_written * m_audio.channels, m_total - m_written);
-    m_position = std::max<qint64>(0, m_written - m_card.bufferedFrames());
+        m_written +=
+            m_card->write(m_audio.samples.data() + m_written * m_audio.channels, m_total - m_written);
+    m_position = std::max<qint64>(0, m_written - m_card->bufferedFrames());
     // A device that never reports its end still ends the play a little after the file's length.
     const bool overdue = m_clock.elapsed() > m_total * 1000 / std::max(1, m_audio.rate) + 3000;
-    if (m_written >= m_total && (m_card.drained() || overdue)) {
+    if (m_written >= m_total && (m_card->drained() || overdue)) {
         m_position = m_total;
         finish(false);
     }
@@ -92,7 +96,7 @@ void PlaySession::finish(bool stopped) {
         return;
     delete m_timer;
     m_timer = nullptr;
-    m_card.close();
+    m_card.reset();
     announce(m_end, QStringLiteral("PLAYEND ") + m_path + (stopped ? u" stopped" : u" done"));
     m_finished = true;
     emit ended(m_id);

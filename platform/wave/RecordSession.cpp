@@ -18,9 +18,12 @@ RecordSession::RecordSession(quint64 id, QString path, std::unique_ptr<WaveWrite
 RecordSession::~RecordSession() = default;
 
 void RecordSession::start() {
-    if (m_source.kind == AudioEnd::Card && !m_cardIn.open(m_source.card)) {
-        finish();
-        return;
+    if (m_source.kind == AudioEnd::Card) {
+        m_cardIn = soundcard::backend()->openInput(*m_source.card);
+        if (!m_cardIn) {
+            finish();
+            return;
+        }
     }
     announce(m_source, QStringLiteral("RECORD ") + m_path);
     m_timer = new QTimer(this);
@@ -39,9 +42,7 @@ void RecordSession::startMonitor(AudioEnd output) {
     stopMonitor();
     if (output.kind != AudioEnd::Card)
         return;
-    m_monitor = std::make_unique<CardOut>();
-    if (!m_monitor->open(output.card, 8000, 1))
-        m_monitor.reset();
+    m_monitor = soundcard::backend()->openOutput(*output.card, 8000, 1);
 }
 
 void RecordSession::stopMonitor() {
@@ -58,7 +59,7 @@ bool RecordSession::takeBlock(int16_t* block) {
         std::fill(block, block + BlockSamples, int16_t(0));
         return true;
     case AudioEnd::Card:
-        return m_cardIn.read(block, BlockSamples);
+        return m_cardIn->read(block, BlockSamples);
     }
     return false;
 }
@@ -89,7 +90,7 @@ void RecordSession::finish() {
         return;
     delete m_timer;
     m_timer = nullptr;
-    m_cardIn.close();
+    m_cardIn.reset();
     m_monitor.reset();
     m_writer->close();
     if (m_source.kind == AudioEnd::Line)

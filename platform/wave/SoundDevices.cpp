@@ -4,7 +4,7 @@
 #include <QMutex>
 
 #include "AppPaths.h"
-#include "AudioDevices.h"
+#include "SoundCard.h"
 
 namespace SoundDevices {
 
@@ -22,13 +22,18 @@ QStringList names() {
     if (nullAsked())
         return {NullDeviceName};
     QStringList list;
-    for (const QAudioDevice& device : EzWave::detail::outputDevices())
-        list << device.description();
+    if (soundcard::Backend* card = soundcard::backend()) {
+        for (const std::shared_ptr<const soundcard::Device>& device : card->outputs())
+            list << device->description();
+    }
     return list.isEmpty() ? QStringList{NullDeviceName} : list;
 }
 
 bool isNull() {
-    return nullAsked() || EzWave::detail::outputDevices().isEmpty();
+    if (nullAsked())
+        return true;
+    soundcard::Backend* card = soundcard::backend();
+    return !card || card->outputs().empty();
 }
 
 void logNull(const QString& line) {

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The PC's sound devices: Qt Multimedia's audio outputs, the default first, or the one null device
-// ("Null Sound Device") when VELLUMOR_SOUND=null or Qt lists none.
+// The PC's sound devices: the sound card's outputs, the default first, or the one null device
+// ("Null Sound Device") when VELLUMOR_SOUND=null or the card lists none. Only the null device asked
+// for keeps the sound card's module from being loaded.
 namespace SoundDevices {
 
 QStringList names();

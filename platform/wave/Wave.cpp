@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include "AppPaths.h"
-#include "AudioDevices.h"
 #include "SoundDevices.h"
 #include "WaveEnds.h"
 #include "WaveSessions.h"
@@ -40,7 +39,9 @@ qint32 Wave::GetDeviceCaps(qint32 index, WaveDeviceCaps& caps) const {
     caps = WaveDeviceCaps{};
     caps.Name = names.at(index);
     caps.DriverVersion = 1;
-    caps.Channels = SoundDevices::isNull() ? 1 : std::max(1, outputDevice(index).maximumChannelCount());
+    const std::shared_ptr<const soundcard::Device> device =
+        SoundDevices::isNull() ? nullptr : soundcard::output(index);
+    caps.Channels = device ? std::max(1, device->maximumChannels()) : 1;
     caps.Formats = 1;
     return WaveOk;
 }
@@ -73,8 +74,7 @@ qint32 Wave::startPlaying(const QString& file, qint32 device) {
         audio.samples = toLineAudio(audio);
         audio.rate = 8000;
         audio.channels = 1;
-    } else if (end.kind == AudioEnd::Card &&
-               !end.card.isFormatSupported(pcmFormat(audio.rate, audio.channels))) {
+    } else if (end.kind == AudioEnd::Card && !end.card->takes(audio.rate, audio.channels)) {
         return WaveDeviceFailed;
     }
 

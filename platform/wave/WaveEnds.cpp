@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "AudioDevices.h"
 #include "SoundDevices.h"
 #include "Wave.h"
 
@@ -36,18 +35,19 @@ qint32 resolveOutput(qint32 device, AudioEnd& end) {
     if (const auto result = resolveLineOrNull(device, end))
         return *result;
     end.kind = AudioEnd::Card;
-    end.card = outputDevice(device);
-    return end.card.isNull() ? WaveBadDevice : WaveOk;
+    end.card = soundcard::output(device);
+    return end.card ? WaveOk : WaveBadDevice;
 }
 
 qint32 resolveInput(qint32 device, AudioEnd& end) {
     if (const auto result = resolveLineOrNull(device, end))
         return *result;
     end.kind = AudioEnd::Card;
-    end.card = inputDevice();
-    if (end.card.isNull())
+    // Not null here: a sound card is there, or the null device would have been chosen.
+    end.card = soundcard::backend()->defaultInput();
+    if (!end.card)
         return WaveBadDevice;
-    return end.card.isFormatSupported(pcmFormat(8000, 1)) ? WaveOk : WaveDeviceFailed;
+    return end.card->takes(8000, 1) ? WaveOk : WaveDeviceFailed;
 }
 
 void announce(const AudioEnd& end, const QString& event) {

@@ -4,13 +4,12 @@
 #include <atomic>
 #include <memory>
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-#include "CardAudio.h"
 #include "LineAudio.h"
+#include "SoundCard.h"
 #include "WaveFile.h"
 
 class QTimer;
@@ -24,7 +23,7 @@ inline constexpr int TickMs = 100;
 struct AudioEnd {
     enum Kind { Line, Null, Card } kind = Null;
     std::shared_ptr<LineAudioPort> port;
-    QAudioDevice card;
+    std::shared_ptr<const soundcard::Device> card;
 };
 
 // The recording rules the control's properties set; read by the recorder at every block.
@@ -79,7 +78,7 @@ private:
     qint64 m_blocksDone = 0;
     qint64 m_written = 0; // sound card: frames handed to the output
     bool m_suspended = false;
-    CardOut m_card;
+    std::unique_ptr<soundcard::Output> m_card;
 };
 
 // One recording, run in real time on its own thread; its file is complete once stop() returns.
@@ -118,8 +117,8 @@ private:
     QTimer* m_timer = nullptr;
     QElapsedTimer m_clock;
     qint64 m_blocksDone = 0;
-    CardIn m_cardIn;
-    std::unique_ptr<CardOut> m_monitor;
+    std::unique_ptr<soundcard::Input> m_cardIn;
+    std::unique_ptr<soundcard::Output> m_monitor;
 };
 
 } // namespace EzWave::detail
