@@ -328,6 +328,8 @@ int main(int argc, char** argv) {
     e2e::DunlivoProcess dunlivo;
     if (!dunlivo.start() || !probe.connectLine(Deadline) || !probe.sync())
         fail("the line service did not come up with its line");
+    // Calls come to a settled service: its channel folder has stopped changing since the start.
+    bench::runFor(3000);
     measureCalls(options, folder, probe, echo);
     measureMakeWave(options, folder, probe);
 
