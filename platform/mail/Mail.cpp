@@ -5,9 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include <curl/curl.h>
-
 #include "MailTransfer.h"
+#include "ProgramModule.h"
 
 namespace EzMailSender {
 
@@ -15,11 +14,23 @@ namespace detail {
 
 namespace {
 
-// On the first mail's thread: the transport (and the TLS library it sets up) costs nothing to a line
-// service that sends no mail.
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The transport module, loaded on the first mail's thread; null when it cannot be loaded.
+TransferFunction transport() {
+    static const TransferFunction loaded = [] {
+        using Entry = TransferFunction (*)();
+        const auto entry = reinterpret_cast<Entry>(
+            common::moduleEntry(QStringLiteral("mailtransport"), "vellumorMailTransfer"));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
+}
+
+TransferResult send(const MailJob& job, const TransferHooks& hooks) {
+    if (const TransferFunction transfer = transport())
+        return transfer(job, hooks);
+    TransferResult result;
+    result.error = QStringLiteral("The mail transport could not be loaded");
+    return result;
 }
 
 // The events carry 32-bit sizes; a larger one shows as the largest.
@@ -63,7 +74,6 @@ private:
     }
 
     void run() {
-        initialiseCurl();
         for (;;) {
             MailJob job;
             {
@@ -85,7 +95,7 @@ private:
                     emit owner->Progress(total, sent);
                 });
             };
-            const TransferResult result = transfer(job, hooks);
+            const TransferResult result = send(job, hooks);
             job.password.fill(u'\0');
             if (m_abort)
                 return;

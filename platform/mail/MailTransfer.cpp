@@ -1,10 +1,11 @@
 #include "MailTransfer.h"
 
+#include <mutex>
+
 #include <curl/curl.h>
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace EzMailSender::detail {
@@ -13,23 +14,6 @@ namespace {
 
 constexpr long connectTimeoutSeconds = 30;
 constexpr long stallSeconds = 60; // a session that moves no byte for this long is given up
-
-// An address for the envelope and the header: one line, no angle brackets, no blanks.
-QString bareAddress(const QString& address) {
-    QString text = oneLine(address).trimmed();
-    text.remove(u'<');
-    text.remove(u'>');
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
-
-bool isAscii(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() > 0x7e || (c.unicode() < 0x20 && c != u'\t'))
-            return false;
-    }
-    return true;
-}
 
 // State shared with curl's callbacks during one transfer.
 struct Session {
@@ -106,119 +90,6 @@ QByteArray domainOf(const QString& address) {
 }
 
 } // namespace
-
-QString oneLine(const QString& text) {
-    QString line = text;
-    line.replace(u'\r', u' ');
-    line.replace(u'\n', u' ');
-    return line;
-}
-
-QByteArray headerText(const QString& text) {
-    const QString line = oneLine(text);
-    if (isAscii(line))
-        return line.toUtf8();
-    // Encoded words of at most 45 bytes of UTF-8 each (60 in base64), cut on character boundaries.
-    QByteArray result;
-    QByteArray chunk;
-    auto flush = [&] {
-        if (chunk.isEmpty())
-            return;
-        if (!result.isEmpty())
-            result += ' ';
-        result += "=?UTF-8?B?" + chunk.toBase64() + "?=";
-        chunk.clear();
-    };
-    for (qsizetype i = 0; i < line.size();) {
-        const qsizetype width = line.at(i).isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-        const QByteArray bytes = line.mid(i, width).toUtf8();
-        if (chunk.size() + bytes.size() > 45)
-            flush();
-        chunk += bytes;
-        i += width;
-    }
-    flush();
-    return result;
-}
-
-QByteArray mailbox(const QString& name, const QString& address) {
-    const QByteArray bare = "<" + bareAddress(address).toUtf8() + ">";
-    const QString display = oneLine(name).trimmed();
-    if (display.isEmpty())
-        return bare;
-    if (!isAscii(display))
-        return headerText(display) + " " + bare;
-    QString quoted = display;
-    quoted.replace(u'\\', QStringLiteral("\\\\"));
-    quoted.replace(u'"', QStringLiteral("\\\""));
-    return "\"" + quoted.toUtf8() + "\" " + bare;
-}
-
-QString withoutSecret(QString text, const QString& secret) {
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("***"));
-    return text;
-}
-
-QByteArray smtpUrl(const QString& server) {
-    const QString text = server.trimmed();
-    if (text.startsWith(QStringLiteral("smtp://"), Qt::CaseInsensitive) ||
-        text.startsWith(QStringLiteral("smtps://"), Qt::CaseInsensitive)) {
-        // No credentials or blanks inside the address: the user name goes its own way.
-        if (text.contains(QRegularExpression(QStringLiteral("[\\s@]"))))
-            return {};
-        return text.toUtf8();
-    }
-    if (text.isEmpty() || text.contains(QRegularExpression(QStringLiteral("[\\s@/?#\\\\]"))))
-        return {};
-    QString host = text;
-    QString port;
-    if (text.startsWith(u'[')) {
-        const qsizetype close = text.indexOf(u']');
-        if (close < 0)
-            return {};
-        host = text.left(close + 1);
-        const QString rest = text.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(u':'))
-                return {};
-            port = rest.mid(1);
-        }
-    } else if (text.count(u':') == 1) {
-        host = text.section(u':', 0, 0);
-        port = text.section(u':', 1);
-    } else if (text.count(u':') > 1) {
-        host = u'[' + text + u']'; // a bare IPv6 address
-    }
-    int number = 25;
-    if (!port.isNull()) {
-        bool ok = false;
-        number = port.toInt(&ok);
-        if (!ok || number < 1 || number > 65535)
-            return {};
-    }
-    if (host.isEmpty() || host == QStringLiteral("[]"))
-        return {};
-    const QString scheme = number == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp");
-    return (scheme + QStringLiteral("://") + host + u':' + QString::number(number)).toUtf8();
-}
-
-QString checkJob(const MailJob& job) {
-    if (job.server.trimmed().isEmpty())
-        return QStringLiteral("No SMTP server is set");
-    if (smtpUrl(job.server).isEmpty())
-        return QStringLiteral("The SMTP server address is not valid: ") + oneLine(job.server);
-    if (bareAddress(job.from).isEmpty())
-        return QStringLiteral("No sender's address is set");
-    if (bareAddress(job.to).isEmpty())
-        return QStringLiteral("No recipient's address is set");
-    if (!job.attachment.isEmpty()) {
-        const QFileInfo file(job.attachment);
-        if (!file.isFile() || !file.isReadable())
-            return QStringLiteral("Cannot read the attachment ") + oneLine(job.attachment);
-    }
-    return {};
-}
 
 TransferResult transfer(const MailJob& job, const TransferHooks& hooks) {
     TransferResult result;
@@ -335,3 +206,10 @@ TransferResult transfer(const MailJob& job, const TransferHooks& hooks) {
 }
 
 } // namespace EzMailSender::detail
+
+// The module's entry: curl is set up once, by the first mail, on its thread.
+extern "C" Q_DECL_EXPORT EzMailSender::detail::TransferFunction vellumorMailTransfer() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return &EzMailSender::detail::transfer;
+}

@@ -44,8 +44,13 @@ inline constexpr char CaFileVariable[] = "VELLUMOR_SMTP_CAFILE";
 QString checkJob(const MailJob& job);
 
 // Sends one mail over SMTP (STARTTLS when offered, AUTH only with a user name and only over TLS).
-// Blocks until done.
+// Blocks until done. It lives in the mail transport module (mailtransport, over libcurl), which the
+// control loads for its first mail: a program that sends none never maps curl and its TLS libraries.
 TransferResult transfer(const MailJob& job, const TransferHooks& hooks);
+using TransferFunction = TransferResult (*)(const MailJob& job, const TransferHooks& hooks);
+
+// An address for the envelope and the header: one line, no angle brackets, no blanks.
+QString bareAddress(const QString& address);
 
 // The curl address of a server text: "host", "host:port", "[v6]:port" or an smtp:// / smtps:// address.
 // Empty when the text is no server address.

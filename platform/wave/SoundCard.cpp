@@ -1,30 +1,17 @@
 #include "SoundCard.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
-#include <QStringList>
+#include "ProgramModule.h"
+
+using namespace Qt::StringLiterals;
 
 namespace soundcard {
 
-namespace {
-
-using Entry = Backend* (*)();
-
-Backend* load() {
-    // Beside the program, as a program folder holds it; else where the build puts it, for the tests.
-    const QStringList folders{QCoreApplication::applicationDirPath(), QStringLiteral(SOUNDCARD_MODULE_DIR)};
-    for (const QString& folder : folders) {
-        QLibrary module(folder + QStringLiteral("/soundcard"));
-        if (const auto entry = reinterpret_cast<Entry>(module.resolve("vellumorSoundCard")))
-            return entry();
-    }
-    return nullptr;
-}
-
-} // namespace
-
 Backend* backend() {
-    static Backend* const loaded = load();
+    static Backend* const loaded = [] {
+        const auto entry =
+            reinterpret_cast<Backend* (*)()>(common::moduleEntry(u"soundcard"_s, "vellumorSoundCard"));
+        return entry ? entry() : nullptr;
+    }();
     return loaded;
 }
 

@@ -1,0 +1,19 @@
+#include "ProgramModule.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QStringList>
+
+namespace common {
+
+QFunctionPointer moduleEntry(const QString& name, const char* entry) {
+    const QStringList folders{QCoreApplication::applicationDirPath(), QStringLiteral(VELLUMOR_MODULE_DIR)};
+    for (const QString& folder : folders) {
+        QLibrary module(folder + u'/' + name);
+        if (const QFunctionPointer function = module.resolve(entry))
+            return function;
+    }
+    return nullptr;
+}
+
+} // namespace common
