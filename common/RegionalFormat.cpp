@@ -10,6 +10,27 @@ const QLocale& english() {
     return locale;
 }
 
+// The short date as shortDate() writes it (month and day without a leading zero, a four-digit year),
+// read without the general parser, which takes microseconds a date: a page of calls reads hundreds.
+// Invalid for any other text, which the general parser then reads.
+QDate shortDateAsWritten(QStringView text) {
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    for (const QChar c : text) {
+        if (c == u'/' && digits > 0 && part < 2) {
+            ++part;
+            digits = 0;
+        } else if (c >= u'0' && c <= u'9' && !(digits == 0 && c == u'0') && digits < (part < 2 ? 2 : 4)) {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+            ++digits;
+        } else {
+            return {};
+        }
+    }
+    return part == 2 && digits == 4 ? QDate(parts[2], parts[0], parts[1]) : QDate();
+}
+
 } // namespace
 
 QString shortDate(QDate date) {
@@ -33,6 +54,8 @@ QString dateToFileText(QDate date) {
 
 QDate parseDate(QStringView text) {
     const QString t = text.trimmed().toString();
+    if (const QDate date = shortDateAsWritten(t); date.isValid())
+        return date;
     for (const auto* format : {"M/d/yyyy", "M-d-yyyy", "yyyy-MM-dd"}) {
         const QDate d = english().toDate(t, QString::fromLatin1(format));
         if (d.isValid())
