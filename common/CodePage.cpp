@@ -56,8 +56,11 @@ QByteArray codePageName() {
 }
 
 QByteArray toAnsi(QStringView text) {
+    return utf8ToAnsi(text.toUtf8());
+}
+
+QByteArray utf8ToAnsi(QByteArray utf8) {
     const QByteArray cp = codePage();
-    const QByteArray utf8 = text.toUtf8();
     if (cp.isEmpty())
         return utf8;
     bool ok = false;

@@ -10,6 +10,8 @@ namespace common {
 // Texts that files and channels keep in the "ANSI" code page: UTF-8 unless VELLUMOR_CODEPAGE names
 // another iconv code page (for stores made elsewhere).
 QByteArray toAnsi(QStringView text);
+// The same from the text's UTF-8 bytes.
+QByteArray utf8ToAnsi(QByteArray utf8);
 QString fromAnsi(QByteArrayView bytes);
 // The code page's name as the charset of a text sent out ("UTF-8" by default).
 QByteArray codePageName();

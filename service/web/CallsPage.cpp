@@ -1,6 +1,7 @@
 #include "frmHTTP.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include "CallRecord.h"
 #include "ContactBook.h"
@@ -15,22 +16,72 @@ using namespace Qt::StringLiterals;
 namespace svc {
 namespace {
 
-// The absolute download address of a call's wave file: /messages, the folder key's parts, the name.
-QString messageLink(const QString& folderKey, const common::CallRecord& record) {
+// The start of a call's download address: /messages and the folder key's parts.
+QString folderLink(const QString& folderKey) {
     QString link = u"/messages"_s;
     for (const QString& part : folderKey.split(u'\\', Qt::SkipEmptyParts))
         link += u'/' + mdlHttp::PathSegment(part);
-    return link + u'/' + mdlHttp::PathSegment(common::WaveFileName(record));
+    return link;
 }
 
-// One cell of a call's row, appended to the page; content is markup already.
-void appendCell(QString& html, QStringView colour, QStringView content, bool first = false) {
-    html += u"<td bgcolor=\""_s;
+// One cell of a call's row, appended to the rows; content is markup already.
+void appendCell(QByteArray& html, const char* colour, const QString& content, bool first = false) {
+    html += "<td bgcolor=\"";
     html += colour;
-    html += first ? u"\" height=\"25\"" : u"\"";
-    html += u" align=\"center\"><font face=\"Arial\" size=\"2\">";
-    html += content;
-    html += u"</font></td>";
+    html += first ? "\" height=\"25\"" : "\"";
+    html += " align=\"center\"><font face=\"Arial\" size=\"2\">";
+    html += content.toUtf8();
+    html += "</font></td>";
+}
+
+// The table's rows for the index as it stands, pruning the lines whose record is gone.
+CallsTable::Rows callRows() {
+    // Reads the index and its records and drops the lines whose record is gone, under the index's lock.
+    common::RecentIndex::PruneReport index;
+    const QList<common::RecentIndex::Resolved> rows = common::RecentIndex::resolveAndPrune(&index);
+    CallsTable::Rows table;
+    table.linesRead = index.linesRead;
+    table.pruned = rows.size() != index.linesRead;
+    // A row takes some 800 bytes: room for all, so the rows are not copied as they grow.
+    table.utf8.reserve(rows.size() * 1024);
+
+    // Read once for the whole page: every row looks its caller up in the same book.
+    const QList<common::ContactRecord> book = common::ContactBook::readAll();
+    QHash<QString, QString> folderLinks;
+    QByteArray& html = table.utf8;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const QString& folderKey = rows.at(k).entry.folderKey;
+        auto folder = folderLinks.constFind(folderKey);
+        if (folder == folderLinks.cend()) {
+            folder = folderLinks.insert(folderKey, folderLink(folderKey));
+            table.folderKeys.append(folderKey);
+        }
+        const common::CallRecord& call = rows.at(k).stored.record;
+        const char* colour = k % 2 == 0 ? "#ffffff" : "#EAEFF2";
+        const bool empty = call.CallType == common::CallType::Incoming;
+        // The line the delete link names: its place in the index as it stands after this page.
+        const qsizetype line = (index.inStep ? k : rows.at(k).line) + 1;
+        html += "<tr style=\"font-size: 10pt\">";
+        const QString type =
+            empty
+                ? u"...."_s
+                : u"<a href=\""_s +
+                      mdlHttp::HtmlEscape(*folder + u'/' + mdlHttp::PathSegment(common::WaveFileName(call))) +
+                      u"\">"_s + mdlHttp::HtmlEscape(frmHTTP::GetTypeString(call.CallType)) + u"</a>"_s;
+        appendCell(html, colour, type, true);
+        appendCell(html, colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length));
+        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallDate + u'-' + call.CallTime));
+        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerName));
+        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerNumber));
+        appendCell(
+            html, colour,
+            mdlHttp::HtmlEscape(mdlContacts::GetContactName(book, call.CallerName, call.CallerNumber)));
+        appendCell(html, colour,
+                   u"<a href=\"/del?call="_s + QString::number(line) +
+                       u"\"><font color=\"#FF0000\">Delete</font></a>"_s);
+        html += "</tr>\r\n";
+    }
+    return table;
 }
 
 } // namespace
@@ -44,66 +95,37 @@ QString frmHTTP::GetTypeString(const QString& sType) {
 }
 
 QString frmHTTP::LastCalls() {
-    QString html;
-    AppendLastCalls(html);
-    return html;
+    QByteArrayList page;
+    AppendLastCalls(page);
+    return QString::fromUtf8(page.join());
 }
 
-void frmHTTP::AppendLastCalls(QString& html) {
-    // Reads the index and its records and drops the lines whose record is gone, under the index's lock.
-    common::RecentIndex::PruneReport index;
-    const QList<common::RecentIndex::Resolved> rows = common::RecentIndex::resolveAndPrune(&index);
-
+void frmHTTP::AppendLastCalls(QByteArrayList& page) {
+    const CallsTable::Rows& rows = m_callsTable.rows(callRows);
     const QDateTime now = QDateTime::currentDateTime();
-    html += u"<center>\r\n"
-            u"<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
-            u"bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
-            u"<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
-            u"<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
-            u"List -</font></b> <font color=\"#FFFFFF\" size=\"2\">"_s +
-            common::shortDate(now.date()) + u' ' + common::longTime(now.time()) + u" | <font size=\"2\">"_s +
-            QString::number(index.linesRead) +
-            u" Calls</font></font></font></td></tr>\r\n"
-            u"</table>\r\n"
-            u"<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
-            u"bordercolor=\"#EAEFF2\" width=\"600\" bgcolor=\"#FEBE47\">\r\n"
-            u"<tr style=\"font-size: 10pt\">"_s;
-    for (const QString& heading :
-         {u"Type"_s, u"Length"_s, u"Date-Time"_s, u"Name"_s, u"Number"_s, u"Contact"_s, QString()})
-        html += u"<td align=\"center\" height=\"25\" valign=\"bottom\" bgcolor=\"#FEBE47\">"
-                u"<b><font color=\"#FFFFFF\">"_s +
-                heading + u"</font></b></td>"_s;
-    html += u"</tr>\r\n"_s;
-    // A row takes some 800 characters: room for all, so the page is not copied as it grows.
-    html.reserve(html.size() + rows.size() * 1024 + 64);
-
-    // Read once for the whole page: every row looks its caller up in the same book.
-    const QList<common::ContactRecord> book = common::ContactBook::readAll();
-    for (qsizetype k = 0; k < rows.size(); ++k) {
-        const common::CallRecord& call = rows.at(k).stored.record;
-        const QStringView colour = k % 2 == 0 ? u"#ffffff" : u"#EAEFF2";
-        const bool empty = call.CallType == common::CallType::Incoming;
-        // The line the delete link names: its place in the index as it stands after this page.
-        const qsizetype line = (index.inStep ? k : rows.at(k).line) + 1;
-        html += u"<tr style=\"font-size: 10pt\">";
-        const QString type =
-            empty ? u"...."_s
-                  : u"<a href=\""_s + mdlHttp::HtmlEscape(messageLink(rows.at(k).entry.folderKey, call)) +
-                        u"\">"_s + mdlHttp::HtmlEscape(GetTypeString(call.CallType)) + u"</a>"_s;
-        appendCell(html, colour, type, true);
-        appendCell(html, colour, empty ? QString() : mdlHttp::HtmlEscape(call.Length));
-        appendCell(html, colour, mdlHttp::HtmlEscape(QString(call.CallDate + u'-' + call.CallTime)));
-        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerName));
-        appendCell(html, colour, mdlHttp::HtmlEscape(call.CallerNumber));
-        appendCell(
-            html, colour,
-            mdlHttp::HtmlEscape(mdlContacts::GetContactName(book, call.CallerName, call.CallerNumber)));
-        const QString remove = u"<a href=\"/del?call="_s + QString::number(line) +
-                               u"\"><font color=\"#FF0000\">Delete</font></a>"_s;
-        appendCell(html, colour, remove);
-        html += u"</tr>\r\n";
+    QByteArray html =
+        "<center>\r\n"
+        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+        "bordercolor=\"#111111\" width=\"600\" height=\"60\">\r\n"
+        "<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
+        "<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
+        "List -</font></b> <font color=\"#FFFFFF\" size=\"2\">";
+    html += (common::shortDate(now.date()) + u' ' + common::longTime(now.time())).toUtf8();
+    html += " | <font size=\"2\">";
+    html += QByteArray::number(rows.linesRead);
+    html += " Calls</font></font></font></td></tr>\r\n"
+            "</table>\r\n"
+            "<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
+            "bordercolor=\"#EAEFF2\" width=\"600\" bgcolor=\"#FEBE47\">\r\n"
+            "<tr style=\"font-size: 10pt\">";
+    for (const char* heading : {"Type", "Length", "Date-Time", "Name", "Number", "Contact", ""}) {
+        html += "<td align=\"center\" height=\"25\" valign=\"bottom\" bgcolor=\"#FEBE47\">"
+                "<b><font color=\"#FFFFFF\">";
+        html += heading;
+        html += "</font></b></td>";
     }
-    html += u"</table>\r\n</center>\r\n";
+    html += "</tr>\r\n";
+    page << html << rows.utf8 << QByteArrayLiteral("</table>\r\n</center>\r\n");
 }
 
 } // namespace svc

@@ -1,5 +1,8 @@
 #include "HttpReply.h"
 
+#include <numeric>
+#include <utility>
+
 #include <QFileInfo>
 
 #include "CodePage.h"
@@ -47,10 +50,23 @@ QByteArray Reply::head(qint64 contentLength) const {
     return head + "\r\n";
 }
 
+qint64 Reply::bodySize() const {
+    return std::accumulate(body.begin(), body.end(), qint64(0),
+                           [](qint64 size, const QByteArray& part) { return size + part.size(); });
+}
+
 Reply page(const QString& html) {
+    return utf8Page({html.toUtf8()});
+}
+
+Reply utf8Page(QByteArrayList html) {
     Reply reply;
     reply.contentType = textType("text/html");
-    reply.body = common::toAnsi(html);
+    // Another code page may keep a state from one character to the next: the page is converted whole.
+    if (common::codePageName() == "UTF-8")
+        reply.body = std::move(html);
+    else
+        reply.body = {common::utf8ToAnsi(html.join())};
     return reply;
 }
 
@@ -66,7 +82,7 @@ Reply status(int code, const QByteArray& reason) {
     reply.status = code;
     reply.reason = reason;
     reply.contentType = textType("text/plain");
-    reply.body = reason + "\r\n";
+    reply.body = {reason + "\r\n"};
     return reply;
 }
 

@@ -42,11 +42,11 @@ std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& reque
         path = u"calls"_s;
 
     const auto callsPage = [this](bool footer) {
-        QString page = TopPage() + Links() + u"\r\n"_s;
+        QByteArrayList page{(TopPage() + Links() + u"\r\n"_s).toUtf8()};
         AppendLastCalls(page);
         if (footer)
-            page += BottomPage();
-        return http::page(page);
+            page += BottomPage().toUtf8();
+        return http::utf8Page(std::move(page));
     };
     if (path == u"calls")
         return callsPage(true);

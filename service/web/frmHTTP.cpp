@@ -130,65 +130,62 @@ void frmHTTP::sender_DataArrival(int index) {
 
 void frmHTTP::SendReply(int index, http::Reply reply) {
     Slot& slot = m_slots[index];
-    qint64 length = reply.body.size();
     if (!reply.file.isEmpty()) {
         auto file = std::make_unique<QFile>(reply.file);
         if (file->open(QIODevice::ReadOnly)) {
-            length = file->size();
+            slot.fileLeft = file->size();
             slot.file = std::move(file);
-            slot.fileLeft = length;
         } else {
             reply = http::notFound();
-            length = reply.body.size();
         }
     }
-    slot.head = reply.head(length);
+    slot.text = {reply.head(slot.file ? slot.fileLeft : reply.bodySize())};
     if (!slot.file)
-        slot.text = std::move(reply.body);
-    slot.sent = 0;
+        slot.text += std::move(reply.body);
     slot.replying = true;
     slot.idle.start();
     SendNextPiece(index);
+    // Text goes to the system now rather than on the next turn of the event loop (a file keeps to its
+    // pieces). What it takes is reported as any write is, which may end the connection: nothing
+    // follows here.
+    if (slot.socket && !slot.file)
+        slot.socket->flush();
 }
 
 void frmHTTP::SendNextPiece(int index) {
     Slot& slot = m_slots[index];
-    QByteArray piece;
-    qsizetype skip = slot.sent;
-    for (const QByteArray* part : {&slot.head, &slot.text}) {
-        if (skip >= part->size()) {
-            skip -= part->size();
-            continue;
-        }
-        piece += QByteArrayView(*part).sliced(skip, std::min(part->size() - skip, PieceSize - piece.size()));
-        skip = 0;
+    // The text is in memory already: it goes over whole, so the system takes it in as few turns as it
+    // can. A file follows a piece at a time.
+    qint64 handed = 0;
+    for (const QByteArray& part : std::as_const(slot.text)) {
+        slot.socket->write(part);
+        handed += part.size();
     }
-    slot.sent += piece.size();
-    if (piece.size() < PieceSize && slot.file && slot.fileLeft > 0) {
-        const qint64 wanted = std::min(PieceSize - piece.size(), slot.fileLeft);
+    slot.text.clear();
+    if (handed < PieceSize && slot.file && slot.fileLeft > 0) {
+        const qint64 wanted = std::min(PieceSize - handed, slot.fileLeft);
         const QByteArray bytes = slot.file->read(wanted);
         if (bytes.size() != wanted) {
             // The file shrank or cannot be read: the client sees a reply shorter than announced.
             CloseSocket(index, true);
             return;
         }
-        piece += bytes;
+        slot.socket->write(bytes);
+        handed += wanted;
         slot.fileLeft -= wanted;
     }
-    if (piece.isEmpty()) {
+    if (handed == 0)
         CloseSocket(index, false);
-        return;
-    }
-    slot.socket->write(piece);
 }
 
 void frmHTTP::sender_SendComplete(int index) {
     Slot& slot = m_slots[index];
-    // One piece in flight: the next goes once the system has taken all of this one.
-    if (!slot.socket || !slot.replying || slot.socket->bytesToWrite() > 0)
+    if (!slot.socket || !slot.replying)
         return;
     slot.idle.start();
-    SendNextPiece(index);
+    // One piece in flight: the next goes once the system has taken all of this one.
+    if (slot.socket->bytesToWrite() == 0)
+        SendNextPiece(index);
 }
 
 void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "CallsTable.h"
 #include "HostParts.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
@@ -36,8 +37,7 @@ class frmHTTP final : public QObject, public LoadedPart {
 
 public:
     static constexpr int SocketCount = 256;
-    // What a reply hands to its socket at a time. Large enough that a page goes out in a few turns of
-    // the event loop, small enough that a file is never held whole.
+    // What a reply hands to its socket at a time of a file, which is so never held whole.
     static constexpr qint64 PieceSize = 64 * 1024;
     static constexpr std::chrono::milliseconds DefaultTimeOut{20000};
 
@@ -78,8 +78,10 @@ public:
 
     // The recent-calls page body; building it drops index lines whose record is gone.
     QString LastCalls();
-    // The same appended to html, which holds the page's frame: the bulk of the page in one buffer.
-    void AppendLastCalls(QString& html);
+    // The same in UTF-8, appended to a page's parts; the rows, the bulk of it, as they are kept.
+    void AppendLastCalls(QByteArrayList& page);
+    // The calls table's rows, kept between requests while the files they come from stay as they were.
+    const CallsTable& callsTable() const { return m_callsTable; }
     static QString GetTypeString(const QString& sType);
 
     // The journal page body with the chosen file's text (only a listed journal file is read).
@@ -99,10 +101,8 @@ private:
         QTcpSocket* socket = nullptr; // null while the socket is free
         http::RequestReader reader;
         bool replying = false;
-        // The status line and headers, then the text, handed over in that order; sent counts both.
-        QByteArray head;
-        QByteArray text;
-        qsizetype sent = 0;
+        // The status line and headers, then the text's parts, until they are handed over.
+        QByteArrayList text;
         std::unique_ptr<QFile> file;
         qint64 fileLeft = 0;
         // Since the connection came, or since its reply last made progress.
@@ -129,6 +129,7 @@ private:
     std::array<Slot, SocketCount> m_slots;
     QTimer m_timeOuts;
     std::chrono::milliseconds m_timeOut = DefaultTimeOut;
+    CallsTable m_callsTable;
 };
 
 // Plugs the web access server into the line service's parts as the form its main form loads.

@@ -103,8 +103,10 @@ QString WWWFile(const QString& sName) {
 }
 
 QString HtmlEscape(const QString& text) {
-    static constexpr QStringView special = u"&<>\"'";
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
+    const auto special = [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+    };
+    if (std::none_of(text.begin(), text.end(), special))
         return text;
     return text.toHtmlEscaped().replace(u'\'', u"&#39;"_s);
 }
