@@ -29,15 +29,15 @@ class frmMain;
 
 // The line service's web access server, a hidden form: it listens on the configured port, takes each
 // connection onto one of 256 index-addressed sockets, reads one whole request, answers it with a page
-// or a file and closes the connection. Replies go out a piece at a time as the socket takes them, so
-// no connection waits on another and nothing nests an event loop.
+// or a file and closes the connection. A reply's text goes to its socket at once, a file a piece at a
+// time as the socket takes it, so no connection waits on another and nothing nests an event loop.
 class frmHTTP final : public QObject, public LoadedPart {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmHTTP)
 
 public:
     static constexpr int SocketCount = 256;
-    // What a reply hands to its socket at a time of a file, which is so never held whole.
+    // What a reply hands to its socket at a time of a file, so that a file is never held whole.
     static constexpr qint64 PieceSize = 64 * 1024;
     static constexpr std::chrono::milliseconds DefaultTimeOut{20000};
 

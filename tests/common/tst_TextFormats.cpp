@@ -98,7 +98,11 @@ void TestTextFormats::parseDate_data() {
     QTest::newRow("no padding") << u"5/7/2007"_s << QDate(2007, 5, 7);
     QTest::newRow("padded field") << u"  5/17/2007     "_s << QDate(2007, 5, 17);
     QTest::newRow("file text") << u"5-17-2007"_s << QDate(2007, 5, 17);
+    QTest::newRow("leading zeros") << u"05/07/2007"_s << QDate(2007, 5, 7);
+    QTest::newRow("year before 1000") << u"1/2/0999"_s << QDate(999, 1, 2);
     QTest::newRow("impossible") << u"2/30/2007"_s << QDate();
+    QTest::newRow("no such month") << u"13/1/2026"_s << QDate();
+    QTest::newRow("trailing text") << u"12/16/2026x"_s << QDate();
     QTest::newRow("text") << u"today"_s << QDate();
     QTest::newRow("empty") << QString() << QDate();
 }
