@@ -156,7 +156,7 @@ bool ContactRecord::fieldEquals(Field f, const QString& text) const {
 namespace ContactBook {
 
 QString path() {
-    return programPath(QStringLiteral("\\Data\\Contactes"));
+    return programPath(File.toString());
 }
 
 int count() {

@@ -103,6 +103,8 @@ private:
 // as given (not trimmed) with the trimmed fields. Only whole records count.
 namespace ContactBook {
 
+// Where the book is in the program folder; path() maps it to the real file.
+inline constexpr QStringView File = u"\\Data\\Contactes";
 QString path();
 
 // Whole records in the book; 0 when it cannot be opened.

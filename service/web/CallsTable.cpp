@@ -10,12 +10,27 @@
 namespace svc {
 namespace {
 
-// The files rows are made from: the index, the contact book and the record files, mapped as now.
-QStringList sourcePaths(const QStringList& folderKeys) {
-    QStringList paths{common::programPath(common::LastIndexFile.toString()), common::ContactBook::path()};
+// The files rows are made from, as the store names them: the index, the contact book and the record
+// files.
+QStringList sourceNames(const QStringList& folderKeys) {
+    const QString root = common::appPath();
+    QStringList names{root + common::LastIndexFile, root + common::ContactBook::File};
     for (const QString& key : folderKeys)
-        paths.append(common::dataFilePath(key));
-    return paths;
+        names.append(root + key + common::DataFileName);
+    return names;
+}
+
+QStringList mapped(QStringList names) {
+    for (QString& name : names)
+        name = common::mapPath(name);
+    return names;
+}
+
+// The stamp of the file a name maps to now. A file found as named is what mapping gives, so a kept
+// store costs a stat a file.
+FileStamp stampOf(const QString& name) {
+    FileStamp stamp = FileStamp::of(QString(name).replace(u'\\', u'/'));
+    return stamp.exists ? stamp : FileStamp::of(common::mapPath(name));
 }
 
 std::optional<QList<FileStamp>> settledStamps(const QStringList& paths, qint64 sinceNs) {
@@ -29,11 +44,11 @@ std::optional<QList<FileStamp>> settledStamps(const QStringList& paths, qint64 s
     return stamps;
 }
 
-bool unchanged(const QList<FileStamp>& stamps, const QStringList& paths) {
-    if (stamps.size() != paths.size())
+bool unchanged(const QList<FileStamp>& stamps, const QStringList& names) {
+    if (stamps.size() != names.size())
         return false;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (FileStamp::of(paths.at(i)) != stamps.at(i))
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (stampOf(names.at(i)) != stamps.at(i))
             return false;
     }
     return true;
@@ -43,7 +58,7 @@ bool unchanged(const QList<FileStamp>& stamps, const QStringList& paths) {
 
 const CallsTable::Rows& CallsTable::rows(const Build& build) {
     const QByteArray codePage = common::codePageName();
-    if (m_kept && codePage == m_codePage && unchanged(m_stamps, sourcePaths(m_rows.folderKeys)))
+    if (m_kept && codePage == m_codePage && unchanged(m_stamps, sourceNames(m_rows.folderKeys)))
         return m_rows;
 
     // The files are stamped around the build (the record files the last rows came from: a store seldom
@@ -51,10 +66,10 @@ const CallsTable::Rows& CallsTable::rows(const Build& build) {
     // as they stay until a stamp changes.
     m_kept = false;
     const qint64 since = FileStamp::coarseNowNs();
-    const QStringList paths = sourcePaths(m_rows.folderKeys);
+    const QStringList paths = mapped(sourceNames(m_rows.folderKeys));
     const std::optional<QList<FileStamp>> before = settledStamps(paths, since);
     m_rows = build();
-    if (before && !m_rows.pruned && sourcePaths(m_rows.folderKeys) == paths &&
+    if (before && !m_rows.pruned && mapped(sourceNames(m_rows.folderKeys)) == paths &&
         settledStamps(paths, since) == before) {
         m_kept = true;
         m_stamps = *before;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
+
+#include <sys/socket.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +15,35 @@
 using namespace Qt::StringLiterals;
 
 namespace svc {
+namespace {
+
+// Hands the parts to the system in one call, without copying them; what it does not take at once
+// goes to the socket's buffer, which sends it as the connection takes it. Gives the bytes handed.
+qint64 handOver(QTcpSocket& socket, const QByteArrayList& parts) {
+    std::vector<iovec> pieces;
+    qint64 size = 0;
+    for (const QByteArray& part : parts) {
+        pieces.push_back({const_cast<char*>(part.constData()), size_t(part.size())});
+        size += part.size();
+    }
+    msghdr message{};
+    message.msg_iov = pieces.data();
+    message.msg_iovlen = pieces.size();
+    // Only past what the socket holds, so the bytes keep their order. A failure is left to the socket,
+    // which meets it again and reports it.
+    qint64 sent = 0;
+    if (socket.bytesToWrite() == 0)
+        sent = std::max<qint64>(
+            0, ::sendmsg(int(socket.socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT));
+    for (const QByteArray& part : parts) {
+        if (sent < part.size())
+            socket.write(part.constData() + sent, part.size() - sent);
+        sent = std::max<qint64>(0, sent - part.size());
+    }
+    return size;
+}
+
+} // namespace
 
 frmHTTP::frmHTTP(frmMain& main, QObject* parent) : QObject(parent), m_main(main) {
     m_reg.hkey = RegistryRoutines::HKEY_LOCAL_MACHINE;
@@ -145,37 +177,32 @@ void frmHTTP::SendReply(int index, http::Reply reply) {
     slot.replying = true;
     slot.idle.start();
     SendNextPiece(index);
-    // Text goes to the system now rather than on the next turn of the event loop (a file keeps to its
-    // pieces). What it takes is reported as any write is, which may end the connection: nothing
-    // follows here.
-    if (slot.socket && !slot.file)
-        slot.socket->flush();
 }
 
 void frmHTTP::SendNextPiece(int index) {
     Slot& slot = m_slots[index];
-    // The text is in memory already: it goes over whole, so the system takes it in as few turns as it
-    // can. A file follows a piece at a time.
-    qint64 handed = 0;
-    for (const QByteArray& part : std::as_const(slot.text)) {
-        slot.socket->write(part);
-        handed += part.size();
-    }
-    slot.text.clear();
-    if (handed < PieceSize && slot.file && slot.fileLeft > 0) {
-        const qint64 wanted = std::min(PieceSize - handed, slot.fileLeft);
-        const QByteArray bytes = slot.file->read(wanted);
-        if (bytes.size() != wanted) {
-            // The file shrank or cannot be read: the client sees a reply shorter than announced.
-            CloseSocket(index, true);
+    // Until a piece waits in the socket, whose going out calls this again. The text is in memory
+    // already: it goes over whole, to the system at once. A file follows a piece at a time.
+    while (slot.socket->bytesToWrite() == 0) {
+        qint64 handed = handOver(*slot.socket, std::exchange(slot.text, {}));
+        if (handed < PieceSize && slot.file && slot.fileLeft > 0) {
+            const qint64 wanted = std::min(PieceSize - handed, slot.fileLeft);
+            const QByteArray bytes = slot.file->read(wanted);
+            if (bytes.size() != wanted) {
+                // The file shrank or cannot be read: the client sees a reply shorter than announced.
+                CloseSocket(index, true);
+                return;
+            }
+            slot.socket->write(bytes);
+            handed += wanted;
+            slot.fileLeft -= wanted;
+        }
+        if (handed == 0) {
+            // Closing frees the slot, which a waiting connection may take at once.
+            CloseSocket(index, false);
             return;
         }
-        slot.socket->write(bytes);
-        handed += wanted;
-        slot.fileLeft -= wanted;
     }
-    if (handed == 0)
-        CloseSocket(index, false);
 }
 
 void frmHTTP::sender_SendComplete(int index) {
@@ -184,8 +211,7 @@ void frmHTTP::sender_SendComplete(int index) {
         return;
     slot.idle.start();
     // One piece in flight: the next goes once the system has taken all of this one.
-    if (slot.socket->bytesToWrite() == 0)
-        SendNextPiece(index);
+    SendNextPiece(index);
 }
 
 void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {
