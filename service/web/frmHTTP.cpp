@@ -20,6 +20,8 @@ namespace {
 // Hands the parts to the system in one call, without copying them; what it does not take at once
 // goes to the socket's buffer, which sends it as the connection takes it. Gives the bytes handed.
 qint64 handOver(QTcpSocket& socket, const QByteArrayList& parts) {
+    if (parts.isEmpty())
+        return 0;
     std::vector<iovec> pieces;
     qint64 size = 0;
     for (const QByteArray& part : parts) {
@@ -127,7 +129,8 @@ void frmHTTP::sender_DataArrival(int index) {
     Slot& slot = m_slots[index];
     if (!slot.socket)
         return;
-    const QByteArray bytes = slot.socket->readAll();
+    // As much as came, without readAll's room for more.
+    const QByteArray bytes = slot.socket->read(slot.socket->bytesAvailable());
     // One request per connection: what comes after it while the reply goes out is not read.
     if (slot.replying)
         return;
