@@ -107,6 +107,7 @@ private slots:
     void listenFailures();
     void freedSocketTakesTheWaitingConnection();
     void idleClientsAreTimedOut();
+    void slowReaderDoesNotStopOthers_data();
     void slowReaderDoesNotStopOthers();
 
 private:
@@ -591,13 +592,21 @@ void tst_WebServer::idleClientsAreTimedOut() {
     QCOMPARE(m_web->heldSockets(), 0);
 }
 
+void tst_WebServer::slowReaderDoesNotStopOthers_data() {
+    QTest::addColumn<bool>("page");
+    // Either is more than the system takes in at once: the rest waits in the server.
+    QTest::newRow("message download") << false;
+    QTest::newRow("calls page of 10000 rows") << true;
+}
+
 void tst_WebServer::slowReaderDoesNotStopOthers() {
+    QFETCH(bool, page);
     const QByteArray bytes = pattern(8 * 1024 * 1024);
     const QString day = QString::fromLatin1(DayKey);
     const common::CallRecord record = call(u"Ann"_s, u"5551234"_s, u"3"_s);
     QVERIFY(addRecord(day, record) > 0);
     QVERIFY(!writeWave(day, record, bytes).isEmpty());
-    writeIndex({u"1:"_s + day});
+    writeIndex(QStringList(page ? 10000 : 1, u"1:"_s + day));
 
     // A client with a small window that reads nothing for now.
     const int slow = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -610,7 +619,9 @@ void tst_WebServer::slowReaderDoesNotStopOthers() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     QCOMPARE(::connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const QByteArray request =
-        "GET /messages/Data/Log/2026/12/16/Ann_5551234_12-16-2026_9-05-07%20PM.wav HTTP/1.0\r\n\r\n";
+        page
+            ? "GET /calls HTTP/1.0\r\n\r\n"_ba
+            : "GET /messages/Data/Log/2026/12/16/Ann_5551234_12-16-2026_9-05-07%20PM.wav HTTP/1.0\r\n\r\n"_ba;
     QCOMPARE(::send(slow, request.constData(), size_t(request.size()), 0), ssize_t(request.size()));
     QVERIFY(waitFor([&] { return m_web->heldSockets() == 1; }, Deadline));
 
@@ -636,9 +647,17 @@ void tst_WebServer::slowReaderDoesNotStopOthers() {
         },
         60000));
     ::close(slow);
-    const qsizetype body = received.indexOf("\r\n\r\n") + 4;
-    QCOMPARE(received.size() - body, bytes.size());
-    QVERIFY(received.sliced(body) == bytes);
+    QByteArray body = received.sliced(received.indexOf("\r\n\r\n") + 4);
+    if (page) {
+        // The same page as the other client's, but for the time it was made.
+        static const QRegularExpression time(u"\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d [AP]M"_s);
+        QCOMPARE(body.count("/del?call="), 10000);
+        QCOMPARE(QString::fromUtf8(body).replace(time, u"(time)"_s),
+                 QString::fromUtf8(other.body).replace(time, u"(time)"_s));
+    } else {
+        QCOMPARE(body.size(), bytes.size());
+        QVERIFY(body == bytes);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WebServer)
