@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "AppPaths.h"
 #include "Calls.h"
@@ -47,6 +48,11 @@ void writeIndex(const QStringList& lines) {
 
 QStringList readIndex() {
     return svc::mdlCalls::ReadLastLines();
+}
+
+QString withoutTime(QString page) {
+    static const QRegularExpression time(QStringLiteral("\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d [AP]M \\|"));
+    return page.replace(time, QStringLiteral("(time) |"));
 }
 
 } // namespace webtest

@@ -19,5 +19,7 @@ int addRecord(const QString& folderKey, const common::CallRecord& record);
 QString writeWave(const QString& folderKey, const common::CallRecord& record, const QByteArray& bytes);
 void writeIndex(const QStringList& lines);
 QStringList readIndex();
+// The calls page without the time it was made, which two pages of one store may differ by.
+QString withoutTime(QString page);
 
 } // namespace webtest

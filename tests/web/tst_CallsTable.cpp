@@ -1,7 +1,6 @@
 #include <memory>
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -13,11 +12,10 @@
 #include "FileStamp.h"
 #include "FolderKey.h"
 #include "ProgramFolder.h"
+#include "ServedFolder.h"
 #include "RecordFile.h"
 #include "frmHTTP.h"
 #include "frmMain.h"
-#include "mdlGlobal.h"
-#include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
 using namespace webtest;
@@ -25,12 +23,6 @@ using namespace webtest;
 namespace {
 
 constexpr qint64 Second = 1'000'000'000;
-
-// The page without the time it was made, which two pages of the same store may differ by.
-QString withoutTime(QString page) {
-    static const QRegularExpression time(u"\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d [AP]M \\|"_s);
-    return page.replace(time, u"(time) |"_s);
-}
 
 common::ContactRecord contact(const QString& name, const QString& callerName, const QString& number) {
     common::ContactRecord record;
@@ -84,10 +76,7 @@ private:
 void tst_CallsTable::init() {
     m_folder = std::make_unique<e2e::ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
-    svc::mdlGlobal::sAppName = u"Vellumor 1.1"_s;
-    svc::mdlGlobal::sAppPath = m_folder->root();
-    svc::mdlLog::bLogSys = 0;
-    svc::mdlLog::bLogWWW = 0;
+    serveFolder(*m_folder, false);
     m_main = std::make_unique<svc::frmMain>(svc::HostParts{});
     m_web = std::make_unique<svc::frmHTTP>(*m_main);
 

@@ -10,11 +10,10 @@
 #include "CallFixture.h"
 #include "ContactBook.h"
 #include "ProgramFolder.h"
+#include "ServedFolder.h"
 #include "frmHTTP.h"
 #include "frmMain.h"
-#include "mdlGlobal.h"
 #include "mdlHttp.h"
-#include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
 using namespace webtest;
@@ -99,10 +98,7 @@ private:
 void tst_WebPages::init() {
     m_folder = std::make_unique<e2e::ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
-    svc::mdlGlobal::sAppName = u"Vellumor 1.1"_s;
-    svc::mdlGlobal::sAppPath = m_folder->root();
-    svc::mdlLog::bLogSys = 0;
-    svc::mdlLog::bLogWWW = 0;
+    serveFolder(*m_folder, false);
     m_main = std::make_unique<svc::frmMain>(svc::HostParts{});
     m_web = std::make_unique<svc::frmHTTP>(*m_main);
 }

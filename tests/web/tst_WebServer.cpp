@@ -19,12 +19,11 @@
 #include "FolderKey.h"
 #include "Journal.h"
 #include "ProgramFolder.h"
+#include "ServedFolder.h"
 #include "ProgramLogs.h"
 #include "WebClient.h"
 #include "frmHTTP.h"
 #include "frmMain.h"
-#include "mdlGlobal.h"
-#include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
 using namespace webtest;
@@ -123,10 +122,7 @@ private:
 void tst_WebServer::init() {
     m_folder = std::make_unique<e2e::ProgramFolder>();
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
-    svc::mdlGlobal::sAppName = u"Vellumor 1.1"_s;
-    svc::mdlGlobal::sAppPath = m_folder->root();
-    svc::mdlLog::bLogSys = 1;
-    svc::mdlLog::bLogWWW = 1;
+    serveFolder(*m_folder, true);
     m_main = std::make_unique<svc::frmMain>(svc::HostParts{});
     QVERIFY(start());
 }
@@ -650,10 +646,8 @@ void tst_WebServer::slowReaderDoesNotStopOthers() {
     QByteArray body = received.sliced(received.indexOf("\r\n\r\n") + 4);
     if (page) {
         // The same page as the other client's, but for the time it was made.
-        static const QRegularExpression time(u"\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d [AP]M"_s);
         QCOMPARE(body.count("/del?call="), 10000);
-        QCOMPARE(QString::fromUtf8(body).replace(time, u"(time)"_s),
-                 QString::fromUtf8(other.body).replace(time, u"(time)"_s));
+        QCOMPARE(withoutTime(QString::fromUtf8(body)), withoutTime(QString::fromUtf8(other.body)));
     } else {
         QCOMPARE(body.size(), bytes.size());
         QVERIFY(body == bytes);
