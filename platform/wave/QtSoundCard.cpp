@@ -6,7 +6,9 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
+#include <QDeadlineTimer>
 #include <QMediaDevices>
+#include <QThread>
 
 #include "SoundCard.h"
 
@@ -42,7 +44,15 @@ class QtOutput final : public Output {
 public:
     QtOutput(std::unique_ptr<QAudioSink> sink, QIODevice* io, int frameBytes)
         : m_sink(std::move(sink)), m_io(io), m_frameBytes(frameBytes) {}
-    ~QtOutput() override { m_sink->stop(); }
+    // A sink that ran dry asks the server to drain it and takes the answer itself, once everything
+    // played. An answer arriving after the sink is freed is a use after free: so a sink is closed only
+    // once it has taken its answer (no longer active), or still holds sound the server has not played.
+    ~QtOutput() override {
+        QDeadlineTimer deadline(2000);
+        while (m_sink->state() == QAudio::ActiveState && bufferedFrames() == 0 && !deadline.hasExpired())
+            QThread::msleep(10);
+        m_sink->stop();
+    }
 
     qint64 write(const int16_t* samples, qint64 frames) override {
         const qint64 take = std::min(m_sink->bytesFree() / m_frameBytes, frames);
@@ -54,7 +64,8 @@ public:
     qint64 bufferedFrames() const override {
         return std::max<qint64>(0, (m_sink->bufferSize() - m_sink->bytesFree()) / m_frameBytes);
     }
-    bool drained() const override { return m_sink->state() != QAudio::ActiveState || bufferedFrames() == 0; }
+    // Done when the server says so: it answers the drain once the last sound has played.
+    bool drained() const override { return m_sink->state() != QAudio::ActiveState; }
     bool failed() const override {
         return m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError;
     }

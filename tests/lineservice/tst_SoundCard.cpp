@@ -80,6 +80,7 @@ void tst_SoundCard::heardAndEnded(size_t from) {
 void tst_SoundCard::beepOnLineOpen() {
     start(true);
     heardAndEnded();
+    QVERIFY(m_dunlivo->stop());
 }
 
 void tst_SoundCard::spokenText() {
@@ -92,6 +93,7 @@ void tst_SoundCard::spokenText() {
     const size_t from = m_pulse->recorded().size();
     QVERIFY(m_desktop->send(ChannelProtocol::SpeechChannel, u"Say\r\nThe line is open."_s));
     heardAndEnded(from);
+    QVERIFY(m_dunlivo->stop());
 }
 
 QTEST_GUILESS_MAIN(tst_SoundCard)
