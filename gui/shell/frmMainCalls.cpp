@@ -39,6 +39,7 @@ void frmMain::ConnectCommands() {
     m_playWait.setInterval(2000);
     connect(&m_playWait, &QTimer::timeout, this, &frmMain::StartPendingPlay);
     cSlider* slider = m_ui->cSlider1;
+    slider->setValue(0);
     connect(slider, &cSlider::MouseDown, this, &frmMain::cSlider1_MouseDown);
     connect(slider, &cSlider::Changed, this, &frmMain::cSlider1_Changed);
     connect(slider, &cSlider::MouseUp, this, &frmMain::cSlider1_MouseUp);
