@@ -16,6 +16,7 @@ frmTrans::frmTrans(frmTranser& translator)
     lblCat = m_ui->lblCat;
     txtSrc = m_ui->txtSrc;
     txtTrn = m_ui->txtTrn;
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(u"Translation"_s);
     m_ui->Label1->setText(u"Code:"_s);
     m_ui->Label2->setText(u"Category:"_s);

@@ -35,6 +35,7 @@ frmTransFile::frmTransFile(frmTranser& translator)
     m_ui->setupUi(this);
     txtTransFileName = m_ui->txtTransFileName;
     chkRTL = m_ui->chkRTL;
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(u"Translation File"_s);
     txtTransFileName->setAccessibleName(u"Translation name"_s);
     chkRTL->setText(u"&RTL"_s);

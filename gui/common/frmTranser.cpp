@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 
 #include "AppPaths.h"
 #include "LanguageFile.h"
@@ -22,6 +24,18 @@ namespace gui {
 namespace {
 
 enum Column { CodeColumn, CategoryColumn, SourceColumn, TransColumn };
+
+// Each text reads in its own direction, a right-to-left translation's as well as the English source.
+class OwnDirection final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->direction = option->text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    }
+};
 
 // The lines of a file of \Trans\; fewer than 1000 when it ends early, none when it is missing.
 QStringList linesOf(const QString& sName) {
@@ -42,6 +56,8 @@ QString lineOf(const QString& sName, int line) {
 frmTranser::frmTranser(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmTranser>()), m_settings(u"Language"_s) {
     m_ui->setupUi(this);
+    // The Translator is English in every language.
+    setLayoutDirection(Qt::LeftToRight);
     setWindowTitle(u"Translator"_s);
     m_ui->lblSource->setText(u"&Source"_s);
     m_ui->Label1->setText(u"&Trans"_s);
@@ -59,6 +75,8 @@ frmTranser::frmTranser(QWidget* parent)
     grid->setColumnWidth(CategoryColumn, 120);
     grid->setColumnWidth(SourceColumn, 200);
     grid->setAccessibleName(u"Texts"_s);
+    grid->setItemDelegate(new OwnDirection(grid));
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     m_rowCount = new QLabel(u"0"_s, m_ui->vbalStatusBar1);
     m_rowCount->setObjectName(u"lblRowCount"_s);
     m_rowCount->setAccessibleName(u"Rows"_s);
