@@ -4,6 +4,18 @@
 
 namespace gui::ProductAddresses {
 
+namespace {
+
+QUrl withQuery(const QString& address, const QString& name, const QString& value) {
+    QUrl url(address);
+    QUrlQuery query;
+    query.addQueryItem(name, value);
+    url.setQuery(query);
+    return url;
+}
+
+} // namespace
+
 QUrl MakerHomePage() {
     return QUrl(QStringLiteral("https://www.brivane.com/"));
 }
@@ -13,19 +25,12 @@ QUrl ProductHomePage() {
 }
 
 QUrl NewVersionPage(const QString& sVersion) {
-    QUrl page(QStringLiteral("https://www.brivane.com/vellumor/update"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("CurVer"), sVersion);
-    page.setQuery(query);
-    return page;
+    return withQuery(QStringLiteral("https://www.brivane.com/vellumor/update"), QStringLiteral("CurVer"),
+                     sVersion);
 }
 
 QUrl SupportMail(const QString& sSubject) {
-    QUrl mail(QStringLiteral("mailto:support@brivane.com"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), sSubject);
-    mail.setQuery(query);
-    return mail;
+    return withQuery(QStringLiteral("mailto:support@brivane.com"), QStringLiteral("subject"), sSubject);
 }
 
 } // namespace gui::ProductAddresses
