@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QString>
@@ -31,7 +32,9 @@ public:
     }
     void StartBlink() override { log << QStringLiteral("blink"); }
     void ShowMainWindow() override { log << QStringLiteral("show"); }
-    void DisplayCallControl(bool) override { log << QStringLiteral("call control"); }
+    void DisplayCallControl(bool bClose) override {
+        log << (bClose ? QStringLiteral("call control closed") : QStringLiteral("call control"));
+    }
     void ExitApp() override { log << QStringLiteral("exit"); }
     void ReloadShownFolder() override { log << QStringLiteral("reload"); }
     void RefreshAfterCall() override { log << QStringLiteral("refresh"); }
@@ -47,8 +50,9 @@ public:
 };
 
 // The call controller and the dialer: what the service manager asked of them, as
-// "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "buttons",
-// "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off", "dial <number>".
+// "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "shown", "unloaded",
+// "buttons", "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off", "dial <number>"
+// ("dial" alone when the dialer keeps its number).
 class FakeCallControls final : public gui::CallControls {
 public:
     void SetLineDisplayStatus(const QString& text) override { log << u"status " + text; }
@@ -58,6 +62,8 @@ public:
     }
     void SetLineDisplayPicture(const QString& sPath) override { log << u"picture " + sPath; }
     void MakeLineDisplay() override { log << QStringLiteral("made"); }
+    void ShowLineDisplay() override { log << QStringLiteral("shown"); }
+    void UnloadLineDisplay() override { log << QStringLiteral("unloaded"); }
     void RangButtons() override { log << QStringLiteral("buttons"); }
     bool DialerLoaded() const override { return dialer; }
     void CallReady() override { log << QStringLiteral("ready"); }
@@ -69,7 +75,9 @@ public:
         log << (bEnabled ? QStringLiteral("dialer timer on") : QStringLiteral("dialer timer off"));
     }
     QString DialerNumber() const override { return QStringLiteral("5550100"); }
-    void ShowDialer(const QString& sNumber) override { log << u"dial " + sNumber; }
+    void ShowDialer(const std::optional<QString>& sNumber) override {
+        log << (sNumber ? u"dial " + *sNumber : QStringLiteral("dial"));
+    }
 
     QStringList log;
     bool dialer = false;
