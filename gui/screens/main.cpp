@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QTreeView>
 
+#include "CallScreens.h"
 #include "Fixture.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
@@ -144,6 +145,9 @@ QList<Screen> screens() {
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
     const auto copy = [](const QString& file) { return saveCopyOrMove(file, 1); };
+    const auto controller = [](const QString& state) {
+        return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
+    };
     return {
         {u"frmMain"_s, false, saveMainWindow},
         {u"frmSaveTo-move"_s, false, move},
@@ -153,11 +157,17 @@ QList<Screen> screens() {
         {u"frmMessenger-personal"_s, false, personalCard},
         {u"frmMessenger-preview"_s, false, saveCardPreview},
         {u"frmProc"_s, false, saveServiceManager},
+        {u"frmLineDisplay-ringing"_s, false, controller(u"INCOME"_s)},
+        {u"frmLineDisplay-answered"_s, false, controller(u"ANSWERED"_s)},
+        {u"frmLineDisplay-idle"_s, false, controller(u"NOTHING"_s)},
+        {u"frmDialer"_s, false, saveDialer},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmSaveTo-rtl"_s, true, move},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},
+        {u"frmLineDisplay-rtl"_s, true, controller(u"INCOME"_s)},
+        {u"frmDialer-rtl"_s, true, saveDialer},
     };
 }
 

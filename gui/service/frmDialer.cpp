@@ -52,22 +52,24 @@ std::optional<QStringList> ReadDialledNumbers() {
     return numbers;
 }
 
-// The text with "&" before its first letter that no text before it took (kept in `taken`), so that
-// Alt and that letter presses the button whatever the language.
+// The text with "&" before a letter that no text before it took (kept in `taken`), a word's first
+// letter when one is free, so that Alt and that letter presses the button whatever the language.
 QString withMnemonic(const QString& text, QString& taken) {
-    QString marked;
-    bool placed = false;
-    for (const QChar c : text) {
-        if (!placed && c.isLetter() && !taken.contains(c.toLower())) {
-            taken += c.toLower();
-            marked += u'&';
-            placed = true;
-        }
-        marked += c;
-        if (c == u'&')
-            marked += u'&';
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
+        if (text[i].isLetter() && (i == 0 || text[i - 1].isSpace()) && !taken.contains(text[i].toLower()))
+            at = i;
     }
-    return marked;
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
+        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
+            at = i;
+    }
+    QString marked = text;
+    marked.replace(u'&', u"&&"_s);
+    if (at < 0)
+        return marked;
+    taken += text[at].toLower();
+    return marked.insert(at + text.left(at).count(u'&'), u'&');
 }
 
 } // namespace

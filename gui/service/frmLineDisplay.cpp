@@ -1,5 +1,6 @@
 #include "frmLineDisplay.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAction>
@@ -77,6 +78,12 @@ void frmLineDisplay::Form_Load() {
     move(left ? *left / TwipsPerPixel : x(), top ? *top / TwipsPerPixel : y());
     setWindowIcon(programIcon());
 
+    setWindowTitle(sTrans(671));
+    m_ui->lblCallerName->setText(sTrans(677));
+    m_ui->lblCallerNumber->setText(sTrans(678));
+    m_ui->lblContact->setText(sTrans(679));
+    m_ui->imgContactPic->setAccessibleName(sTrans(792));
+    FitTitles();
     if (mdlTrans::bRTL) {
         setLayoutDirection(Qt::RightToLeft);
         for (QLabel* label : {m_ui->lblCallerName, m_ui->lblCallerNumber, m_ui->lblContact,
@@ -90,12 +97,6 @@ void frmLineDisplay::Form_Load() {
         m_ui->tabTitle->move(details->x() + details->width() + MarginTwips / TwipsPerPixel,
                              m_ui->tabTitle->y());
     }
-
-    setWindowTitle(sTrans(671));
-    m_ui->lblCallerName->setText(sTrans(677));
-    m_ui->lblCallerNumber->setText(sTrans(678));
-    m_ui->lblContact->setText(sTrans(679));
-    m_ui->imgContactPic->setAccessibleName(sTrans(792));
 
     QToolBar* toolbar = m_ui->cToolbar1;
     const auto addButton = [toolbar](int number, const QIcon& icon, const QString& caption) {
@@ -119,6 +120,24 @@ void frmLineDisplay::Form_Load() {
     m_ui->vbalStatusBar1->addWidget(m_panel, 1);
 
     RangButtons();
+}
+
+void frmLineDisplay::FitTitles() {
+    const QList<QLabel*> titles = {m_ui->lblCallerName, m_ui->lblCallerNumber, m_ui->lblContact};
+    int wanted = 0;
+    for (const QLabel* title : titles)
+        wanted = std::max(wanted, title->sizeHint().width());
+    // Titles wider than their column in this font and language take room from the values.
+    const int grow = wanted - m_ui->tabTitle->width();
+    if (grow <= 0)
+        return;
+    m_ui->tabTitle->resize(wanted, m_ui->tabTitle->height());
+    for (QLabel* title : titles)
+        title->resize(wanted, title->height());
+    QWidget* details = m_ui->TabDetails;
+    details->setGeometry(details->x() + grow, details->y(), details->width() - grow, details->height());
+    for (QLabel* value : {m_ui->lblCallerNameInf, m_ui->lblCallerNumberInf, m_ui->lblContactInf})
+        value->resize(value->width() - grow, value->height());
 }
 
 QAction* frmLineDisplay::Button(int button) const {

@@ -63,6 +63,7 @@ protected:
 
 private:
     void Form_Load();
+    void FitTitles();
     QAction* Button(int button) const;
 
     std::unique_ptr<Ui::frmLineDisplay> m_ui;
