@@ -42,6 +42,7 @@ struct CallWindowsFixture {
         proc->Load();
         // The load's own "HELLO" round is over for these tests.
         proc->tmrHello.stop();
+        main->log.clear();
         return true;
     }
 
