@@ -28,13 +28,7 @@ struct CallWindowsFixture {
         mf::bWhenCallerID = false;
         mf::bDCViewCD = false;
         mf::bOpenApplication_DC = false;
-        mf::lNewCallsCount = 0;
-        mf::bInCallActionsDone = false;
-        mf::bEndActionsDone = false;
-        mf::bIdleHandled = false;
-        mf::bCallOutStandard = false;
-        mf::bCallOutRecord = false;
-        mf::lCallOutSeconds = 0;
+        resetCallState();
         main = std::make_unique<FakeMainWindow>();
         proc = std::make_unique<gui::frmProc>(main.get(), std::make_shared<FakeLauncher>());
         windows = std::make_unique<gui::CallWindows>(*proc, nullptr);

@@ -11,6 +11,20 @@
 #include "FakeSysTray.h"
 #include "MainWindowLink.h"
 #include "Process.h"
+#include "mdlFunctions.h"
+
+// The state a call leaves in the desktop program, as at its start: no call ended unseen, the once-per-
+// call flags clear, no dialled call under way.
+inline void resetCallState() {
+    namespace mf = gui::mdlFunctions;
+    mf::lNewCallsCount = 0;
+    mf::bInCallActionsDone = false;
+    mf::bEndActionsDone = false;
+    mf::bIdleHandled = false;
+    mf::bCallOutStandard = false;
+    mf::bCallOutRecord = false;
+    mf::lCallOutSeconds = 0;
+}
 
 // The main window as the service manager drives it: every call goes into one log, with the tray's,
 // as "panel <text>", "button <caption> <image>", "balloon ...", "blink", "show", "call control",

@@ -83,12 +83,7 @@ void tst_CallControlE2E::init() {
     QVERIFY(m_folder->setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"30"_s));
     QCOMPARE(mdlTrans::LoadTrans(m_folder->root() + u"\\Trans\\English.txt"_s), 0);
     mf::bAppExiting = false;
-    mf::lNewCallsCount = 0;
-    mf::bInCallActionsDone = false;
-    mf::bEndActionsDone = false;
-    mf::bIdleHandled = false;
-    mf::bCallOutStandard = false;
-    mf::bCallOutRecord = false;
+    resetCallState();
     NTServiceControl::bRunAsProc = false;
     m_dialogs = std::make_unique<FakeDialogs>();
 }
