@@ -81,6 +81,7 @@ private slots:
     void unsavedNumbersAreReported();
     void followsTheDialledCall_data();
     void followsTheDialledCall();
+    void dialledCallEndsWithItsDialerClosed();
     void opensModal_data();
     void opensModal();
 
@@ -336,6 +337,28 @@ void tst_Dialer::followsTheDialledCall() {
     QCOMPARE(mf::lNewCallsCount, 1);
     QVERIFY(m_f->main->log.contains(u"blink"_s));
     QVERIFY(m_f->main->entries(u"balloon"_s).isEmpty());
+}
+
+void tst_Dialer::dialledCallEndsWithItsDialerClosed() {
+    using namespace ChannelProtocol;
+    mf::bDCViewCD = true;
+    mf::lCallDisplayStyleDiconnect = 1;
+    std::unique_ptr<e2e::ChannelPeer> line = CallWindowsFixture::lineController();
+    QVERIFY(line);
+    number().setEditText(u"5551234"_s);
+    click(u"cmdRecCall"_s);
+    m_f->on107(Tapi_Dialing, {u"0"_s});
+    m_f->on107(Tapi_Connected, {u"0"_s});
+    // The user closes the dialer while the call runs.
+    delete &dialer();
+    QVERIFY(!m_f->windows->DialerLoaded());
+    m_f->on110(Tapi_Idle, {u"0"_s, u"4"_s});
+    QVERIFY(!mf::bCallOutStandard && !mf::bCallOutRecord);
+    QVERIFY(m_f->main->entries(u"balloon"_s).isEmpty());
+    // The next call is nobody's dialled call: its end is announced.
+    m_f->on107(Tapi_Incomming, {u"0"_s, u"False"_s});
+    m_f->on110(Tapi_Idle, {u"0"_s, u"2"_s});
+    QCOMPARE(m_f->main->entries(u"balloon"_s).size(), 1);
 }
 
 void tst_Dialer::opensModal_data() {
