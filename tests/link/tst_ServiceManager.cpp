@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -368,12 +369,15 @@ void tst_ServiceManager::labelsEndWithTheirBoxes() {
     frmProc window;
     const int margin = 8;
     for (const char* pair : {"Account", "Password"}) {
-        const QRect label = window.findChild<QWidget*>(u"lbl"_s + QLatin1String(pair))->geometry();
+        const QLabel* text = window.findChild<QLabel*>(u"lbl"_s + QLatin1String(pair));
+        const QRect label = text->geometry();
         const QRect box = window.findChild<QLineEdit*>(u"txt"_s + QLatin1String(pair))->geometry();
         // The edge a reader starts from: both at the window's margin.
         if (rightToLeft) {
             QCOMPARE(box.right(), window.width() - 1 - margin);
             QCOMPARE(label.right(), box.right());
+            QCOMPARE(text->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                     Qt::AlignRight | Qt::AlignAbsolute);
         } else {
             QCOMPARE(box.left(), margin);
             QCOMPARE(label.left(), box.left());
