@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "CallWindows.h"
 #include "frmAnsweringMode.h"
 #include "frmContact.h"
 #include "frmEvents.h"
@@ -42,12 +43,17 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
+    m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
+    m_proc->SetCallControls(m_callWindows.get());
     m_proc->Load();
 }
 
 void Forms::UnloadWorkerWindows() {
-    if (m_proc)
+    if (m_proc) {
         m_proc->Unload();
+        m_proc->SetCallControls(nullptr);
+    }
+    m_callWindows.reset();
     m_mapi.reset();
     m_events.reset();
     m_contact.reset();

@@ -179,7 +179,7 @@ void frmMain::BuildToolbars() {
 
     QToolBar* main = m_ui->cToolbar1;
     addButton(main, 0, vbalImageList1(1), sTrans(101));
-    addButton(main, 1, vbalImageList1(10), u"Dialer"_s);
+    addButton(main, 1, vbalImageList1(10), u"Dialer"_s, true);
     addButton(main, 2, vbalImageList1(2), sTrans(103));
     addButton(main, 3, vbalImageList1(3), sTrans(104));
     addButton(main, 4, vbalImageList1(4), sTrans(105));
@@ -202,7 +202,7 @@ void frmMain::BuildToolbars() {
     calls->addSeparator();
     addButton(calls, 10, vbalImageList2(5), sTrans(42), true, QKeySequence(QKeySequence::Save));
     calls->addSeparator();
-    addButton(calls, 12, vbalImageList2(17), sTrans(363));
+    addButton(calls, 12, vbalImageList2(17), sTrans(363), true);
 
     addButton(m_ui->tlbrPlayButtons, 0, imgPlayer(0), sTrans(184), true, QKeySequence(Qt::CTRL | Qt::Key_P));
     addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185), true,

@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -62,6 +64,8 @@ private slots:
     void recycleFolderOnExit();
     void opensOnTheRecentCalls();
     void clockAndDayChange();
+    void linePanelOpensTheCallController_data();
+    void linePanelOpensTheCallController();
 
 private:
     frmMain& load();
@@ -387,6 +391,36 @@ void tst_MainWindow::clockAndDayChange() {
                               u"\\Data\\Log\\2026\\12\\16\\"_s, 5000);
     QCOMPARE(today->text(), mdlTrans::sTrans(122) + u"  ("_s + QString::number(unread) + u')');
     QCOMPARE(main.PanelText(frmMain::ClockPanel), u"12/16/2026 - 09:30 AM"_s);
+}
+
+void tst_MainWindow::linePanelOpensTheCallController_data() {
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<bool>("opens");
+    for (int panel = 1; panel <= frmMain::PanelCount; ++panel)
+        QTest::addRow("panel %d", panel) << panel << (panel == frmMain::LinePanel);
+}
+
+void tst_MainWindow::linePanelOpensTheCallController() {
+    QFETCH(int, panel);
+    QFETCH(bool, opens);
+    frmMain& main = load();
+    main.show();
+    const auto controller = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+            return window->objectName() == u"frmLineDisplay" && window->isVisible();
+        });
+        return found == windows.end() ? nullptr : *found;
+    };
+    const QList<QLabel*> panels =
+        main.findChild<QStatusBar*>(u"vbalStatusBar1"_s)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), frmMain::PanelCount);
+    // No call is in progress: the panel opens it all the same.
+    QCOMPARE(m_forms->Proc()->sCallStatus, u"NOTHING"_s);
+    QTest::mouseClick(panels[panel - 1], Qt::LeftButton);
+    QCOMPARE(controller() != nullptr, opens);
+    main.DisplayCallControl(true);
+    QVERIFY(!controller());
 }
 
 QTEST_MAIN(tst_MainWindow)
