@@ -55,6 +55,8 @@ private slots:
     void exitSavesTheLayout();
     void closeBoxAndHideOnlyHide_data();
     void closeBoxAndHideOnlyHide();
+    void closeBoxMinimisesWithoutNotificationArea_data();
+    void closeBoxMinimisesWithoutNotificationArea();
     void exitTellsOnlyALineServiceProcess_data();
     void exitTellsOnlyALineServiceProcess();
     void recycleFolderOnExit_data();
@@ -63,7 +65,7 @@ private slots:
     void clockAndDayChange();
 
 private:
-    frmMain& load();
+    frmMain& load(FakeSysTray::Desktop desktop = {});
     QString root(const QString& name) const { return m_folder->settingValue(Root, name); }
     bool setRoot(const QString& name, const QString& value) const {
         return m_folder->setting(Root, name, value);
@@ -90,9 +92,9 @@ void tst_MainWindow::cleanup() {
     m_folder.reset();
 }
 
-frmMain& tst_MainWindow::load() {
+frmMain& tst_MainWindow::load(FakeSysTray::Desktop desktop) {
     Forms::Parts parts;
-    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog, desktop);
     parts.now = [this] { return m_now; };
     m_forms = std::make_unique<Forms>(std::move(parts));
     return m_forms->Main();
@@ -144,8 +146,9 @@ void tst_MainWindow::treeWidth_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<QString>("written");
-    QTest::newRow("missing: closed") << QString() << 0 << u"0"_s;
-    QTest::newRow("not a number") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("missing: wide enough for the captions") << QString() << 180 << u"2700"_s;
+    QTest::newRow("not a number: closed") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("closed by the user") << u"0"_s << 0 << u"0"_s;
     QTest::newRow("negative") << u"-5"_s << 20 << u"300"_s;
     QTest::newRow("stored") << u"2700"_s << 180 << u"2700"_s;
 }
@@ -287,6 +290,25 @@ void tst_MainWindow::closeBoxAndHideOnlyHide() {
     main.findChild<QAction*>(u"Exit"_s)->trigger();
     QVERIFY(main.IsUnloaded());
     QCOMPARE(root(u"bRun"_s), u"0"_s);
+}
+
+void tst_MainWindow::closeBoxMinimisesWithoutNotificationArea_data() {
+    closeBoxAndHideOnlyHide_data();
+}
+
+void tst_MainWindow::closeBoxMinimisesWithoutNotificationArea() {
+    QFETCH(bool, menu);
+    frmMain& main = load({false, false});
+    main.show();
+    mdlFunctions::lNewCallsCount = 3;
+    if (menu)
+        main.findChild<QAction*>(u"Hide"_s)->trigger();
+    else
+        QVERIFY(!main.close());
+    QVERIFY(main.isVisible());
+    QVERIFY(main.isMinimized());
+    QVERIFY(!main.IsUnloaded());
+    QCOMPARE(mdlFunctions::lNewCallsCount, 0);
 }
 
 void tst_MainWindow::exitTellsOnlyALineServiceProcess_data() {
