@@ -53,10 +53,8 @@ private slots:
     void placement();
     void exitSavesTheLayout_data();
     void exitSavesTheLayout();
-    void closeBoxAndHideOnlyHide_data();
-    void closeBoxAndHideOnlyHide();
-    void closeBoxMinimisesWithoutNotificationArea_data();
-    void closeBoxMinimisesWithoutNotificationArea();
+    void closeBoxAndHideKeepTheProgram_data();
+    void closeBoxAndHideKeepTheProgram();
     void exitTellsOnlyALineServiceProcess_data();
     void exitTellsOnlyALineServiceProcess();
     void recycleFolderOnExit_data();
@@ -265,22 +263,28 @@ void tst_MainWindow::exitSavesTheLayout() {
     QVERIFY(!m_forms->Proc()->udiIn.isListening());
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide_data() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram_data() {
     QTest::addColumn<bool>("menu");
-    QTest::newRow("close box") << false;
-    QTest::newRow("Hide") << true;
+    QTest::addColumn<bool>("notificationArea");
+    QTest::newRow("close box hides") << false << true;
+    QTest::newRow("Hide hides") << true << true;
+    // Nothing would bring a hidden window back.
+    QTest::newRow("close box minimises without a notification area") << false << false;
+    QTest::newRow("Hide minimises without a notification area") << true << false;
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram() {
     QFETCH(bool, menu);
-    frmMain& main = load();
+    QFETCH(bool, notificationArea);
+    frmMain& main = load({notificationArea, true});
     main.show();
     mdlFunctions::lNewCallsCount = 3;
     if (menu)
         main.findChild<QAction*>(u"Hide"_s)->trigger();
     else
         QVERIFY(!main.close());
-    QVERIFY(!main.isVisible());
+    QCOMPARE(main.isVisible(), !notificationArea);
+    QCOMPARE(main.isMinimized(), !notificationArea);
     QVERIFY(!main.IsUnloaded());
     QCOMPARE(mdlFunctions::lNewCallsCount, 0);
     QCOMPARE(root(u"bRun"_s), u"1"_s);
@@ -290,25 +294,6 @@ void tst_MainWindow::closeBoxAndHideOnlyHide() {
     main.findChild<QAction*>(u"Exit"_s)->trigger();
     QVERIFY(main.IsUnloaded());
     QCOMPARE(root(u"bRun"_s), u"0"_s);
-}
-
-void tst_MainWindow::closeBoxMinimisesWithoutNotificationArea_data() {
-    closeBoxAndHideOnlyHide_data();
-}
-
-void tst_MainWindow::closeBoxMinimisesWithoutNotificationArea() {
-    QFETCH(bool, menu);
-    frmMain& main = load({false, false});
-    main.show();
-    mdlFunctions::lNewCallsCount = 3;
-    if (menu)
-        main.findChild<QAction*>(u"Hide"_s)->trigger();
-    else
-        QVERIFY(!main.close());
-    QVERIFY(main.isVisible());
-    QVERIFY(main.isMinimized());
-    QVERIFY(!main.IsUnloaded());
-    QCOMPARE(mdlFunctions::lNewCallsCount, 0);
 }
 
 void tst_MainWindow::exitTellsOnlyALineServiceProcess_data() {

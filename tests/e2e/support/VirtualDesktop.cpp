@@ -2,6 +2,8 @@
 
 #include <QProcessEnvironment>
 
+#include "ProgramProcess.h"
+
 using namespace Qt::StringLiterals;
 
 namespace e2e {
@@ -9,16 +11,6 @@ namespace e2e {
 namespace {
 
 constexpr int Deadline = 20000;
-
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 // The first line the process writes on its standard output, without its line end; empty when it
 // wrote none within the deadline.
@@ -32,7 +24,7 @@ QString firstLine(QProcess& process) {
 } // namespace
 
 SessionBus::~SessionBus() {
-    stop(m_daemon);
+    stopHelper(m_daemon);
 }
 
 bool SessionBus::start() {
@@ -55,8 +47,8 @@ bool SessionBus::start() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    stop(m_trayHost);
-    stop(m_server);
+    stopHelper(m_trayHost);
+    stopHelper(m_server);
 }
 
 bool VirtualDisplay::start() {
@@ -93,7 +85,7 @@ bool VirtualDisplay::startTrayHost() {
 }
 
 void VirtualDisplay::stopTrayHost() {
-    stop(m_trayHost);
+    stopHelper(m_trayHost);
 }
 
 } // namespace e2e
