@@ -38,6 +38,8 @@ namespace {
 constexpr int DefaultWidthTwips = 12870;
 constexpr int DefaultHeightTwips = 7290;
 constexpr int TreeWidthForNegative = 300;
+// A first start's tree: wide enough for its captions and their unread counts.
+constexpr int TreeWidthFirstStart = 2700;
 
 // A stored whole number; nothing when the value is missing, empty or not a number.
 std::optional<int> storedNumber(const RegistryRoutines& settings, const QString& name) {
@@ -257,7 +259,8 @@ void frmMain::ReadCachedSettings() {
 
 void frmMain::RestoreTreeWidth() {
     m_settings.Subkey.clear();
-    int width = storedNumber(m_settings, u"TreeWidth"_s).value_or(0);
+    const QString stored = m_settings.GetRegistryValue(u"TreeWidth"_s).toString();
+    int width = stored.isEmpty() ? TreeWidthFirstStart : storedNumber(m_settings, u"TreeWidth"_s).value_or(0);
     if (width < 0)
         width = TreeWidthForNegative;
     m_treeWidth = width / TwipsPerPixel;
@@ -298,9 +301,16 @@ void frmMain::ExitApp() {
     close();
 }
 
+void frmMain::HideToTray() {
+    if (!m_frmSysTray || m_frmSysTray->HasNotificationArea())
+        hide();
+    else
+        showMinimized();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!bExit) {
-        hide();
+        HideToTray();
         mdlFunctions::lNewCallsCount = 0;
         event->ignore();
         return;

@@ -55,6 +55,9 @@ public:
 
     // Sets the exit flag and unloads the window: the program shuts down.
     void ExitApp() override;
+    // Takes the window off the screen into the tray, as its close box does; on a desktop without a
+    // notification area to bring it back from, it is minimised instead.
+    void HideToTray();
     // The shut-down has run.
     bool IsUnloaded() const { return m_unloaded; }
 

@@ -56,8 +56,8 @@ private slots:
     void placement();
     void exitSavesTheLayout_data();
     void exitSavesTheLayout();
-    void closeBoxAndHideOnlyHide_data();
-    void closeBoxAndHideOnlyHide();
+    void closeBoxAndHideKeepTheProgram_data();
+    void closeBoxAndHideKeepTheProgram();
     void exitTellsOnlyALineServiceProcess_data();
     void exitTellsOnlyALineServiceProcess();
     void recycleFolderOnExit_data();
@@ -68,7 +68,7 @@ private slots:
     void linePanelOpensTheCallController();
 
 private:
-    frmMain& load();
+    frmMain& load(FakeSysTray::Desktop desktop = {});
     QString root(const QString& name) const { return m_folder->settingValue(Root, name); }
     bool setRoot(const QString& name, const QString& value) const {
         return m_folder->setting(Root, name, value);
@@ -95,9 +95,9 @@ void tst_MainWindow::cleanup() {
     m_folder.reset();
 }
 
-frmMain& tst_MainWindow::load() {
+frmMain& tst_MainWindow::load(FakeSysTray::Desktop desktop) {
     Forms::Parts parts;
-    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog, desktop);
     parts.now = [this] { return m_now; };
     m_forms = std::make_unique<Forms>(std::move(parts));
     return m_forms->Main();
@@ -151,8 +151,9 @@ void tst_MainWindow::treeWidth_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<QString>("written");
-    QTest::newRow("missing: closed") << QString() << 0 << u"0"_s;
-    QTest::newRow("not a number") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("missing: wide enough for the captions") << QString() << 180 << u"2700"_s;
+    QTest::newRow("not a number: closed") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("closed by the user") << u"0"_s << 0 << u"0"_s;
     QTest::newRow("negative") << u"-5"_s << 20 << u"300"_s;
     QTest::newRow("stored") << u"2700"_s << 180 << u"2700"_s;
 }
@@ -269,22 +270,28 @@ void tst_MainWindow::exitSavesTheLayout() {
     QVERIFY(!m_forms->Proc()->udiIn.isListening());
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide_data() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram_data() {
     QTest::addColumn<bool>("menu");
-    QTest::newRow("close box") << false;
-    QTest::newRow("Hide") << true;
+    QTest::addColumn<bool>("notificationArea");
+    QTest::newRow("close box hides") << false << true;
+    QTest::newRow("Hide hides") << true << true;
+    // Nothing would bring a hidden window back.
+    QTest::newRow("close box minimises without a notification area") << false << false;
+    QTest::newRow("Hide minimises without a notification area") << true << false;
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram() {
     QFETCH(bool, menu);
-    frmMain& main = load();
+    QFETCH(bool, notificationArea);
+    frmMain& main = load({notificationArea, true});
     main.show();
     mdlFunctions::lNewCallsCount = 3;
     if (menu)
         main.findChild<QAction*>(u"Hide"_s)->trigger();
     else
         QVERIFY(!main.close());
-    QVERIFY(!main.isVisible());
+    QCOMPARE(main.isVisible(), !notificationArea);
+    QCOMPARE(main.isMinimized(), !notificationArea);
     QVERIFY(!main.IsUnloaded());
     QCOMPARE(mdlFunctions::lNewCallsCount, 0);
     QCOMPARE(root(u"bRun"_s), u"1"_s);
