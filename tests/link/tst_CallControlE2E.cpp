@@ -170,12 +170,12 @@ void tst_CallControlE2E::incomingCall_data() {
     QTest::addColumn<QString>("lineEvent");
     QTest::addColumn<QStringList>("ringing");
     QTest::newRow("answered with the machine")
-        << int(frmLineDisplay::AnswerMachineButton) << u"Connected - playing the greeting"_s << u"PLAY "_s
+        << int(frmLineDisplay::AnswerMachineButton) << u"Connected - playing the greeting"_s << u"the line plays "_s
         << QStringList{u"--rings"_s, u"30"_s};
     // The line service takes a call to record once the ringing has stopped for seven seconds, as when
     // somebody picked up a telephone on the line: one more ring after the choice, then none.
     QTest::newRow("recorded when asked")
-        << int(frmLineDisplay::RecordButton) << u"Connected - recording the call"_s << u"RECORD "_s
+        << int(frmLineDisplay::RecordButton) << u"Connected - recording the call"_s << u"the line records the caller into "_s
         << QStringList{u"--rings"_s, u"2"_s, u"--ring-interval"_s, u"9"_s};
 }
 
@@ -218,8 +218,8 @@ void tst_CallControlE2E::incomingCall() {
     // The caller hangs up: the end of the call is acted on.
     QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, Deadline);
     const QString heard = QString::fromUtf8(linesim.readAllStandardOutput());
-    QVERIFY2(linesim.exitCode() == 0 && heard.contains(u" ANSWERED"_s), qPrintable(heard));
-    QVERIFY2(heard.contains(u' ' + lineEvent), qPrintable(heard));
+    QVERIFY2(linesim.exitCode() == 0 && heard.contains(u"answered after"_s), qPrintable(heard));
+    QVERIFY2(heard.contains(lineEvent), qPrintable(heard));
     QTRY_COMPARE_WITH_TIMEOUT(proc.sCallStatus, u"NOTHING"_s, Deadline);
     QTRY_COMPARE_WITH_TIMEOUT(controller.StatusText(), u"Ready"_s, Deadline);
     if (choice == frmLineDisplay::RecordButton) {
