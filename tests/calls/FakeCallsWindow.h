@@ -23,6 +23,7 @@ public:
     void setCurrentRow(int r) override { row = r; }
     void refreshFolderCaption(const QString& folderKey) override { captions.append(folderKey); }
     void showSelectedFolderAgain() override { ++shownAgain; }
+    void reportNotMoved(int calls) override { notMoved.append(calls); }
 
     bool progressVisible = false;
     int progressMaximum = -1;
@@ -33,4 +34,5 @@ public:
     int row = -1;
     QStringList captions;
     int shownAgain = 0;
+    QList<int> notMoved;
 };
