@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -237,6 +238,17 @@ bool LockedFile::commitReplacement(Replacement& replacement) {
 bool LockedFile::replaceContents(QByteArrayView bytes) {
     std::optional<Replacement> replacement = prepareReplacement(bytes);
     return replacement && commitReplacement(*replacement);
+}
+
+void LockedFile::dropCutReplacements() {
+    if (m_fd < 0)
+        return;
+    const QFileInfo info(m_path);
+    const QDir folder = info.absoluteDir();
+    const QStringList left =
+        folder.entryList({u'.' + info.fileName() + u".*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        QFile::remove(folder.filePath(name));
 }
 
 bool LockedFile::overwriteWithinBlocks(QByteArrayView bytes) {

@@ -66,6 +66,10 @@ public:
 
     // Both steps at once.
     bool replaceContents(QByteArrayView bytes);
+    // Removes what replacements of the held file cut off before they were put in place left beside
+    // it. None can be under way: a replacement is made only while its file is held.
+    void dropCutReplacements();
+
     // Writes bytes over the held file itself and cuts it to their length, only when the blocks the
     // file has already hold them: the way left on a disk with no room for a new file. A cut in the
     // middle of it leaves a mix of old and new.

@@ -181,6 +181,21 @@ bool undo(const Transfer& transfer, const QList<CallState>& states, int i, int r
     return true;
 }
 
+// A rewrite of a record file or of the index that the end of the program cut off left its new content
+// beside the file: it goes.
+void dropCutRewrites(const Transfer& transfer) {
+    QStringList paths{common::programPath(common::LastIndexFile.toString()),
+                      common::dataFilePath(transfer.destinationKey)};
+    for (const Call& call : transfer.calls)
+        paths.append(common::dataFilePath(call.sourceKey));
+    paths.removeDuplicates();
+    for (const QString& path : std::as_const(paths)) {
+        common::LockedFile file;
+        if (file.open(path, common::LockedFile::Mode::OpenExisting))
+            file.dropCutReplacements();
+    }
+}
+
 } // namespace
 
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey) {
@@ -344,6 +359,7 @@ int finishCut() {
         if (!transfer)
             continue;
         ++found;
+        dropCutRewrites(*transfer);
         if (!carryOut(*transfer).unsettled)
             QFile::remove(path);
     }
