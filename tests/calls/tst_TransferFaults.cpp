@@ -1,7 +1,10 @@
 // Moves of a thousand calls that run out of room or are cut off by the end of the program: afterwards
-// every call is there exactly once, with its recording beside it.
+// every call is there exactly once, with its recording beside it. A store folder the desktop program
+// cannot read costs the recent-calls index nothing.
 #include <csignal>
 #include <cstdio>
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,6 +125,15 @@ int mover(const QString& from, const QString& to) {
     return mdlCallsList::CopyOrMoveSelected(grid, rows, from, to, false, window) ? 0 : 1;
 }
 
+// The desktop program's recent-calls view, filled once.
+int recentView() {
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    FakeCallsWindow window;
+    mdlCallsList::FillLastView(grid, window);
+    std::printf("%d\n", grid.rowCount());
+    return 0;
+}
+
 } // namespace
 
 class TransferFaultsTest : public QObject {
@@ -133,6 +145,7 @@ private slots:
     void movesCutOffAtRandomMoments();
     void diskRunsOut_data();
     void diskRunsOut();
+    void recentViewLeavesTheIndexOfAFolderItCannotRead();
 
 private:
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -231,7 +244,40 @@ void TransferFaultsTest::diskRunsOut() {
              qint64(notMoved) * CallRecord::RecordSize);
 }
 
+void TransferFaultsTest::recentViewLeavesTheIndexOfAFolderItCannotRead() {
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the view as a user who cannot read a folder");
+    QVERIFY(m_folder->copyIn(QStringLiteral(VELLUMOR_TEST_DATA "/store")));
+    const QByteArray index = "5:\\Data\\Log\\2026\\12\\16\\\r\n1:\\Data\\Saved\\\r\n"
+                             "1:\\Data\\Log\\2026\\12\\16\\\r\n0002:\\Data\\Log\\2026\\12\\15\\\r\n";
+    QFile last(m_folder->path(u"Data/Last"_s));
+    QVERIFY(last.open(QIODevice::WriteOnly) && last.write(index) == index.size());
+    last.close();
+    // The view's user may write the index (a rewrite would go through) but not read the 16th.
+    for (const QString& path : {m_folder->root(), m_folder->path(u"Data/Log"_s),
+                                m_folder->path(u"Data/Log/2026"_s), m_folder->path(u"Data/Log/2026/12"_s),
+                                m_folder->path(u"Data/Log/2026/12/15"_s), m_folder->path(u"Data/Saved"_s)})
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_folder->path(u"Data"_s), QFileDevice::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(m_folder->path(u"Data/Last"_s), QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(m_folder->dayFolder(QDate(2026, 12, 16)), {}));
+
+    QProcess view;
+    view.start(u"setpriv"_s, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
+                              QCoreApplication::applicationFilePath(), u"--recent-view"_s});
+    QVERIFY2(view.waitForFinished(30000), qPrintable(view.errorString()));
+    QCOMPARE(view.exitCode(), 0);
+    QCOMPARE(view.readAllStandardOutput().trimmed(), QByteArray("2")); // Saved and the 15th
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    QCOMPARE(last.readAll(), index);
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], "--recent-view") == 0) {
+        QCoreApplication app(argc, argv);
+        return recentView();
+    }
     if (argc == 4 && qstrcmp(argv[1], "--mover") == 0) {
         QCoreApplication app(argc, argv);
         return mover(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
