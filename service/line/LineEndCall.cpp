@@ -2,9 +2,6 @@
 // on 110 and 107, and then its forwarding.
 #include "frmLine.h"
 
-#include <QFile>
-
-#include "AppPaths.h"
 #include "CallRecord.h"
 #include "Calls.h"
 #include "ChannelProtocol.h"
@@ -86,18 +83,14 @@ void frmLine::closeCall(bool serialPath, bool backToPort) {
     const QString type = CurCall.CallType;
     if (common::CallType::hasWaveFile(type)) {
         EzWave::WaveInfo info;
-        const QString recording = sDayFolderPath + CurCall.MessagePath;
-        const qint32 read = Wave1.GetWaveInfo(recording, info);
         // A recording that cannot be read counts as length 0.
-        const qint32 seconds = read == EzWave::WaveOk ? info.Length : 0;
+        const qint32 seconds =
+            Wave1.GetWaveInfo(sDayFolderPath + CurCall.MessagePath, info) == EzWave::WaveOk ? info.Length : 0;
         const bool keep = type == u"2" ? seconds > 1 : seconds > CallOptions.txtListRecMoreThen;
         if (keep)
             CurCall.Length = EzWave::Wave::TimeText(seconds);
         else
             CurCall.CallType = u"0"_s;
-        // Nothing could be written into it (a full disk): no record names it, so it does not stay.
-        if (read == EzWave::WaveBadFormat && !QFile::remove(common::mapPath(recording)))
-            journal(u"Can't remove the empty recording "_s + CurCall.MessagePath, 0, errorSource);
     }
     const QString& recordType = CurCall.CallType;
     const common::CallRecord record = toCallRecord(CurCall, recordType, Tapi1.LineIndex());
