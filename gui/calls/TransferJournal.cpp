@@ -114,14 +114,11 @@ int destinationCopy(const Transfer& transfer, const QList<CallState>& states, in
     int skip = 0;
     for (int j = 0; j < i; ++j)
         skip += states.at(j).identity == states.at(i).identity ? 1 : 0;
-    const std::optional<QByteArray> bytes = RecordFile::readAll(transfer.destinationKey);
-    if (!bytes)
-        return 0;
-    const int count = int(bytes->size() / CallRecord::RecordSize);
+    // Only the records after the ones the destination had are read: as a rule the copy alone.
+    const int count = int(common::wholeRecordCount(RecordFile::dataSize(transfer.destinationKey)));
     for (int n = std::max(1, transfer.destinationRecords - removedBelow + 1); n <= count; ++n) {
-        const CallRecord record = CallRecord::decode(
-            QByteArrayView(*bytes).sliced(common::recordOffset(n), CallRecord::RecordSize));
-        if (states.at(i).identity.matches(record) && skip-- == 0)
+        const std::optional<common::StoredRecord> stored = RecordFile::read(transfer.destinationKey, n);
+        if (stored && states.at(i).identity.matches(stored->record) && skip-- == 0)
             return n;
     }
     return 0;
