@@ -15,16 +15,21 @@ QString indexPath() {
     return programPath(LastIndexFile.toString());
 }
 
+// The index opened under its lock (made when missing) and its lines.
+std::optional<QStringList> openLines(LockedFile& file) {
+    if (!file.open(indexPath(), LockedFile::Mode::Create))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return std::nullopt;
+    return splitIndexLines(*bytes);
+}
+
 // One read-modify-write of the index under its lock; edit returns false to leave the file as it is.
 template <typename Edit> bool editLines(Edit edit) {
     LockedFile file;
-    if (!file.open(indexPath(), LockedFile::Mode::Create))
-        return false;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
-        return false;
-    QStringList lines = splitIndexLines(*bytes);
-    return edit(lines) && file.replaceContents(joinIndexLines(lines));
+    std::optional<QStringList> lines = openLines(file);
+    return lines && edit(*lines) && file.replaceContents(joinIndexLines(*lines));
 }
 
 // Runs removal while the index is held and keeps the index in step with it: the lines edit makes of
@@ -32,15 +37,12 @@ template <typename Edit> bool editLines(Edit edit) {
 // goes through while its index cannot follow (a full disk). The result of removal.
 bool followRemoval(const std::function<bool()>& removal, const std::function<bool(QStringList&)>& edit) {
     LockedFile file;
-    if (!file.open(indexPath(), LockedFile::Mode::Create))
+    std::optional<QStringList> lines = openLines(file);
+    if (!lines)
         return false;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
-        return false;
-    QStringList lines = splitIndexLines(*bytes);
     std::optional<LockedFile::Replacement> followed;
-    if (edit(lines)) {
-        followed = file.prepareReplacement(joinIndexLines(lines));
+    if (edit(*lines)) {
+        followed = file.prepareReplacement(joinIndexLines(*lines));
         if (!followed)
             return false;
     }

@@ -9,6 +9,7 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
+#include "mdlFunctions.h"
 #include "mdlLog.h"
 #include "mdlTrans.h"
 
@@ -91,7 +92,8 @@ void frmProc::HelloAnswered() {
 }
 
 void frmProc::tmrWatch_Timer() {
-    if (!m_main || m_unloaded)
+    // At the exit the line service is asked to end: that is no line service gone.
+    if (!m_main || m_unloaded || mdlFunctions::bAppExiting)
         return;
     // Nobody takes the command channel: a "HELLO" could not even be delivered.
     const bool reachable = udiOut.Connect(ChannelProtocol::CommandChannel);

@@ -108,13 +108,19 @@ QString storeProblem(const e2e::ProgramFolder& folder) {
     return {};
 }
 
-// The child's part: moves every call of one folder to the other and says so after each one.
-int mover(const QString& from, const QString& to) {
-    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
-    grid.setRows(gui::folderRows(from));
+// The grid shows the folder's calls; every row of it.
+QList<int> showFolder(gui::CallsGridModel& grid, const QString& key) {
+    grid.setRows(gui::folderRows(key));
     QList<int> rows;
     for (int r = 0; r < grid.rowCount(); ++r)
         rows.append(r);
+    return rows;
+}
+
+// The child's part: moves every call of one folder to the other and says so after each one.
+int mover(const QString& from, const QString& to) {
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    const QList<int> rows = showFolder(grid, from);
     FakeCallsWindow window;
     window.onProgress = [](int value) {
         if (value > 0) {
@@ -224,10 +230,7 @@ void TransferFaultsTest::diskRunsOut() {
     QVERIFY(disk.fillLeaving(roomAtFirst ? Plenty : Short));
 
     gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
-    grid.setRows(gui::folderRows(From));
-    QList<int> rows;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        rows.append(r);
+    const QList<int> rows = showFolder(grid, From);
     FakeCallsWindow window;
     bool changed = false;
     window.onProgress = [&](int value) {

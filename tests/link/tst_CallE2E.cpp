@@ -68,6 +68,9 @@ private slots:
     void lineServiceKilledIsStartedAgain();
 
 private:
+    // A caller of that name rings twice and leaves a message through linesim; empty when the call ran
+    // through, else what went wrong.
+    QString callFrom(const QString& name) const;
     QString lineButton() const;
     // The call's status texts, as the call controller got them.
     QStringList statuses() const {
@@ -111,6 +114,19 @@ void tst_CallE2E::cleanup() {
     m_folder.reset();
 }
 
+QString tst_CallE2E::callFrom(const QString& name) const {
+    QProcess linesim;
+    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
+                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, name, u"--rings"_s, u"2"_s,
+                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
+    if (!linesim.waitForStarted() ||
+        !QTest::qWaitFor([&] { return linesim.state() == QProcess::NotRunning; }, 90000))
+        return u"linesim did not run its call"_s;
+    if (linesim.exitStatus() == QProcess::NormalExit && linesim.exitCode() == 0)
+        return {};
+    return QString::fromLocal8Bit(linesim.readAllStandardOutput() + linesim.readAllStandardError());
+}
+
 QString tst_CallE2E::lineButton() const {
     for (const QAction* button : m_forms->Main().findChild<QToolBar*>(u"cToolbar1"_s)->actions())
         if (button->data().toInt() == 0)
@@ -148,14 +164,8 @@ void tst_CallE2E::callThroughTheLine() {
     QCOMPARE(lineButton(), u"Line On"_s);
     // The caller: two rings, the caller's name and number after the first, a message after the
     // beep, then the hang-up.
-    QProcess linesim;
-    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
-                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, Caller, u"--rings"_s, u"2"_s,
-                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
-    QVERIFY(linesim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 90000);
-    QVERIFY2(linesim.exitStatus() == QProcess::NormalExit && linesim.exitCode() == 0,
-             QByteArray(linesim.readAllStandardOutput() + linesim.readAllStandardError()).constData());
+    const QString called = callFrom(Caller);
+    QVERIFY2(called.isEmpty(), qPrintable(called));
     QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(u"Ready"_s), Deadline);
 
     // The call's progress in order, the caller among it; the end acted on once.
@@ -233,13 +243,8 @@ void tst_CallE2E::lineServiceKilledIsStartedAgain() {
     QTRY_VERIFY_WITH_TIMEOUT((second = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
     QVERIFY(second != first);
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
-    QProcess linesim;
-    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
-                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, u"Ann"_s, u"--rings"_s, u"2"_s,
-                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
-    QVERIFY(linesim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 90000);
-    QCOMPARE(linesim.exitCode(), 0);
+    const QString called = callFrom(u"Ann"_s);
+    QVERIFY2(called.isEmpty(), qPrintable(called));
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->callDays().size(), 1, Deadline);
     QTRY_COMPARE_WITH_TIMEOUT(
         e2e::readRecords(common::dayFolderKey(m_folder->callDays().constFirst())).records.size(), 1,
