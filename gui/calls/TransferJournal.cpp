@@ -310,7 +310,8 @@ Outcome carryOut(const Transfer& transfer) {
         syncPath(common::dataFilePath(transfer.destinationKey));
         syncPath(common::folderPath(transfer.destinationKey));
     }
-    // Each source's records from its last one up, so the numbers still to come stay as they were.
+    // Each source's records from its last one up, so the numbers still to come stay as they were. One
+    // by one: a transfer holds one call today; a batch takes a source's calls out in one step.
     std::sort(leaving.begin(), leaving.end(), [&](int a, int b) {
         const Call& x = transfer.calls.at(a);
         const Call& y = transfer.calls.at(b);

@@ -9,8 +9,9 @@
 // A copy or move of calls is written down in a journal file before any file of the store changes and
 // the file is removed once every call is where it belongs. A program cut off in the middle leaves the
 // file behind, and the next start carries the transfer out from the state it finds (finishCut): no
-// call is then doubled, lost or parted from its recording. One file can hold many calls; the calls of
-// one source folder leave it together (one rewrite or cut of its record file).
+// call is then doubled, lost or parted from its recording. A file holds a list of calls, for a batch;
+// the next start takes a source's record file replaced or cut since as the sign that its calls left,
+// which holds while each source folder's calls leave it in one step. Today a transfer is one call.
 namespace gui::transfers {
 
 // What becomes of a call's recording.
