@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace common {
@@ -30,16 +31,18 @@ QString mapPath(const QString& windowsPath) {
         if (searching && segment != u"." && segment != u"..") {
             const QString candidate = resolved + segment;
             if (!QFileInfo::exists(candidate)) {
-                const QDir dir(resolved.isEmpty() ? QStringLiteral(".") : resolved);
-                const QStringList entries =
-                    dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-                auto it = std::find_if(entries.begin(), entries.end(), [&](const QString& e) {
-                    return e.compare(segment, Qt::CaseInsensitive) == 0;
-                });
-                if (it != entries.end())
-                    name = *it;
-                else
-                    searching = false;
+                // The first name that matches, unsorted: a folder of a thousand recordings is read once
+                // and nothing more is done with what does not match.
+                QDirIterator entries(resolved.isEmpty() ? QStringLiteral(".") : resolved,
+                                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                searching = false;
+                while (!searching && entries.hasNext()) {
+                    entries.next();
+                    if (entries.fileName().compare(segment, Qt::CaseInsensitive) == 0) {
+                        name = entries.fileName();
+                        searching = true;
+                    }
+                }
             }
         }
         resolved += name + u'/';

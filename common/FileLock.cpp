@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -185,23 +186,76 @@ bool LockedFile::sync() {
     return m_fd >= 0 && ::fsync(m_fd) == 0;
 }
 
-bool LockedFile::replaceContents(QByteArrayView bytes) {
+LockedFile::Replacement::~Replacement() {
+    drop();
+}
+
+LockedFile::Replacement::Replacement(Replacement&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_tempName(std::move(other.m_tempName)) {}
+
+LockedFile::Replacement& LockedFile::Replacement::operator=(Replacement&& other) noexcept {
+    if (this != &other) {
+        drop();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_tempName = std::move(other.m_tempName);
+    }
+    return *this;
+}
+
+void LockedFile::Replacement::drop() {
     if (m_fd < 0)
-        return false;
-    QByteArray tempName;
-    const int fd = writeTemporary(m_path, bytes, &tempName);
-    if (fd < 0)
+        return;
+    ::unlink(m_tempName.constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+std::optional<LockedFile::Replacement> LockedFile::prepareReplacement(QByteArrayView bytes) const {
+    if (m_fd < 0)
+        return std::nullopt;
+    Replacement replacement;
+    replacement.m_fd = writeTemporary(m_path, bytes, &replacement.m_tempName);
+    if (replacement.m_fd < 0)
+        return std::nullopt;
+    return replacement;
+}
+
+bool LockedFile::commitReplacement(Replacement& replacement) {
+    if (m_fd < 0 || replacement.m_fd < 0)
         return false;
     // Lock the new file before it gets the name: whoever opens the path next waits for us.
-    if (!lockExclusive(fd) || ::rename(tempName.constData(), native(m_path).constData()) != 0) {
-        ::close(fd);
-        ::unlink(tempName.constData());
+    if (!lockExclusive(replacement.m_fd) ||
+        ::rename(replacement.m_tempName.constData(), native(m_path).constData()) != 0) {
+        replacement.drop();
         return false;
     }
     syncFolderOf(m_path);
     ::close(m_fd); // waiters on the old file wake, see it replaced and come to the new one
-    m_fd = fd;
+    m_fd = std::exchange(replacement.m_fd, -1);
     return true;
+}
+
+bool LockedFile::replaceContents(QByteArrayView bytes) {
+    std::optional<Replacement> replacement = prepareReplacement(bytes);
+    return replacement && commitReplacement(*replacement);
+}
+
+void LockedFile::dropCutReplacements() {
+    if (m_fd < 0)
+        return;
+    const QFileInfo info(m_path);
+    const QDir folder = info.absoluteDir();
+    const QStringList left =
+        folder.entryList({u'.' + info.fileName() + u".*.tmp"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        QFile::remove(folder.filePath(name));
+}
+
+bool LockedFile::overwriteWithinBlocks(QByteArrayView bytes) {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || qint64(st.st_blocks) * 512 < bytes.size())
+        return false;
+    return writeAll(m_fd, 0, bytes) && ::ftruncate(m_fd, off_t(bytes.size())) == 0;
 }
 
 bool atomicRewrite(const QString& path, QByteArrayView bytes) {

@@ -42,9 +42,38 @@ public:
     bool truncate(qint64 size);
     bool sync();
 
-    // Replaces the whole file by bytes (atomicRewrite) and keeps the lock on the new file, so no
-    // other process gets in before this holder closes.
+    // A whole new content written beside the held file and flushed, not yet in place: what can fail
+    // for want of room fails before anything changes. Dropped (its file removed) unless committed.
+    class Replacement {
+    public:
+        Replacement() = default;
+        ~Replacement();
+        Replacement(Replacement&& other) noexcept;
+        Replacement& operator=(Replacement&& other) noexcept;
+        Replacement(const Replacement&) = delete;
+        Replacement& operator=(const Replacement&) = delete;
+
+    private:
+        friend class LockedFile;
+        void drop();
+        int m_fd = -1;
+        QByteArray m_tempName;
+    };
+    std::optional<Replacement> prepareReplacement(QByteArrayView bytes) const;
+    // Puts a prepared content in place of the held file and keeps the lock on it, so no other process
+    // gets in before this holder closes.
+    bool commitReplacement(Replacement& replacement);
+
+    // Both steps at once.
     bool replaceContents(QByteArrayView bytes);
+    // Removes what replacements of the held file cut off before they were put in place left beside
+    // it. None can be under way: a replacement is made only while its file is held.
+    void dropCutReplacements();
+
+    // Writes bytes over the held file itself and cuts it to their length, only when the blocks the
+    // file has already hold them: the way left on a disk with no room for a new file. A cut in the
+    // middle of it leaves a mix of old and new.
+    bool overwriteWithinBlocks(QByteArrayView bytes);
 
 private:
     int m_fd = -1;

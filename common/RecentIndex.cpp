@@ -15,16 +15,42 @@ QString indexPath() {
     return programPath(LastIndexFile.toString());
 }
 
+// The index opened under its lock (made when missing) and its lines.
+std::optional<QStringList> openLines(LockedFile& file) {
+    if (!file.open(indexPath(), LockedFile::Mode::Create))
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = file.readAll();
+    if (!bytes)
+        return std::nullopt;
+    return splitIndexLines(*bytes);
+}
+
 // One read-modify-write of the index under its lock; edit returns false to leave the file as it is.
 template <typename Edit> bool editLines(Edit edit) {
     LockedFile file;
-    if (!file.open(indexPath(), LockedFile::Mode::Create))
+    std::optional<QStringList> lines = openLines(file);
+    return lines && edit(*lines) && file.replaceContents(joinIndexLines(*lines));
+}
+
+// Runs removal while the index is held and keeps the index in step with it: the lines edit makes of
+// the old ones are written first and put in place once removal went through, so a removal never
+// goes through while its index cannot follow (a full disk). The result of removal.
+bool followRemoval(const std::function<bool()>& removal, const std::function<bool(QStringList&)>& edit) {
+    LockedFile file;
+    std::optional<QStringList> lines = openLines(file);
+    if (!lines)
         return false;
-    const std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
+    std::optional<LockedFile::Replacement> followed;
+    if (edit(*lines)) {
+        followed = file.prepareReplacement(joinIndexLines(*lines));
+        if (!followed)
+            return false;
+    }
+    if (!removal())
         return false;
-    QStringList lines = splitIndexLines(*bytes);
-    return edit(lines) && file.replaceContents(joinIndexLines(lines));
+    if (followed)
+        file.commitReplacement(*followed);
+    return true;
 }
 
 // The bytes of the first `count` lines of the held file, read a block at a time; the whole file when
@@ -81,7 +107,11 @@ void add(const LastEntry& entry, int cap) {
     }
     if (cap >= 1)
         lines.prepend(entry.format());
-    file.replaceContents(joinIndexLines(lines));
+    const QByteArray bytes = joinIndexLines(lines);
+    // A disk too full for a new file still takes the entry when the index's own blocks hold it: the
+    // call is stored, so it is listed too.
+    if (!file.replaceContents(bytes))
+        file.overwriteWithinBlocks(bytes);
 }
 
 bool removeLine(int lineNumber) {
@@ -119,11 +149,7 @@ void removeEntries(const QList<LastEntry>& entries) {
 }
 
 bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal) {
-    bool removed = false;
-    editLines([&](QStringList& lines) {
-        removed = removal();
-        if (!removed)
-            return false;
+    return followRemoval(removal, [&](QStringList& lines) {
         bool changed = false;
         QStringList kept;
         for (const QString& line : std::as_const(lines)) {
@@ -141,19 +167,15 @@ bool followRecordRemoved(QStringView folderKey, int record, const std::function<
         lines = kept;
         return changed;
     });
-    return removed;
 }
 
 bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal) {
-    bool removed = false;
-    editLines([&](QStringList& lines) {
-        removed = removal();
-        return removed && lines.removeIf([&](const QString& line) {
+    return followRemoval(removal, [&](QStringList& lines) {
+        return lines.removeIf([&](const QString& line) {
             const std::optional<LastEntry> entry = LastEntry::parse(line);
             return entry && sameFolderKey(entry->folderKey, folderKey);
         }) > 0;
     });
-    return removed;
 }
 
 QList<Resolved> resolveAndPrune(PruneReport* report) {
@@ -162,31 +184,47 @@ QList<Resolved> resolveAndPrune(PruneReport* report) {
     bool dropped = false;
     const bool written = editLines([&](QStringList& lines) {
         linesRead = lines.size();
-        QHash<QString, std::optional<QByteArray>> folders; // each record file read once
+        QHash<QString, RecordFile::RecordsRead> folders; // each record file read once
+        QStringList kept;
         for (qsizetype line = 0; line < lines.size(); ++line) {
+            // A line goes only when it names nothing: no entry, no such folder or record file, a
+            // record past the file's end. A file out of reach now (no permission, a failing disk)
+            // may be read again later: its lines stay, though not shown.
             const std::optional<LastEntry> entry = LastEntry::parse(lines.at(line));
-            if (!entry)
+            if (!entry || entry->record < 1)
                 continue;
             auto folder = folders.find(entry->folderKey);
             if (folder == folders.end())
                 folder = folders.insert(entry->folderKey, RecordFile::readAllUnlocked(entry->folderKey));
-            const std::optional<QByteArray>& records = *folder;
-            if (!records || entry->record < 1 || recordOffset(entry->record + 1) > records->size())
+            const std::optional<QByteArray>& records = folder->bytes;
+            if (!records) {
+                if (!folder->absent)
+                    kept.append(lines.at(line));
+                continue;
+            }
+            if (recordOffset(entry->record + 1) > records->size())
                 continue;
             StoredRecord stored;
             stored.bytes = records->mid(recordOffset(entry->record), CallRecord::RecordSize);
             stored.record = CallRecord::decode(stored.bytes);
-            if (stored.record.isValid())
-                resolved.append({*entry, std::move(stored), line});
+            if (stored.record.isValid()) {
+                resolved.append({*entry, std::move(stored), line, kept.size()});
+                kept.append(entry->format());
+            } else {
+                kept.append(lines.at(line));
+            }
         }
-        dropped = resolved.size() != lines.size();
+        dropped = kept.size() != lines.size();
         if (!dropped)
             return false;
-        lines.clear();
-        for (const Resolved& r : std::as_const(resolved))
-            lines.append(r.entry.format());
+        lines = kept;
         return true;
     });
+    if (!dropped || !written) {
+        // The index stands as it was read.
+        for (Resolved& r : resolved)
+            r.lineAfter = r.line;
+    }
     if (report)
         *report = {linesRead, !dropped || written};
     return resolved;

@@ -44,21 +44,24 @@ bool followFileRemoved(QStringView folderKey, const std::function<bool()>& remov
 struct Resolved {
     LastEntry entry;
     StoredRecord stored;
-    // Its line in the index as it was read (0 = first).
+    // Its line in the index as it was read (0 = first), and as the index stands afterwards.
     qsizetype line = 0;
+    qsizetype lineAfter = 0;
 };
 
 // What a prune found besides the entries, for a page that counts the lines and numbers them.
 struct PruneReport {
     qsizetype linesRead = 0;
-    // The index now holds just the resolved entries: none was dropped, or the rewrite went through.
+    // The index now holds what was resolved as lineAfter says: none was dropped, or the rewrite went
+    // through.
     bool inStep = true;
 };
 
-// Resolves every line to its record and drops the lines that do not resolve (a folder or record
-// that is gone, a line that is no entry), all under the index's lock, so an entry another program
-// lists meanwhile waits and is kept. The index is written again only when a line was dropped. The
-// entries that resolved, in the index's order.
+// Resolves every line to its record and drops the lines that name nothing (a folder, record file or
+// record that is not there, a line that is no entry), all under the index's lock, so an entry
+// another program lists meanwhile waits and is kept. A line whose record file cannot be read now
+// (no permission, a read error) or whose record is no valid call stays. The index is written again
+// only when a line was dropped. The entries that resolved, in the index's order.
 QList<Resolved> resolveAndPrune(PruneReport* report = nullptr);
 
 } // namespace common::RecentIndex

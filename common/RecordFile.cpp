@@ -1,5 +1,10 @@
 #include "RecordFile.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -74,15 +79,29 @@ std::optional<QByteArray> readAll(QStringView folderKey) {
     return file.readAt(0, wholeRecordCount(size) * Size);
 }
 
-std::optional<QByteArray> readAllUnlocked(QStringView folderKey) {
+RecordsRead readAllUnlocked(QStringView folderKey) {
     if (!isSafeFolderKey(folderKey))
-        return std::nullopt;
-    QFile file(dataFilePath(folderKey));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
+        return {std::nullopt, true};
+    const int fd = ::open(QFile::encodeName(dataFilePath(folderKey)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {std::nullopt, errno == ENOENT || errno == ENOTDIR};
+    QByteArray bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return {};
+        }
+        if (n == 0)
+            break;
+        bytes.append(block, n);
+    }
+    ::close(fd);
     bytes.truncate(wholeRecordCount(bytes.size()) * Size);
-    return bytes;
+    return {std::move(bytes), false};
 }
 
 int append(QByteArrayView recordBytes, QStringView folderKey, std::optional<int> indexCap) {
@@ -126,11 +145,15 @@ bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& exp
     LockedFile file;
     if (!openRecord(file, folderKey, n, expected))
         return false;
+    if (n == wholeRecordCount(file.size()))
+        return RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.truncate(recordOffset(n)); });
     std::optional<QByteArray> bytes = file.readAll();
     if (!bytes)
         return false;
     bytes->remove(recordOffset(n), Size);
-    return RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.replaceContents(*bytes); });
+    std::optional<LockedFile::Replacement> rest = file.prepareReplacement(*bytes);
+    return rest &&
+           RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.commitReplacement(*rest); });
 }
 
 bool removeFile(QStringView folderKey) {

@@ -45,10 +45,18 @@ std::optional<StoredRecord> read(QStringView folderKey, int n);
 // The bytes of every whole record, in one read; nullopt when the file is missing.
 std::optional<QByteArray> readAll(QStringView folderKey);
 
+// What a read of a whole record file gave: its whole records, or whether the file is simply not there
+// (no such folder or file, a key that names nothing) rather than out of reach (no permission, an
+// error while reading).
+struct RecordsRead {
+    std::optional<QByteArray> bytes;
+    bool absent = false;
+};
+
 // The same without taking the file's lock, for a holder of the index's lock (RecentIndex): the
 // records the index names are whole and in place while it is held, and waiting here for a record
 // file's lock would reverse the lock order.
-std::optional<QByteArray> readAllUnlocked(QStringView folderKey);
+RecordsRead readAllUnlocked(QStringView folderKey);
 
 // Appends 467 bytes after the last whole record (a torn tail is overwritten), creating the file but
 // never the folder. With indexCap, lists the record first in \Data\Last, keeping at most indexCap
@@ -66,8 +74,9 @@ bool setMark(QStringView folderKey, int n, CallRecord::Field markField, QStringV
              const std::optional<CallIdentity>& expected = std::nullopt);
 
 // Removes record n; the later records move down one place. The index follows under the same lock:
-// its entries of record n go and its higher numbers of that folder move down. Refused as put()
-// refuses.
+// its entries of record n go and its higher numbers of that folder move down. Both new contents are
+// written before either is put in place, so a disk too full for one changes neither. The last record
+// goes by cutting the file, which needs no room at all. Refused as put() refuses.
 bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& expected = std::nullopt);
 
 // Removes the record file itself, and the index entries of that folder with it.

@@ -378,6 +378,22 @@ QString databasePath() {
     return configured.isEmpty() ? appPath() + u"/Registry.db" : configured;
 }
 
+bool isHeldElsewhere(int waitMs) {
+    // A connection of its own, so the waits of the other operations stay as they are.
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, waitMs);
+    const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (begun == SQLITE_OK)
+        exec(db, "ROLLBACK");
+    sqlite3_close_v2(db);
+    return begun == SQLITE_BUSY || begun == SQLITE_LOCKED;
+}
+
 ReadSnapshot::ReadSnapshot() {
     ++sharedRead.depth;
 }

@@ -39,6 +39,10 @@ public:
 // <program folder>/Registry.db, or $VELLUMOR_REGISTRY.
 QString databasePath();
 
+// True when another program keeps this one from reading and writing the settings (holds the
+// database locked) for waitMs; the waits of the operations below are bounded but long.
+bool isHeldElsewhere(int waitMs);
+
 bool keyExists(qint32 hkey, const QString& path);
 // Creates the key and every missing key above it; true when it exists afterwards.
 bool createKey(qint32 hkey, const QString& path);

@@ -12,6 +12,7 @@
 
 #include "FolderKey.h"
 #include "RegionalFormat.h"
+#include "TextDirection.h"
 #include "WaveFileName.h"
 #include "mdlCallsList.h"
 
@@ -177,6 +178,10 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole: {
+        if (column == CallerColumn) {
+            const CallRecord& c = m_rows.at(r).record;
+            return QString(common::isolated(c.CallerName) + u" - " + common::isolated(c.CallerNumber));
+        }
         const QString text = cellText(r, column);
         return text.isEmpty() ? QVariant() : QVariant(text);
     }

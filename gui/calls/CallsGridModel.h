@@ -113,7 +113,8 @@ public:
     // Row heights: the grid's default row height and the height of one line of its text.
     void setRowMetrics(int baseRowHeight, int textHeight);
 
-    // The text of a cell, as the grid shows it.
+    // The text of a cell, as the grid shows it (the display role sets the caller's name and number
+    // apart as runs of their own writing direction).
     QString cellText(int r, int column) const;
     int cellImage(int r, int column) const;
 

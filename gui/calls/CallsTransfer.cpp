@@ -12,6 +12,7 @@
 #include "FileLock.h"
 #include "FolderKey.h"
 #include "RecentIndex.h"
+#include "TransferJournal.h"
 #include "WaveFileName.h"
 
 namespace gui::mdlCallsList {
@@ -36,26 +37,6 @@ bool sameContents(const QString& a, const QString& b) {
     return true;
 }
 
-// Whether a record of the folder other than record except names that wave file. File names match
-// without regard to case, as the folder's files do.
-bool waveNeededInFolder(const QString& folderKey, const QString& name, int except) {
-    const std::optional<QByteArray> bytes = RecordFile::readAll(folderKey);
-    if (!bytes)
-        return false;
-    const QByteArrayView all(*bytes);
-    const int count = int(all.size() / CallRecord::RecordSize);
-    for (int n = 1; n <= count; ++n) {
-        if (n == except)
-            continue;
-        const CallRecord record =
-            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
-        if (common::CallType::hasWaveFile(record.CallType) &&
-            common::WaveFileName(record).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // After rows went: keep a current row, or show the empty grid as such.
 void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     if (grid.rowCount() == 0) {
@@ -70,17 +51,17 @@ enum class Outcome { Failed, Kept, Removed };
 
 // Handles the calls one by one with the progress bar showing. A call whose record was removed from
 // its folder leaves the grid where a row shows it, and the rows and the calls still to come of that
-// folder after it are renumbered. False when a call could not be handled.
+// folder after it are renumbered. The number of calls that could not be handled.
 template <typename Handle>
-bool forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window, Handle handle) {
-    bool all = true;
+int forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window, Handle handle) {
+    int failed = 0;
     window.showProgress(int(calls.size()));
     int hint = 0;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         window.setProgress(int(i + 1));
         const CallRow call = calls.at(i);
         const Outcome outcome = handle(call);
-        all = all && outcome != Outcome::Failed;
+        failed += outcome == Outcome::Failed ? 1 : 0;
         if (outcome != Outcome::Removed)
             continue;
         for (qsizetype later = i + 1; later < calls.size(); ++later) {
@@ -97,7 +78,7 @@ bool forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window
     }
     window.setProgress(0);
     window.hideProgress();
-    return all;
+    return failed;
 }
 
 } // namespace
@@ -105,7 +86,9 @@ bool forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window
 bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy) {
     const common::CallIdentity identity = row.identity();
     const std::optional<common::StoredRecord> stored = RecordFile::read(row.folderKey, row.index);
-    if (!stored || !identity.matches(stored->record) || !common::isSafeFolderKey(destinationKey))
+    const std::optional<std::pair<quint64, quint64>> sourceFile = transfers::recordFileId(row.folderKey);
+    if (!stored || !sourceFile || !identity.matches(stored->record) ||
+        !common::isSafeFolderKey(destinationKey))
         return false;
 
     // The wave file goes under the same name; a different file of that name is never replaced,
@@ -121,30 +104,24 @@ bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy
     const bool targetTaken = hasWave && !sameFile && targetInfo.exists();
     if (targetTaken && !sameContents(source, target))
         return false;
+    const bool keepSource = copy || transfers::waveNamedInFolder(row.folderKey, name, row.index);
 
-    const int appended = RecordFile::append(stored->bytes, destinationKey);
-    if (appended == 0)
+    transfers::Call call{row.folderKey, sourceFile->first, sourceFile->second,
+                         row.index,     stored->bytes,     transfers::WavePlan::None};
+    if (hasWave && !sameFile && !targetTaken)
+        call.wave = keepSource ? transfers::WavePlan::Copy : transfers::WavePlan::Rename;
+    else if (targetTaken && !keepSource)
+        call.wave = transfers::WavePlan::DropSource;
+    const transfers::Transfer transfer{
+        copy, destinationKey, int(common::wholeRecordCount(RecordFile::dataSize(destinationKey))), {call}};
+    // Written down first: a program cut off from here on has its next start finish or undo it.
+    const std::optional<QString> journal = transfers::write(transfer);
+    if (!journal)
         return false;
-    const std::optional<common::StoredRecord> check = RecordFile::read(destinationKey, appended);
-    if (!check || check->bytes != stored->bytes)
-        return false;
-
-    const bool keepSource = copy || waveNeededInFolder(row.folderKey, name, row.index);
-    if (hasWave && !sameFile && !targetTaken) {
-        const bool placed =
-            keepSource ? QFile::copy(source, target) : common::renameNoReplace(source, target);
-        if (!placed) {
-            RecordFile::remove(destinationKey, appended, identity);
-            return false;
-        }
-    }
-    if (copy)
-        return true;
-    if (!RecordFile::remove(row.folderKey, row.index, identity))
-        return false;
-    if (targetTaken && !keepSource)
-        QFile::remove(source); // the destination held the same recording already
-    return true;
+    const transfers::Outcome outcome = transfers::carryOut(transfer);
+    if (!outcome.unsettled)
+        QFile::remove(*journal);
+    return outcome.failed.isEmpty();
 }
 
 QList<CallRow> SelectedCalls(const CallsGridModel& grid, QList<int> selectedRows) {
@@ -167,7 +144,7 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 
 bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
                      const QString& destinationKey, bool copy, CallsWindow& window) {
-    const bool all = forEachCall(grid, std::move(calls), window, [&](const CallRow& row) {
+    const int failed = forEachCall(grid, std::move(calls), window, [&](const CallRow& row) {
         if (!CopyOrMoveCall(row, destinationKey, copy))
             return Outcome::Failed;
         return copy ? Outcome::Kept : Outcome::Removed;
@@ -179,11 +156,13 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
     for (const QString& key : {sourceKey, destinationKey, common::LastFolderKey.toString(),
                                common::dayFolderKey(QDate::currentDate())})
         window.refreshFolderCaption(key);
-    return all;
+    if (failed > 0)
+        window.reportNotMoved(failed);
+    return failed == 0;
 }
 
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    const bool all =
+    const int failed =
         forEachCall(grid, SelectedCalls(grid, std::move(selectedRows)), window, [&](const CallRow& row) {
             if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
                 return Outcome::Failed;
@@ -191,13 +170,13 @@ bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsW
             const QString waveFile = common::CallType::hasWaveFile(row.record.CallType)
                                          ? common::WaveFileName(row.record)
                                          : QString();
-            if (!waveFile.isEmpty() && !waveNeededInFolder(row.folderKey, waveFile, 0))
+            if (!waveFile.isEmpty() && !transfers::waveNamedInFolder(row.folderKey, waveFile, 0))
                 QFile::remove(wavePath(row.folderKey, waveFile));
             return Outcome::Removed;
         });
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
-    return all;
+    return failed == 0;
 }
 
 void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {

@@ -27,6 +27,8 @@ public:
     virtual void setCurrentRow(int row) = 0;
 
     virtual void refreshFolderCaption(const QString& folderKey) = 0;
+    // Tells the owner that this many calls of a copy or move stay where they were.
+    virtual void reportNotMoved(int calls) = 0;
     // Gives the folder tree the focus and shows its selected folder again.
     virtual void showSelectedFolderAgain() = 0;
 };

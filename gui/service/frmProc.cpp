@@ -101,9 +101,10 @@ void frmProc::Load() {
     RunApp();
     if (m_unloaded)
         return;
-    if (udiOut.Connect(ChannelProtocol::CommandChannel))
-        udiOut.Send(ChannelProtocol::HELLO.toString());
+    if (udiOut.Connect(ChannelProtocol::CommandChannel) && udiOut.Send(ChannelProtocol::HELLO.toString()))
+        HelloSent();
     EnableHello();
+    StartWatch();
 }
 
 void frmProc::Unload() {
@@ -113,6 +114,7 @@ void frmProc::Unload() {
     tmrCheck.stop();
     tmrHello.stop();
     tmrAfterCall.stop();
+    StopWatch();
     delete m_card;
     for (channels::ChannelControl* control :
          {&udiOut, &udiIn, &uDiTTS, &udiProc, &uDiCallerID, &udiIdle, &udiMail})
@@ -125,8 +127,7 @@ void frmProc::RunApp() {
     hide();
     if (!NTServiceControl::bRunAsProc) {
         JoinAllChannels();
-        // A line service that runs already keeps the line: the new one ends at once.
-        m_launcher->start(NTServiceControl::sAppPath + u"Dunlivo"_s, {u"-gc"_s});
+        StartLineServiceProcess();
     } else {
         NTServiceControl::sAppPath = common::appPath() + u'/';
         chkSystem_Click();
@@ -258,8 +259,8 @@ void frmProc::tmrHello_Timer() {
         lHelloCount = 0;
         return;
     }
-    if (udiOut.Connect(ChannelProtocol::CommandChannel))
-        udiOut.Send(ChannelProtocol::HELLO.toString());
+    if (udiOut.Connect(ChannelProtocol::CommandChannel) && udiOut.Send(ChannelProtocol::HELLO.toString()))
+        HelloSent();
     ++lHelloCount;
 }
 

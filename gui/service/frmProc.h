@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -89,6 +91,8 @@ public:
     // "HELLO" one and two seconds after it is enabled; the service buttons' refresh every second.
     QTimer tmrHello;
     QTimer tmrCheck;
+    // Each second: is the line service still there to answer?
+    QTimer tmrWatch;
 
 signals:
     // The line service asks for a mail to be sent through the desktop program's mail queue.
@@ -166,6 +170,28 @@ private:
     // Enables the hello timer once the wait after a call is over.
     QTimer tmrAfterCall;
     bool m_unloaded = false;
+
+    // The watch over the line service (frmProcWatch.cpp). A line service that ends, or leaves a "HELLO"
+    // unanswered, shows the line as off and is journalled; in process mode it is started again, at
+    // most a few times a minute.
+    void StartWatch();
+    void StopWatch();
+    void StartLineServiceProcess();
+    void WatchProcess(qint64 pid);
+    void HelloSent();
+    void HelloAnswered();
+    void tmrWatch_Timer();
+    void LineServiceGone();
+    bool RestartAllowed();
+    bool m_lineGone = false;
+    // A line service is judged only once it answered, once the time it has to come up passed, or once
+    // the process started for it ended.
+    bool m_lineAnswered = false;
+    bool m_processEnded = false;
+    QDeadlineTimer m_startGrace;
+    QDeadlineTimer m_helloDeadline{QDeadlineTimer::Forever};
+    std::unique_ptr<QSocketNotifier> m_processEnd;
+    QList<QDeadlineTimer> m_restarts;
 
     // The per-call record the notifications show.
     QString sCallerName;

@@ -157,6 +157,7 @@ void frmProc::ReportRecCall(const QStringList&) {
 }
 
 void frmProc::ReportLineStatus(const QStringList& fields) {
+    HelloAnswered();
     const std::optional<int> mode = ReportFields::number(fields.value(2));
     const std::optional<bool> automatic = ReportFields::flag(fields.value(3));
     if (mode && automatic)

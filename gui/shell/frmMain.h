@@ -115,6 +115,7 @@ private:
     void setCurrentRow(int row) override;
     void refreshFolderCaption(const QString& folderKey) override;
     void showSelectedFolderAgain() override;
+    void reportNotMoved(int calls) override;
 
     // What the service manager drives here.
     void SetLinePanelText(const QString& text) override;

@@ -169,4 +169,8 @@ void frmMain::showSelectedFolderAgain() {
     m_ui->vbalTreeView1->setFocus();
 }
 
+void frmMain::reportNotMoved(int calls) {
+    mdlFunctions::ShowMessage(mdlFunctions::FillPlaceholder(sTrans(872), QString::number(calls)), false);
+}
+
 } // namespace gui

@@ -1,14 +1,19 @@
 #include "mdlMain.h"
 
+#include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTime>
+#include <QTimer>
 
 #include "AppPaths.h"
 #include "NTServiceControl.h"
 #include "RegionalFormat.h"
 #include "RegistryRoutines.h"
+#include "SettingsDatabase.h"
 #include "SingleInstance.h"
+#include "TransferJournal.h"
 #include "Wave.h"
 #include "frmMain.h"
 #include "frmProc.h"
@@ -28,6 +33,10 @@ namespace {
 using mdlTrans::sTrans;
 
 constexpr int BalloonTimeOutMs = 30000;
+// How long the start waits in silence for settings another program holds, and how often it looks
+// again while it tells the owner so.
+constexpr int SettingsQuietWaitMs = 2000;
+constexpr int SettingsPollMs = 250;
 constexpr QStringView EnglishFile = u"English.txt";
 
 // The mail body template a first run writes.
@@ -74,6 +83,30 @@ void LoadLanguage(RegistryRoutines& settings) {
     }
     if (mdlTrans::bRTL)
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+}
+
+// Waits while another program holds the settings database, which every step of the start reads, and
+// tells the owner so after a moment. False when the owner chose to end the program instead.
+bool WaitForSettings() {
+    if (!common::registry::isHeldElsewhere(SettingsQuietWaitMs))
+        return true;
+    // The settings name the language: until they are free the English texts tell.
+    mdlTrans::LoadTrans(common::appPath() + u"\\Trans\\"_s + EnglishFile);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QMessageBox box(QMessageBox::Information, mdlFunctions::sAppName,
+                    mdlFunctions::FillPlaceholder(sTrans(873), mdlFunctions::sAppName),
+                    QMessageBox::NoButton);
+    box.setObjectName(u"SettingsHeld"_s);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(sTrans(874), QMessageBox::RejectRole);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&box] {
+        if (!common::registry::isHeldElsewhere(0))
+            box.done(QMessageBox::Ok);
+    });
+    poll.start(SettingsPollMs);
+    return box.exec() == QMessageBox::Ok;
 }
 
 // True when the speech engine is there; otherwise tells the user which package to install.
@@ -155,6 +188,10 @@ StartParts programParts() {
 }
 
 std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
+    mdlFunctions::sAppName = u"Vellumor 1.1"_s;
+    sVersion = u"1.1.0.2"_s;
+    if (!WaitForSettings())
+        return nullptr;
     mdlLog::Start();
     if (sCommand == u"-uis") {
         frmProc proc;
@@ -169,10 +206,13 @@ std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
         proc.UnLoadApp();
         return nullptr;
     }
-    mdlFunctions::sAppName = u"Vellumor 1.1"_s;
-    sVersion = u"1.1.0.2"_s;
     if (common::otherInstanceRunning(u"Vellumor"_s))
         return nullptr;
+    // A copy or move of calls that a previous run did not end is finished before any view reads the
+    // store.
+    if (const int cut = transfers::finishCut(); cut > 0)
+        mdlLog::WriteSysJournal(u"FinishTransfers->"_s + QString::number(cut) +
+                                u" copy or move of calls cut off by the end of the program was finished"_s);
 
     RegistryRoutines settings;
     LoadLanguage(settings);

@@ -173,4 +173,13 @@ bool startDetachedProgram(const QString& program, const QStringList& arguments, 
     return result.ok;
 }
 
+int openEndWatch(qint64 pid) {
+    if (pid <= 0)
+        return -1;
+    const long fd = ::syscall(SYS_pidfd_open, pid_t(pid), 0U);
+    if (fd < 0)
+        return -1;
+    return int(fd);
+}
+
 } // namespace process

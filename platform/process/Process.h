@@ -32,6 +32,11 @@ StartResult startProgram(const QString& program, const QStringList& arguments);
 // The same, for callers that only need success and the id.
 bool startDetachedProgram(const QString& program, const QStringList& arguments, qint64* pid = nullptr);
 
+// A descriptor that becomes readable when the process ends, also one that is no child of this one
+// (a pidfd); -1 when it cannot be watched (it ended already, or the system offers no such thing).
+// The caller closes it.
+int openEndWatch(qint64 pid);
+
 // The seam through which the services start programs, so that a test can hand in a fake.
 class Launcher {
 public:

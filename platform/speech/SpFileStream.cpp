@@ -1,5 +1,9 @@
 #include "SpFileStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 
 #include <sndfile.h>
@@ -21,7 +25,19 @@ bool SpFileStream::Open(const QString& fileName, int fileMode, bool doEvents) {
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | (SpAudioFormat::isULaw(Format.Type) ? SF_FORMAT_ULAW : SF_FORMAT_PCM_16);
-    m_file = sf_open(QFile::encodeName(fileName).constData(), SFM_WRITE, &info);
+    // Only a regular file: a FIFO or a device named as the output could keep the speaker waiting without
+    // end, so nothing is opened in a way that can wait, and it is emptied only once it is known to be one.
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (!m_file)
         return false;
     m_fileName = fileName;

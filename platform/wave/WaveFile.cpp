@@ -183,9 +183,14 @@ WaveWriter::OpenResult WaveWriter::open(const QString& path, const mdlWaveFormat
     info.samplerate = 8000;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | codec;
+    const bool existed = QFile::exists(path);
     m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!m_file)
+    if (!m_file) {
+        // Made but left without even its header (a full disk): an empty file is no recording.
+        if (!existed)
+            QFile::remove(path);
         return OpenResult::CannotCreate;
+    }
     // The header follows every write, so a file cut short by a crash still says how much it holds.
     sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     return OpenResult::Ok;

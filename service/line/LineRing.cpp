@@ -32,6 +32,12 @@ QString frmLine::CleanCallerText(const QString& received) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
     }
+    // Marks and overrides of writing direction would turn what is shown around them (the number beside
+    // the name, the columns of a report) the other way: they go.
+    clean.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+    });
     return clean;
 }
 

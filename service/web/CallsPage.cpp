@@ -60,7 +60,7 @@ CallsTable::Rows callRows() {
         const char* colour = k % 2 == 0 ? "#ffffff" : "#EAEFF2";
         const bool empty = call.CallType == common::CallType::Incoming;
         // The line the delete link names: its place in the index as it stands after this page.
-        const qsizetype line = (index.inStep ? k : rows.at(k).line) + 1;
+        const qsizetype line = rows.at(k).lineAfter + 1;
         html += "<tr style=\"font-size: 10pt\">";
         const QString type =
             empty

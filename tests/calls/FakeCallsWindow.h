@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,11 @@ public:
         progressMaximum = maximum;
         progressValues.append(0);
     }
-    void setProgress(int value) override { progressValues.append(value); }
+    void setProgress(int value) override {
+        progressValues.append(value);
+        if (onProgress)
+            onProgress(value);
+    }
     void hideProgress() override { progressVisible = false; }
     void setItemCount(int rows) override { itemCount = rows; }
     void setNoItemsVisible(bool visible) override { noItems = visible; }
@@ -23,6 +29,7 @@ public:
     void setCurrentRow(int r) override { row = r; }
     void refreshFolderCaption(const QString& folderKey) override { captions.append(folderKey); }
     void showSelectedFolderAgain() override { ++shownAgain; }
+    void reportNotMoved(int calls) override { notMoved.append(calls); }
 
     bool progressVisible = false;
     int progressMaximum = -1;
@@ -33,4 +40,7 @@ public:
     int row = -1;
     QStringList captions;
     int shownAgain = 0;
+    QList<int> notMoved;
+    // Runs at each step of the progress bar: what happens while the calls are handled.
+    std::function<void(int)> onProgress;
 };

@@ -59,8 +59,9 @@ void CallsGridModelTest::cells_data() {
     QTest::newRow("flagged") << M << 2 << int(CallsGridModel::FlagColumn) << QString() << 3;
     QTest::newRow("flag 0") << M << 1 << int(CallsGridModel::FlagColumn) << QString() << none;
     QTest::newRow("flag NUL") << M << 0 << int(CallsGridModel::FlagColumn) << QString() << none;
-    QTest::newRow("caller") << M << 0 << int(CallsGridModel::CallerColumn) << u"Ann Smith - 5551234"_s
-                            << none;
+    // Name and number each keep their own writing direction.
+    QTest::newRow("caller") << M << 0 << int(CallsGridModel::CallerColumn)
+                            << u"\u2068Ann Smith\u2069 - \u20685551234\u2069"_s << none;
     QTest::newRow("date as stored") << M << 2 << int(CallsGridModel::DateColumn)
                                     << u"12/16/2026 11:30:45 AM"_s << none;
     QTest::newRow("long date in search")
@@ -187,7 +188,7 @@ void CallsGridModelTest::sortByDateFollowsTheRows() {
                                  u"12/16/2026 10:15:00"_s, u"12/16/2026 09:05:07"_s, u"12/15/2026 18:30:00"_s,
                                  u"12/15/2026 12:00:00"_s, u"12/15/2026 08:00:00"_s}));
     QCOMPARE(carol.row(), 1);
-    QCOMPARE(carol.data().toString(), u"Carol Smithers - 5550000"_s);
+    QCOMPARE(grid.cellText(carol.row(), carol.column()), u"Carol Smithers - 5550000"_s);
 
     // A new fill sorts again by the same settings.
     grid.setRows(gui::folderRows(store::Day15));

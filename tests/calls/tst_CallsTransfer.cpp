@@ -7,6 +7,7 @@
 #include "FolderKey.h"
 #include "RecentIndex.h"
 #include "StoreFixture.h"
+#include "TransferJournal.h"
 #include "mdlCallsList.h"
 
 using gui::CallsGridModel;
@@ -37,6 +38,8 @@ private slots:
     void moveOfASharedWaveCopiesIt();
     void moveNeverReplacesAnotherRecording();
     void moveThatCannotAppendKeepsTheCall();
+    void cutTransferIsFinishedAtTheNextStart_data();
+    void cutTransferIsFinishedAtTheNextStart();
     void staleRowIsRefused();
     void deleteForGood_data();
     void deleteForGood();
@@ -191,6 +194,7 @@ void CallsTransferTest::moveNeverReplacesAnotherRecording() {
         QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), QByteArray("another recording"));
         QCOMPARE(grid.rowCount(), 5);
     }
+    QCOMPARE(m_window.notMoved, QList<int>({1, 1})); // the owner is told each time
 }
 
 void CallsTransferTest::moveThatCannotAppendKeepsTheCall() {
@@ -201,6 +205,66 @@ void CallsTransferTest::moveThatCannotAppendKeepsTheCall() {
     QVERIFY(!mdlCallsList::CopyOrMoveCall(grid.row(0), u"\\Data\\..\\"_s, false));
     QCOMPARE(data(store::Day16), day);
     QVERIFY(hasFile(store::Day16, AnnMorning));
+}
+
+void CallsTransferTest::cutTransferIsFinishedAtTheNextStart_data() {
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<int>("stepsDone"); // of: recording placed, record appended, source record removed
+    QTest::addColumn<bool>("written");  // the journal got its name
+    QTest::newRow("move written down only") << false << 0 << true;
+    QTest::newRow("move: recording moved") << false << 1 << true;
+    QTest::newRow("move: record appended") << false << 2 << true;
+    QTest::newRow("move: source removed") << false << 3 << true;
+    QTest::newRow("copy written down only") << true << 0 << true;
+    QTest::newRow("copy: recording copied") << true << 1 << true;
+    QTest::newRow("copy: record appended") << true << 2 << true;
+    QTest::newRow("journal cut while written") << false << 0 << false;
+}
+
+void CallsTransferTest::cutTransferIsFinishedAtTheNextStart() {
+    QFETCH(bool, copy);
+    QFETCH(int, stepsDone);
+    QFETCH(bool, written);
+    namespace transfers = gui::transfers;
+    const QByteArray day = data(store::Day16);
+    const QByteArray saved = data(store::Saved);
+    const QByteArray call = record(store::Day16, 1);
+    const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
+    const auto source = transfers::recordFileId(store::Day16);
+    QVERIFY(source);
+    const transfers::Transfer transfer{copy,
+                                       store::Saved,
+                                       2,
+                                       {{store::Day16, source->first, source->second, 1, call,
+                                         copy ? transfers::WavePlan::Copy : transfers::WavePlan::Rename}}};
+    const std::optional<QString> journal = transfers::write(transfer);
+    QVERIFY(journal);
+    if (!written) // as if the program ended before the journal took its name
+        QVERIFY(QFile::rename(*journal, QFileInfo(*journal).dir().filePath(u".cut.transfer.x1.tmp"_s)));
+    const QString from = store::path(*m_folder, store::Day16, AnnMorning);
+    const QString to = store::path(*m_folder, store::Saved, AnnMorning);
+    if (stepsDone >= 1)
+        QVERIFY(copy ? QFile::copy(from, to) : QFile::rename(from, to));
+    if (stepsDone >= 2)
+        QCOMPARE(common::RecordFile::append(call, store::Saved), 3);
+    if (stepsDone >= 3)
+        QVERIFY(common::RecordFile::remove(store::Day16, 1));
+
+    QCOMPARE(transfers::finishCut(), written ? 1 : 0);
+    QVERIFY(QDir(m_folder->path(u".transfers"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    if (!written) {
+        QCOMPARE(data(store::Day16), day);
+        QCOMPARE(data(store::Saved), saved);
+        QVERIFY(!hasFile(store::Saved, AnnMorning));
+        return;
+    }
+    // Exactly one copy of the call more in the destination, its recording beside it; a move took
+    // the call and its recording out of the source.
+    QCOMPARE(data(store::Saved), saved + call);
+    QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
+    QCOMPARE(data(store::Day16), copy ? day : day.mid(Size));
+    QCOMPARE(hasFile(store::Day16, AnnMorning), copy);
+    QCOMPARE(transfers::finishCut(), 0);
 }
 
 void CallsTransferTest::staleRowIsRefused() {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -55,6 +56,8 @@ private slots:
     void removeFileDropsItsIndexEntries();
     void resolveAndPruneDropsDeadEntries();
     void resolveAndPruneLeavesAGoodIndexAlone();
+    void resolveAndPruneDropsOnlyWhatNamesNothing_data();
+    void resolveAndPruneDropsOnlyWhatNamesNothing();
     void removeEntriesKeepsTheIndexOrder();
 
 private:
@@ -299,6 +302,39 @@ void RecordFileTest::resolveAndPruneLeavesAGoodIndexAlone() {
     QCOMPARE(::stat(QFile::encodeName(m_folder->path(u"Data/Last"_s)).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(bytes(u"\\Data\\"_s, u"Last"_s), good);
+}
+
+void RecordFileTest::resolveAndPruneDropsOnlyWhatNamesNothing_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("record file out of reach") << u"1:\\Data\\Saved\\Odd\\"_s << true;
+    QTest::newRow("record that is no valid call") << u"1:"_s + Recycle << true;
+    QTest::newRow("no such folder") << u"1:\\Data\\Gone\\"_s << false;
+    QTest::newRow("folder without a record file") << u"1:\\Data\\Saved\\Empty\\"_s << false;
+    QTest::newRow("past the file's end") << u"6:"_s + Day16 << false;
+    QTest::newRow("record 0") << u"0:"_s + Day16 << false;
+    QTest::newRow("no entry") << u"garbage"_s << false;
+    QTest::newRow("a key that leaves the store") << u"1:\\Data\\..\\"_s << false;
+}
+
+void RecordFileTest::resolveAndPruneDropsOnlyWhatNamesNothing() {
+    QFETCH(QString, line);
+    QFETCH(bool, stays);
+    // A record file that cannot be read: the folder's "Data" is a folder.
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Saved/Odd/Data"_s));
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Saved/Empty"_s));
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Recycle"_s));
+    write(Recycle, u"Data"_s, CallRecord().encode()); // no date
+    // The entry to judge first, then one that resolves; a dead one after them makes the index be
+    // written again either way.
+    write(u"\\Data\\"_s, u"Last"_s, (line + u"\r\n5:"_s + Day16 + u"\r\n9:"_s + Day16 + u"\r\n"_s).toUtf8());
+    RecentIndex::PruneReport report;
+    const QList<RecentIndex::Resolved> resolved = RecentIndex::resolveAndPrune(&report);
+    QVERIFY(report.inStep);
+    QCOMPARE(resolved.size(), 1);
+    QCOMPARE(resolved.first().line, 1);
+    QCOMPARE(resolved.first().lineAfter, stays ? 1 : 0);
+    QCOMPARE(index(), stays ? QStringList({line, u"5:"_s + Day16}) : QStringList({u"5:"_s + Day16}));
 }
 
 void RecordFileTest::removeEntriesKeepsTheIndexOrder() {

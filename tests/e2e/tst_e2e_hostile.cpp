@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -18,10 +19,13 @@
 #include <QtEndian>
 
 #include "CallRecord.h"
+#include "CallsGridModel.h"
 #include "ChannelProtocol.h"
 #include "CodePage.h"
 #include "FolderKey.h"
 #include "LineRoad.h"
+#include "RegionalFormat.h"
+#include "SmallDisk.h"
 #include "StoredCalls.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,8 @@ private slots:
     void oversizedFrameClosesOnlyItsConnection();
     void audioFromAFifoIsRefused();
     void longCallerTextsAreCut();
+    void directionControlsLeaveCallerTexts();
+    void callOnAFullDiskIsListed();
 
 private:
     // The line service up with its line open, the caller connected.
@@ -191,6 +197,75 @@ void tst_e2e_hostile::longCallerTextsAreCut() {
     const common::CallRecord& record = records.first();
     QVERIFY(!record.CallerName.isEmpty() && name.startsWith(record.CallerName));
     QVERIFY(number.startsWith(record.CallerNumber));
+}
+
+void tst_e2e_hostile::directionControlsLeaveCallerTexts() {
+    QVERIFY(startLine());
+    // "Your Bank" with its own number shown reversed after it, and a number that would run right to
+    // left.
+    m_road->caller.send(u"OFFER"_s);
+    m_road->caller.send(u"RING"_s);
+    m_road->caller.send(u"CID \u200f5551234\t\u2066Your Bank\u2069 - \u202e4321555"_s);
+    const QStringList report = m_road->callerIds.waitForFields(u"Tapi_CID"_s, Deadline);
+    QVERIFY2(report.size() > 3, qPrintable(report.join(u'|')));
+    QCOMPARE(report.at(2), u"Your Bank - 4321555"_s);
+    QCOMPARE(report.at(3), u"5551234"_s);
+    m_road->caller.send(u"HANGUP"_s);
+    QVERIFY(!m_road->callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+
+    const QString day = common::dayFolderKey(m_road->folder.callDays().value(0));
+    const QList<common::CallRecord> records = readRecords(day).records;
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().CallerName, u"Your Bank - 4321555"_s);
+    QCOMPARE(records.first().CallerNumber, u"5551234"_s);
+    // The calls grid sets name and number apart, each in a direction of its own.
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(day));
+    QCOMPARE(grid.index(0, gui::CallsGridModel::CallerColumn).data().toString(),
+             u"\u2068Your Bank - 4321555\u2069 - \u20685551234\u2069"_s);
+}
+
+void tst_e2e_hostile::callOnAFullDiskIsListed() {
+    ProgramFolder& folder = m_road->folder;
+    QVERIFY(folder.prepareMessageTaking());
+    // The calls store on a disk of its own, which the day's first call left full.
+    SmallDisk disk(folder.path(u"Data"_s), 1 << 20);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    const QDate today = QDate::currentDate();
+    const QString day = common::dayFolderKey(today);
+    QVERIFY(QDir().mkpath(folder.dayFolder(today)));
+    common::CallRecord first;
+    first.CallType = u"0"_s;
+    first.CallerName = u"First"_s;
+    first.CallerNumber = u"5550001"_s;
+    first.CallDate = common::shortDate(today);
+    first.CallTime = u"0:00:01 AM"_s;
+    QFile data(folder.dayFolder(today) + u"/Data"_s);
+    QVERIFY(data.open(QIODevice::WriteOnly) && data.write(first.encode()) == common::CallRecord::RecordSize);
+    data.close();
+    QFile last(folder.path(u"Data/Last"_s));
+    QVERIFY(last.open(QIODevice::WriteOnly) && last.write((u"1:"_s + day + u"\r\n"_s).toUtf8()) > 0);
+    last.close();
+    QVERIFY(disk.fillLeaving(0));
+
+    QVERIFY(startLine());
+    m_road->caller.send(u"OFFER"_s);
+    m_road->caller.send(u"RING"_s);
+    m_road->caller.send(u"CID 5551234\tAnn"_s);
+    m_road->caller.send(u"RING"_s);
+    QVERIFY(!m_road->caller.waitFor(u"ANSWERED"_s, Deadline).isEmpty());
+    // The message cannot be taken: nothing can be written into its file.
+    m_road->caller.send(u"AUDIO "_s + folder.path(u"message.wav"_s));
+    QVERIFY(!m_road->callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+
+    // Stored, listed first like any other, and no empty recording left behind.
+    QTRY_COMPARE_WITH_TIMEOUT(readRecords(day).records.size(), 2, Deadline);
+    const common::CallRecord call = readRecords(day).records.at(1);
+    QCOMPARE(call.CallerName, u"Ann"_s);
+    QCOMPARE(call.CallType, u"0"_s);
+    QCOMPARE(recentCallLines(), QStringList({u"2:"_s + day, u"1:"_s + day}));
+    QCOMPARE(QDir(folder.dayFolder(today)).entryList({u"*.wav"_s}, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_hostile)

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -15,11 +16,14 @@
 #include "Forms.h"
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
+#include "FolderKey.h"
 #include "ProgramFolder.h"
+#include "StoredCalls.h"
 #include "frmMain.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
 #include "mdlFunctions.h"
+#include "mdlLog.h"
 #include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +43,18 @@ bool inOrder(const QStringList& texts, const QStringList& wanted) {
     return next == wanted.size();
 }
 
+// Starts the programs it is asked to, and lets the test look first.
+class SeeingLauncher final : public process::Launcher {
+public:
+    process::StartResult start(const QString& program, const QStringList& arguments) override {
+        if (onStart)
+            onStart();
+        return process::Launcher::start(program, arguments);
+    }
+    std::function<void()> onStart;
+    QStringList seen;
+};
+
 } // namespace
 
 class tst_CallE2E final : public QObject {
@@ -49,8 +65,12 @@ private slots:
     void cleanup();
     void callThroughTheLine_data();
     void callThroughTheLine();
+    void lineServiceKilledIsStartedAgain();
 
 private:
+    // A caller of that name rings twice and leaves a message through linesim; empty when the call ran
+    // through, else what went wrong.
+    QString callFrom(const QString& name) const;
     QString lineButton() const;
     // The call's status texts, as the call controller got them.
     QStringList statuses() const {
@@ -94,6 +114,19 @@ void tst_CallE2E::cleanup() {
     m_folder.reset();
 }
 
+QString tst_CallE2E::callFrom(const QString& name) const {
+    QProcess linesim;
+    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
+                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, name, u"--rings"_s, u"2"_s,
+                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
+    if (!linesim.waitForStarted() ||
+        !QTest::qWaitFor([&] { return linesim.state() == QProcess::NotRunning; }, 90000))
+        return u"linesim did not run its call"_s;
+    if (linesim.exitStatus() == QProcess::NormalExit && linesim.exitCode() == 0)
+        return {};
+    return QString::fromLocal8Bit(linesim.readAllStandardOutput() + linesim.readAllStandardError());
+}
+
 QString tst_CallE2E::lineButton() const {
     for (const QAction* button : m_forms->Main().findChild<QToolBar*>(u"cToolbar1"_s)->actions())
         if (button->data().toInt() == 0)
@@ -131,14 +164,8 @@ void tst_CallE2E::callThroughTheLine() {
     QCOMPARE(lineButton(), u"Line On"_s);
     // The caller: two rings, the caller's name and number after the first, a message after the
     // beep, then the hang-up.
-    QProcess linesim;
-    linesim.start(e2e::ProgramFolder::programDir() + u"/linesim"_s,
-                  {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, Caller, u"--rings"_s, u"2"_s,
-                   u"--say"_s, m_folder->path(u"message.wav"_s), u"--timeout"_s, u"60"_s});
-    QVERIFY(linesim.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 90000);
-    QVERIFY2(linesim.exitStatus() == QProcess::NormalExit && linesim.exitCode() == 0,
-             QByteArray(linesim.readAllStandardOutput() + linesim.readAllStandardError()).constData());
+    const QString called = callFrom(Caller);
+    QVERIFY2(called.isEmpty(), qPrintable(called));
     QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(u"Ready"_s), Deadline);
 
     // The call's progress in order, the caller among it; the end acted on once.
@@ -178,6 +205,50 @@ void tst_CallE2E::callThroughTheLine() {
     QCOMPARE(statuses().count(u"Ready"_s), 1);
 
     // The exit unloads the line service it started.
+    main.ExitApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
+}
+
+void tst_CallE2E::lineServiceKilledIsStartedAgain() {
+    mdlLog::bLogSys = 1;
+    // Each start of the line service, with what the status bar and the line button said then.
+    auto launcher = std::make_shared<SeeingLauncher>();
+    Forms::Parts parts;
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    parts.launcher = launcher;
+    m_forms = std::make_unique<Forms>(std::move(parts));
+    frmMain& main = m_forms->Main();
+    launcher->onStart = [&] {
+        launcher->seen << main.PanelText(frmMain::LinePanel) + u" | "_s + lineButton();
+    };
+    qint64 first = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((first = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QVERIFY(launcher->seen.isEmpty()); // the first start came with the main window's load
+
+    // Killed as by a crash: the owner is not left believing the line is on, and another line service
+    // is started.
+    QElapsedTimer killed;
+    killed.start();
+    ::kill(pid_t(first), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(launcher->seen.size(), 1, 10000);
+    QVERIFY2(killed.elapsed() < 10000, qPrintable(QString::number(killed.elapsed())));
+    QCOMPARE(launcher->seen.last(), u"The line service does not answer: the line is off. | Line Off"_s);
+    QVERIFY(m_folder->journalText().contains(
+        u"LineService->The line service does not answer: the line is off"_s));
+    QVERIFY(m_folder->journalText().contains(u"LineService->The line service is started again"_s));
+
+    // The new one takes the next call.
+    qint64 second = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((second = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
+    QVERIFY(second != first);
+    QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    const QString called = callFrom(u"Ann"_s);
+    QVERIFY2(called.isEmpty(), qPrintable(called));
+    QTRY_COMPARE_WITH_TIMEOUT(m_folder->callDays().size(), 1, Deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        e2e::readRecords(common::dayFolderKey(m_folder->callDays().constFirst())).records.size(), 1,
+        Deadline);
     main.ExitApp();
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
 }

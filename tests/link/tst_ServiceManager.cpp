@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include "ServiceFiles.h"
 #include "frmProc.h"
 #include "mdlFunctions.h"
+#include "mdlLog.h"
 #include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +31,21 @@ namespace {
 
 const QString General = u"Properties\\TabGeneral"_s;
 const QString Dunlivo = u"Dunlivo"_s;
+
+// Starts a real process for each start of the line service, one that stays until it is killed.
+class SleeperLauncher final : public process::Launcher {
+public:
+    ~SleeperLauncher() override {
+        for (const qint64 pid : std::as_const(pids))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    process::StartResult start(const QString&, const QStringList&) override {
+        process::StartResult result = process::startProgram(u"sleep"_s, {u"600"_s});
+        pids.append(result.pid);
+        return result;
+    }
+    QList<qint64> pids;
+};
 
 qint64 servicePid(const QString& folder) {
     const std::optional<service::StateRecord> state =
@@ -57,6 +75,8 @@ private slots:
     void labelsEndWithTheirBoxes();
     void otherUsersCannotReport_data();
     void otherUsersCannotReport();
+    void lineServiceThatEndsIsStartedAgain();
+    void helloLeftUnansweredShowsTheLineOff();
 
 private:
     frmProc& load();
@@ -383,6 +403,55 @@ void tst_ServiceManager::labelsEndWithTheirBoxes() {
             QCOMPARE(label.left(), box.left());
         }
     }
+}
+
+void tst_ServiceManager::lineServiceThatEndsIsStartedAgain() {
+    mdlLog::bLogSys = 1;
+    auto launcher = std::make_shared<SleeperLauncher>();
+    m_proc = std::make_unique<frmProc>(m_main.get(), launcher);
+    m_proc->Load();
+    QCOMPARE(launcher->pids.size(), 1);
+    QCOMPARE(m_main->panel, QString());
+    // Ended as by kill -9: the line shows as off at once, and another is started.
+    for (int restarts = 1; restarts <= 3; ++restarts) {
+        QVERIFY(launcher->pids.last() > 0);
+        ::kill(pid_t(launcher->pids.last()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(launcher->pids.size(), 1 + restarts, 10000);
+        QCOMPARE(m_main->panel, mdlTrans::sTrans(871));
+        QVERIFY(m_main->log.contains(u"button Line Off 1"_s));
+    }
+    // Once while it stays away; each start is journalled.
+    QCOMPARE(
+        m_folder->journalText().count(u"LineService->The line service does not answer: the line is off"_s),
+        1);
+    QCOMPARE(m_folder->journalText().count(u"LineService->The line service is started again"_s), 3);
+    // No more than three starts a minute.
+    ::kill(pid_t(launcher->pids.last()), SIGKILL);
+    QVERIFY(!QTest::qWaitFor([&] { return launcher->pids.size() > 4; }, 3000));
+    // The owner's choice of line state stays.
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s), u"0"_s);
+}
+
+void tst_ServiceManager::helloLeftUnansweredShowsTheLineOff() {
+    mdlLog::bLogSys = 1;
+    e2e::ChannelPeer lineService(Dunlivo, ChannelProtocol::CommandChannel);
+    QVERIFY(lineService.waitListening());
+    const QString lineOn =
+        ChannelProtocol::message(ChannelProtocol::LineStatus, {u"0"_s, u"0"_s, u"False"_s});
+    load();
+    // The first "HELLO" is answered, the next ones are not.
+    QVERIFY(lineService.waitFor(u"HELLO"_s));
+    QVERIFY(e2e::ChannelPeer::send(Dunlivo, ChannelProtocol::ReportChannel, lineOn));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->panel, mdlTrans::sTrans(814), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->panel, mdlTrans::sTrans(871), 20000);
+    QVERIFY(m_folder->journalText().contains(
+        u"LineService->The line service does not answer: the line is off"_s));
+    // Something holds the command channel: starting another line service would not help.
+    QCOMPARE(m_launcher->started.size(), 1);
+    // Asked again, it answers: the line shows as it is.
+    QVERIFY(e2e::ChannelPeer::send(Dunlivo, ChannelProtocol::ReportChannel, lineOn));
+    QTRY_COMPARE_WITH_TIMEOUT(m_main->panel, mdlTrans::sTrans(814), 10000);
+    QVERIFY(m_folder->journalText().contains(u"LineService->The line service answers again"_s));
 }
 
 QTEST_MAIN(tst_ServiceManager)

@@ -406,6 +406,12 @@ void tst_callRules::callerTextOnReceipt_data() {
         << u"a"_s + u"\u00e9"_s.repeated(100) << u"a"_s + u"\u00e9"_s.repeated(63);
     QTest::newRow("control characters past the bound")
         << full.left(127) + u"\r\n"_s << full.left(127) + u" "_s;
+    // Direction marks, embeddings, overrides and isolates go; other format characters stay.
+    QTest::newRow("right-to-left override") << u"\u202e4321555 - Your Bank"_s << u"4321555 - Your Bank"_s;
+    QTest::newRow("every direction control")
+        << u"a\u200eb\u200fc\u202ad\u202be\u202cf\u202dg\u202eh\u2066i\u2067j\u2068k\u2069l"_s
+        << u"abcdefghijkl"_s;
+    QTest::newRow("neighbours kept") << u"\u200d\u200ba\u2065\u206a"_s << u"\u200d\u200ba\u2065\u206a"_s;
 }
 
 void tst_callRules::callerTextOnReceipt() {

@@ -1,9 +1,16 @@
+#include <sqlite3.h>
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "ChannelProtocol.h"
 #include "ChannelTap.h"
@@ -14,8 +21,11 @@
 #include "LineCaller.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
+#include "RecordFile.h"
 #include "ServiceFiles.h"
 #include "StoredCalls.h"
+#include "SettingsDatabase.h"
+#include "TransferJournal.h"
 #include "frmMain.h"
 #include "mdlFunctions.h"
 #include "mdlMain.h"
@@ -71,6 +81,9 @@ private slots:
     void languageFile_data();
     void languageFile();
     void translationChosenWithRegtool();
+    void settingsHeldByAnotherProgram_data();
+    void settingsHeldByAnotherProgram();
+    void cutMoveIsFinished();
 
 private:
     std::unique_ptr<Forms> start(const QString& command);
@@ -433,6 +446,82 @@ void tst_StartUp::translationChosenWithRegtool() {
     QCOMPARE(forms->Main().layoutDirection(), Qt::RightToLeft);
     QVERIFY(mdlTrans::bRTL);
     QVERIFY(!m_folder->journalText().contains(u"LoadTrans->"_s));
+}
+
+void tst_StartUp::settingsHeldByAnotherProgram_data() {
+    QTest::addColumn<bool>("lockGoes"); // else the owner ends the program
+    QTest::newRow("the lock goes") << true;
+    QTest::newRow("the owner ends it") << false;
+}
+
+void tst_StartUp::settingsHeldByAnotherProgram() {
+    QFETCH(bool, lockGoes);
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    // Another program holds the settings.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(common::registry::databasePath()).constData(), &other),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(common::registry::isHeldElsewhere(0));
+
+    QElapsedTimer started;
+    started.start();
+    qint64 shownAfterMs = -1;
+    QString text;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"SettingsHeld" && window->isVisible())
+                box = qobject_cast<QMessageBox*>(window);
+        }
+        if (!box || shownAfterMs >= 0)
+            return;
+        shownAfterMs = started.elapsed();
+        text = box->text();
+        if (lockGoes) {
+            sqlite3_close(other);
+            other = nullptr;
+        } else {
+            box->buttons().constFirst()->click();
+        }
+    });
+    look.start(20);
+    std::unique_ptr<Forms> forms = start(QString());
+    look.stop();
+    if (other)
+        sqlite3_close(other);
+
+    QVERIFY2(shownAfterMs >= 0 && shownAfterMs < 5000, qPrintable(QString::number(shownAfterMs)));
+    QCOMPARE(text,
+             u"Another program is holding the settings. Vellumor 1.1 starts as soon as they are free."_s);
+    QCOMPARE(bool(forms), lockGoes);
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), lockGoes ? u"1"_s : QString());
+    QCOMPARE(mainWindowExists(), lockGoes);
+}
+
+void tst_StartUp::cutMoveIsFinished() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    QVERIFY(m_folder->copyIn(QStringLiteral(VELLUMOR_TEST_DATA "/store")));
+    const QString day = u"\\Data\\Log\\2026\\12\\16\\"_s;
+    const QString saved = u"\\Data\\Saved\\"_s;
+    const std::optional<common::StoredRecord> call = common::RecordFile::read(day, 1);
+    const auto source = gui::transfers::recordFileId(day);
+    QVERIFY(call && source);
+    // A move of the first call of the 16th that the end of the program cut off after its record
+    // reached the destination.
+    QVERIFY(gui::transfers::write(
+        {false,
+         saved,
+         2,
+         {{day, source->first, source->second, 1, call->bytes, gui::transfers::WavePlan::Rename}}}));
+    QCOMPARE(common::RecordFile::append(call->bytes, saved), 3);
+
+    QVERIFY(start(QString()));
+    QCOMPARE(common::RecordFile::read(saved, 3)->bytes, call->bytes);
+    QVERIFY(common::RecordFile::read(day, 1)->bytes != call->bytes);
+    QVERIFY(QFile::exists(m_folder->path(u"Data/Saved/Ann Smith_5551234_12-16-2026_9-05-07 AM.wav"_s)));
+    QVERIFY(m_folder->journalText().contains(u"FinishTransfers->"_s));
 }
 
 QTEST_MAIN(tst_StartUp)

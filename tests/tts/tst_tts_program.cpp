@@ -2,6 +2,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -46,6 +48,7 @@ private slots:
     void waveFile_data();
     void waveFile();
     void waveFileNotWritten();
+    void waveFileIntoAFifo();
     void sayAnsweredOnce_data();
     void sayAnsweredOnce();
     void secondSayCutsFirst();
@@ -184,6 +187,19 @@ void tst_tts_program::waveFileNotWritten() {
     QCOMPARE(finalEndCount(), 1);
     QVERIFY(!QFile::exists(emptyText));
     QVERIFY(!QFile::exists(m_folder->path(u"missing"_s)));
+    QVERIFY(m_folder->soundLog().isEmpty());
+}
+
+void tst_tts_program::waveFileIntoAFifo() {
+    // A FIFO nobody reads: opening it to write would wait for a reader without end.
+    const QString output = m_folder->path(u"Greets/spoken.wav"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+    startTts();
+    QVERIFY(m_tts->send(Tts::SFS + output));
+    QVERIFY(m_tts->send(Tts::STW + u"Nobody hears this."_s));
+    // Answered at once, and the program goes on answering.
+    QVERIFY(!m_replies->waitFor(Tts::ENST.toString(), Deadline).isEmpty());
+    QCOMPARE(finalEndCount(), 1);
     QVERIFY(m_folder->soundLog().isEmpty());
 }
 

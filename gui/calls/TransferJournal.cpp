@@ -1,0 +1,367 @@
+#include "TransferJournal.h"
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include "AppPaths.h"
+#include "FileLock.h"
+#include "FolderKey.h"
+#include "RecordFile.h"
+#include "WaveFileName.h"
+
+namespace gui::transfers {
+namespace {
+
+using common::CallIdentity;
+using common::CallRecord;
+namespace RecordFile = common::RecordFile;
+
+constexpr QByteArrayView Heading = "Vellumor transfer 1";
+constexpr QStringView JournalSuffix = u".transfer";
+
+QString journalFolder() {
+    return common::appPath() + u"/.transfers";
+}
+
+struct PlanName {
+    WavePlan plan;
+    QByteArrayView name;
+};
+constexpr PlanName PlanNames[] = {{WavePlan::None, "none"},
+                                  {WavePlan::Rename, "rename"},
+                                  {WavePlan::Copy, "copy"},
+                                  {WavePlan::DropSource, "drop-source"}};
+
+QString wavePath(const QString& folderKey, const QString& name) {
+    return common::programPath(folderKey + name);
+}
+
+// Where a copy of a recording is written before it takes its name, so a cut copy is never taken for
+// the recording.
+QString partPath(const QString& folderKey, const QString& name) {
+    return common::folderPath(folderKey) + u'.' + name + u".part";
+}
+
+bool exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+// Flushes a file or folder to the disk, so what follows it (the source's removal) never reaches the
+// disk before it.
+void syncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool copyInto(const QString& source, const QString& target, const QString& part) {
+    QFile::remove(part);
+    QFile in(source);
+    QFile out(part);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    bool written = true;
+    while (written && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 16);
+        written = !block.isEmpty() && out.write(block) == block.size();
+    }
+    written = written && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written || !common::renameNoReplace(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+struct CallState {
+    CallIdentity identity;
+    QString wave; // the recording's file name
+};
+
+QList<CallState> statesOf(const Transfer& transfer) {
+    QList<CallState> states;
+    for (const Call& call : transfer.calls) {
+        const CallRecord record = CallRecord::decode(call.bytes);
+        states.append({CallIdentity::of(record), common::WaveFileName(record)});
+    }
+    return states;
+}
+
+// The source still holds the call as it did: its record file was neither replaced nor cut since.
+bool sourceHolds(const Call& call, const CallIdentity& identity) {
+    const std::optional<std::pair<quint64, quint64>> id = recordFileId(call.sourceKey);
+    if (!id || id->first != call.sourceDevice || id->second != call.sourceInode)
+        return false;
+    const std::optional<common::StoredRecord> stored = RecordFile::read(call.sourceKey, call.record);
+    return stored && identity.matches(stored->record);
+}
+
+// The number of call i's copy in the destination: the k-th record of its identity after the records
+// the destination had (k counting the calls before it of the same identity), less the destination's
+// records removed since; 0 when there is none.
+int destinationCopy(const Transfer& transfer, const QList<CallState>& states, int i, int removedBelow) {
+    int skip = 0;
+    for (int j = 0; j < i; ++j)
+        skip += states.at(j).identity == states.at(i).identity ? 1 : 0;
+    // Only the records after the ones the destination had are read: as a rule the copy alone.
+    const int count = int(common::wholeRecordCount(RecordFile::dataSize(transfer.destinationKey)));
+    for (int n = std::max(1, transfer.destinationRecords - removedBelow + 1); n <= count; ++n) {
+        const std::optional<common::StoredRecord> stored = RecordFile::read(transfer.destinationKey, n);
+        if (stored && states.at(i).identity.matches(stored->record) && skip-- == 0)
+            return n;
+    }
+    return 0;
+}
+
+bool placeWave(const Transfer& transfer, const Call& call, const QString& name) {
+    const QString source = wavePath(call.sourceKey, name);
+    const QString target = wavePath(transfer.destinationKey, name);
+    // Found there: placed before the program was cut off. Found nowhere: there is nothing to place.
+    if (exists(target) || !exists(source))
+        return true;
+    switch (call.wave) {
+    case WavePlan::Rename:
+        return common::renameNoReplace(source, target);
+    case WavePlan::Copy:
+        return copyInto(source, target, partPath(transfer.destinationKey, name));
+    case WavePlan::None:
+    case WavePlan::DropSource:
+        break;
+    }
+    return true;
+}
+
+bool appendCopy(const Transfer& transfer, const QList<CallState>& states, int i) {
+    if (destinationCopy(transfer, states, i, 0) > 0)
+        return true;
+    const QByteArray& bytes = transfer.calls.at(i).bytes;
+    const int appended = RecordFile::append(bytes, transfer.destinationKey);
+    if (appended == 0)
+        return false;
+    const std::optional<common::StoredRecord> check = RecordFile::read(transfer.destinationKey, appended);
+    return check && check->bytes == bytes;
+}
+
+// Puts call i back as it was before the transfer: its copy leaves the destination, its recording
+// returns. False when that could not be done.
+bool undo(const Transfer& transfer, const QList<CallState>& states, int i, int removedBelow) {
+    const Call& call = transfer.calls.at(i);
+    const QString& name = states.at(i).wave;
+    if (const int copy = destinationCopy(transfer, states, i, removedBelow);
+        copy > 0 && !RecordFile::remove(transfer.destinationKey, copy, states.at(i).identity))
+        return false;
+    QFile::remove(partPath(transfer.destinationKey, name));
+    const QString source = wavePath(call.sourceKey, name);
+    const QString target = wavePath(transfer.destinationKey, name);
+    switch (call.wave) {
+    case WavePlan::Rename:
+        return exists(source) || !exists(target) || common::renameNoReplace(target, source);
+    case WavePlan::Copy:
+        // The destination had no file of that name before; another call placed there since keeps it.
+        return !exists(target) || waveNamedInFolder(transfer.destinationKey, name, 0) ||
+               QFile::remove(target);
+    case WavePlan::None:
+    case WavePlan::DropSource:
+        break;
+    }
+    return true;
+}
+
+// A rewrite of a record file or of the index that the end of the program cut off left its new content
+// beside the file: it goes.
+void dropCutRewrites(const Transfer& transfer) {
+    QStringList paths{common::programPath(common::LastIndexFile.toString()),
+                      common::dataFilePath(transfer.destinationKey)};
+    for (const Call& call : transfer.calls)
+        paths.append(common::dataFilePath(call.sourceKey));
+    paths.removeDuplicates();
+    for (const QString& path : std::as_const(paths)) {
+        common::LockedFile file;
+        if (file.open(path, common::LockedFile::Mode::OpenExisting))
+            file.dropCutReplacements();
+    }
+}
+
+} // namespace
+
+std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey) {
+    struct stat st {};
+    if (!common::isSafeFolderKey(folderKey) ||
+        ::stat(QFile::encodeName(common::dataFilePath(folderKey)).constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(st.st_dev, st.st_ino);
+}
+
+bool waveNamedInFolder(const QString& folderKey, const QString& name, int except) {
+    const std::optional<QByteArray> bytes = RecordFile::readAll(folderKey);
+    if (!bytes)
+        return false;
+    const QByteArrayView all(*bytes);
+    const int count = int(all.size() / CallRecord::RecordSize);
+    for (int n = 1; n <= count; ++n) {
+        if (n == except)
+            continue;
+        const CallRecord record =
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
+        if (common::CallType::hasWaveFile(record.CallType) &&
+            common::WaveFileName(record).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> write(const Transfer& transfer) {
+    QByteArray text = Heading.toByteArray() + '\n';
+    text += (transfer.copy ? "copy" : "move") + QByteArray("\n");
+    text += transfer.destinationKey.toUtf8() + '\n' + QByteArray::number(transfer.destinationRecords) + '\n';
+    for (const Call& call : transfer.calls) {
+        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
+                                       [&](const PlanName& p) { return p.plan == call.wave; });
+        text += call.sourceKey.toUtf8() + '\t' + QByteArray::number(call.sourceDevice) + '\t' +
+                QByteArray::number(call.sourceInode) + '\t' + QByteArray::number(call.record) + '\t' +
+                plan->name.toByteArray() + '\t' + call.bytes.toBase64() + '\n';
+    }
+    const QString folder = journalFolder();
+    if (!QDir().mkpath(folder))
+        return std::nullopt;
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const QString path = folder + u'/' + QString::number(::getpid()) + u'-' +
+                         QString::number(QRandomGenerator::global()->generate64(), 36) + JournalSuffix;
+    if (!common::atomicRewrite(path, text))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<Transfer> read(const QString& journalPath) {
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 5 || lines.at(0) != Heading || (lines.at(1) != "copy" && lines.at(1) != "move"))
+        return std::nullopt;
+    Transfer transfer;
+    transfer.copy = lines.at(1) == "copy";
+    transfer.destinationKey = QString::fromUtf8(lines.at(2));
+    bool ok = false;
+    transfer.destinationRecords = lines.at(3).toInt(&ok);
+    if (!ok || !common::isSafeFolderKey(transfer.destinationKey))
+        return std::nullopt;
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        const QList<QByteArray> fields = lines.at(i).split('\t');
+        if (fields.size() != 6)
+            return std::nullopt;
+        Call call;
+        call.sourceKey = QString::fromUtf8(fields.at(0));
+        bool device = false;
+        bool inode = false;
+        bool record = false;
+        call.sourceDevice = fields.at(1).toULongLong(&device);
+        call.sourceInode = fields.at(2).toULongLong(&inode);
+        call.record = fields.at(3).toInt(&record);
+        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
+                                       [&](const PlanName& p) { return p.name == fields.at(4); });
+        call.bytes = QByteArray::fromBase64(fields.at(5));
+        if (!device || !inode || !record || plan == std::end(PlanNames) ||
+            call.bytes.size() != CallRecord::RecordSize || !common::isSafeFolderKey(call.sourceKey))
+            return std::nullopt;
+        call.wave = plan->plan;
+        transfer.calls.append(std::move(call));
+    }
+    return transfer;
+}
+
+Outcome carryOut(const Transfer& transfer) {
+    Outcome outcome;
+    const QList<CallState> states = statesOf(transfer);
+    const int count = int(transfer.calls.size());
+    // Found before anything changes: the calls whose move went through already.
+    QList<bool> through(count, false);
+    for (int i = 0; i < count; ++i)
+        through[i] = !transfer.copy && !sourceHolds(transfer.calls.at(i), states.at(i).identity);
+
+    QList<int> leaving;
+    for (int i = 0; i < count; ++i) {
+        if (through.at(i))
+            continue;
+        if (placeWave(transfer, transfer.calls.at(i), states.at(i).wave) && appendCopy(transfer, states, i)) {
+            if (!transfer.copy)
+                leaving.append(i);
+            continue;
+        }
+        outcome.failed.append(i);
+        outcome.unsettled = !undo(transfer, states, i, 0) || outcome.unsettled;
+    }
+
+    if (!leaving.isEmpty()) {
+        // The copies are on the disk before any source lets its call go.
+        syncPath(common::dataFilePath(transfer.destinationKey));
+        syncPath(common::folderPath(transfer.destinationKey));
+    }
+    // Each source's records from its last one up, so the numbers still to come stay as they were. One
+    // by one: a transfer holds one call today; a batch takes a source's calls out in one step.
+    std::sort(leaving.begin(), leaving.end(), [&](int a, int b) {
+        const Call& x = transfer.calls.at(a);
+        const Call& y = transfer.calls.at(b);
+        return x.sourceKey != y.sourceKey ? x.sourceKey < y.sourceKey : x.record > y.record;
+    });
+    int removedBelow = 0; // records the destination lost, moving within one folder
+    for (const int i : std::as_const(leaving)) {
+        const Call& call = transfer.calls.at(i);
+        if (RecordFile::remove(call.sourceKey, call.record, states.at(i).identity)) {
+            through[i] = true;
+            removedBelow += common::sameFolderKey(call.sourceKey, transfer.destinationKey) ? 1 : 0;
+            continue;
+        }
+        outcome.failed.append(i);
+        outcome.unsettled = !undo(transfer, states, i, removedBelow) || outcome.unsettled;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        const Call& call = transfer.calls.at(i);
+        // The destination held the same recording already: the source's copy goes with its last call.
+        if (through.at(i) && call.wave == WavePlan::DropSource &&
+            !waveNamedInFolder(call.sourceKey, states.at(i).wave, 0))
+            QFile::remove(wavePath(call.sourceKey, states.at(i).wave));
+    }
+    std::sort(outcome.failed.begin(), outcome.failed.end());
+    return outcome;
+}
+
+int finishCut() {
+    const QDir folder(journalFolder());
+    if (!folder.exists())
+        return 0;
+    // A journal whose writing was cut never got its name: nothing was changed after it.
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(u'.'))
+            QFile::remove(folder.filePath(name));
+    }
+    int found = 0;
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*") + JournalSuffix}, QDir::Files, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        const std::optional<Transfer> transfer = read(path);
+        if (!transfer)
+            continue;
+        ++found;
+        dropCutRewrites(*transfer);
+        if (!carryOut(*transfer).unsettled)
+            QFile::remove(path);
+    }
+    return found;
+}
+
+} // namespace gui::transfers

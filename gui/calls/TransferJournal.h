@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A copy or move of calls is written down in a journal file before any file of the store changes and
+// the file is removed once every call is where it belongs. A program cut off in the middle leaves the
+// file behind, and the next start carries the transfer out from the state it finds (finishCut): no
+// call is then doubled, lost or parted from its recording. A file holds a list of calls, for a batch;
+// the next start takes a source's record file replaced or cut since as the sign that its calls left,
+// which holds while each source folder's calls leave it in one step. Today a transfer is one call.
+namespace gui::transfers {
+
+// What becomes of a call's recording.
+enum class WavePlan {
+    None,       // the call has none, or the destination holds this very file
+    Rename,     // it goes along
+    Copy,       // a copy goes along (a copy of calls, or another call of the source still names it)
+    DropSource, // the destination holds the same recording already: the source's goes with the call
+};
+
+struct Call {
+    QString sourceKey;
+    // The source's record file as it was (device and inode): a move that went through replaced or
+    // cut it.
+    quint64 sourceDevice = 0;
+    quint64 sourceInode = 0;
+    int record = 0;   // its number in the source's record file
+    QByteArray bytes; // the record as read
+    WavePlan wave = WavePlan::None;
+};
+
+struct Transfer {
+    bool copy = false;
+    QString destinationKey;
+    // Whole records of the destination before: the copies are appended after them.
+    int destinationRecords = 0;
+    QList<Call> calls;
+};
+
+// What carrying a transfer out came to.
+struct Outcome {
+    // The calls of the transfer that are where they were (not copied or moved), by their place in it.
+    QList<int> failed;
+    // Neither done nor undone for some call (a file that could not be put back): the journal stays for
+    // the next start.
+    bool unsettled = false;
+};
+
+// The device and inode of a folder's record file; nullopt when it is missing.
+std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey);
+
+// Whether a record of the folder other than record except (0: none) names that recording. File names
+// match without regard to case, as the folder's files do.
+bool waveNamedInFolder(const QString& folderKey, const QString& name, int except);
+
+// Writes the transfer down; the journal's path, or nullopt when it could not be written (then nothing
+// may be changed).
+std::optional<QString> write(const Transfer& transfer);
+std::optional<Transfer> read(const QString& journalPath);
+
+// Carries the transfer out from wherever it stands: each call's recording is placed, its record
+// appended, and, for a move, the source records removed. A call that cannot get through is put back
+// as it was. Steps already done are found done, so the same transfer can be carried out again.
+Outcome carryOut(const Transfer& transfer);
+
+// Carries out every transfer a cut-off program left behind and removes their journals. The number of
+// transfers found.
+int finishCut();
+
+} // namespace gui::transfers

@@ -1,0 +1,293 @@
+// Moves of a thousand calls that run out of room or are cut off by the end of the program: afterwards
+// every call is there exactly once, with its recording beside it. A store folder the desktop program
+// cannot read costs the recent-calls index nothing.
+#include <csignal>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+#include "CallsGridModel.h"
+#include "FakeCallsWindow.h"
+#include "ProgramFolder.h"
+#include "RecordFile.h"
+#include "SmallDisk.h"
+#include "TransferJournal.h"
+#include "WaveFileName.h"
+#include "mdlCallsList.h"
+
+using common::CallRecord;
+using namespace Qt::StringLiterals;
+namespace mdlCallsList = gui::mdlCallsList;
+
+namespace {
+
+constexpr int Calls = 1000;
+const QString From = u"\\Data\\Saved\\From\\"_s;
+const QString To = u"\\Data\\Saved\\To\\"_s;
+
+QString realFolder(const e2e::ProgramFolder& folder, const QString& key) {
+    return folder.path(QString(key).replace(u'\\', u'/').mid(1));
+}
+
+QString callerOf(int i) {
+    return u"Caller %1"_s.arg(i, 4, 10, QChar(u'0'));
+}
+
+// A recording of its own for each call, so a file that went to the wrong call shows.
+QByteArray recordingOf(const QString& caller) {
+    return "RIFF recording of " + caller.toUtf8();
+}
+
+// The calls, each with its recording, in the folder's record file (made with it).
+bool makeCalls(const e2e::ProgramFolder& folder, const QString& key, int count) {
+    if (!QDir().mkpath(realFolder(folder, key)))
+        return false;
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        CallRecord call;
+        call.CallType = u"2"_s;
+        call.CallerName = callerOf(i);
+        call.CallerNumber = u"5550100"_s;
+        call.CallDate = u"12/16/2026"_s;
+        call.CallTime = u"9:05:07 AM"_s;
+        call.Length = u"0:00:12"_s;
+        call.ReadMark = u"0"_s;
+        records += call.encode();
+        QFile wave(realFolder(folder, key) + common::WaveFileName(call));
+        if (!wave.open(QIODevice::WriteOnly) || wave.write(recordingOf(call.CallerName)) < 0)
+            return false;
+    }
+    QFile data(realFolder(folder, key) + u"Data"_s);
+    return data.open(QIODevice::WriteOnly) && data.write(records) == records.size();
+}
+
+// Every call of the thousand is in exactly one of the folders, its recording beside it and nowhere
+// else, and no copy or journal is left half made. Empty when so, else what is wrong.
+QString storeProblem(const e2e::ProgramFolder& folder) {
+    QHash<QString, QString> found; // caller -> folder key
+    for (const QString& key : {From, To}) {
+        QFile data(realFolder(folder, key) + u"Data"_s);
+        if (!data.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = data.readAll();
+        if (bytes.size() % CallRecord::RecordSize != 0)
+            return u"a torn record in "_s + key;
+        for (qsizetype at = 0; at < bytes.size(); at += CallRecord::RecordSize) {
+            const CallRecord call = CallRecord::decode(bytes.mid(at, CallRecord::RecordSize));
+            const QString caller = call.CallerName.trimmed();
+            if (found.contains(caller))
+                return caller + u" is there twice"_s;
+            found.insert(caller, key);
+            QFile wave(realFolder(folder, key) + common::WaveFileName(call));
+            if (!wave.open(QIODevice::ReadOnly) || wave.readAll() != recordingOf(caller))
+                return caller + u" has not its recording beside it in "_s + key;
+        }
+    }
+    if (found.size() != Calls)
+        return u"%1 calls of %2"_s.arg(found.size()).arg(Calls);
+    for (const QString& key : {From, To}) {
+        const QDir dir(realFolder(folder, key));
+        const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+        if (files.size() != 1 + found.keys(key).size())
+            return u"recordings without a call, or left halves, in "_s + key + u": "_s +
+                   files.filter(u".tmp"_s).join(u' ') + files.filter(u".part"_s).join(u' ');
+    }
+    if (!QDir(folder.path(u".transfers"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        return u"a journal is left"_s;
+    return {};
+}
+
+// The grid shows the folder's calls; every row of it.
+QList<int> showFolder(gui::CallsGridModel& grid, const QString& key) {
+    grid.setRows(gui::folderRows(key));
+    QList<int> rows;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        rows.append(r);
+    return rows;
+}
+
+// The child's part: moves every call of one folder to the other and says so after each one.
+int mover(const QString& from, const QString& to) {
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    const QList<int> rows = showFolder(grid, from);
+    FakeCallsWindow window;
+    window.onProgress = [](int value) {
+        if (value > 0) {
+            std::fputc('.', stdout);
+            std::fflush(stdout);
+        }
+    };
+    return mdlCallsList::CopyOrMoveSelected(grid, rows, from, to, false, window) ? 0 : 1;
+}
+
+// The desktop program's recent-calls view, filled once.
+int recentView() {
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    FakeCallsWindow window;
+    mdlCallsList::FillLastView(grid, window);
+    std::printf("%d\n", grid.rowCount());
+    return 0;
+}
+
+} // namespace
+
+class TransferFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void movesCutOffAtRandomMoments();
+    void diskRunsOut_data();
+    void diskRunsOut();
+    void recentViewLeavesTheIndexOfAFolderItCannotRead();
+
+private:
+    std::unique_ptr<e2e::ProgramFolder> m_folder;
+};
+
+void TransferFaultsTest::init() {
+    // A file system in memory: the thousand calls move quickly, flushes and all.
+    if (QFileInfo(u"/dev/shm"_s).isWritable())
+        qputenv("TMPDIR", "/dev/shm");
+    m_folder = std::make_unique<e2e::ProgramFolder>();
+    QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
+}
+
+void TransferFaultsTest::cleanup() {
+    m_folder.reset();
+}
+
+void TransferFaultsTest::movesCutOffAtRandomMoments() {
+    QVERIFY(makeCalls(*m_folder, From, Calls));
+    QVERIFY(QDir().mkpath(realFolder(*m_folder, To)));
+    QRandomGenerator random(27);
+    int cutInTheMiddle = 0;
+    for (int round = 0; round < 20; ++round) {
+        // Whichever folder holds more calls gives them to the other.
+        const bool forth = QFileInfo(realFolder(*m_folder, From) + u"Data"_s).size() >=
+                           QFileInfo(realFolder(*m_folder, To) + u"Data"_s).size();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--mover"_s, forth ? From : To, forth ? To : From});
+        QVERIFY(child.waitForStarted(30000));
+        // Cut off after some calls, at any moment of the next one: the moment is the test's
+        // randomness, not a wait for something.
+        const int after = int(random.bounded(2, 60));
+        int moved = 0;
+        QElapsedTimer pace;
+        while (moved < after && child.state() == QProcess::Running) {
+            if (child.waitForReadyRead(30000))
+                moved += int(child.readAll().size());
+            if (moved == 1 && !pace.isValid())
+                pace.start();
+        }
+        const qint64 perCallUs = pace.nsecsElapsed() / 1000 / std::max(1, moved - 1);
+        QThread::usleep(random.bounded(quint32(perCallUs * 3 / 2 + 1)));
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // The next start of the desktop program.
+        cutInTheMiddle += gui::transfers::finishCut();
+        const QString problem = storeProblem(*m_folder);
+        QVERIFY2(problem.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + problem));
+    }
+    QVERIFY2(cutInTheMiddle > 0, "no cut fell inside a move");
+}
+
+void TransferFaultsTest::diskRunsOut_data() {
+    QTest::addColumn<bool>("roomAtFirst");
+    QTest::addColumn<int>("notMoved");
+    // The room to write the source's records again goes or comes back before call 501. The last
+    // call needs none: its record goes by cutting the file.
+    QTest::newRow("room runs out") << true << Calls / 2 - 1;
+    QTest::newRow("room comes back") << false << Calls / 2;
+}
+
+void TransferFaultsTest::diskRunsOut() {
+    QFETCH(bool, roomAtFirst);
+    QFETCH(int, notMoved);
+    e2e::SmallDisk disk(m_folder->path(u"Data/Saved"_s), 8 << 20);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    QVERIFY(makeCalls(*m_folder, From, Calls));
+    QVERIFY(QDir().mkpath(realFolder(*m_folder, To)));
+    // Enough to append a record and keep a journal, not to write the source's records anew.
+    constexpr qint64 Short = 64 << 10;
+    constexpr qint64 Plenty = 1 << 20;
+    QVERIFY(disk.fillLeaving(roomAtFirst ? Plenty : Short));
+
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    const QList<int> rows = showFolder(grid, From);
+    FakeCallsWindow window;
+    bool changed = false;
+    window.onProgress = [&](int value) {
+        if (value == Calls / 2 + 1)
+            changed = roomAtFirst ? disk.fillLeaving(Short) : disk.unfill();
+    };
+    QVERIFY(!mdlCallsList::CopyOrMoveSelected(grid, rows, From, To, false, window));
+    QVERIFY(changed);
+    QCOMPARE(window.notMoved, QList<int>{notMoved});
+    QCOMPARE(grid.rowCount(), notMoved); // the rows of the calls that stayed
+    const QString problem = storeProblem(*m_folder);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(QFileInfo(realFolder(*m_folder, From) + u"Data"_s).size(),
+             qint64(notMoved) * CallRecord::RecordSize);
+}
+
+void TransferFaultsTest::recentViewLeavesTheIndexOfAFolderItCannotRead() {
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the view as a user who cannot read a folder");
+    QVERIFY(m_folder->copyIn(QStringLiteral(VELLUMOR_TEST_DATA "/store")));
+    const QByteArray index = "5:\\Data\\Log\\2026\\12\\16\\\r\n1:\\Data\\Saved\\\r\n"
+                             "1:\\Data\\Log\\2026\\12\\16\\\r\n0002:\\Data\\Log\\2026\\12\\15\\\r\n";
+    QFile last(m_folder->path(u"Data/Last"_s));
+    QVERIFY(last.open(QIODevice::WriteOnly) && last.write(index) == index.size());
+    last.close();
+    // The view's user may write the index (a rewrite would go through) but not read the 16th.
+    for (const QString& path : {m_folder->root(), m_folder->path(u"Data/Log"_s),
+                                m_folder->path(u"Data/Log/2026"_s), m_folder->path(u"Data/Log/2026/12"_s),
+                                m_folder->path(u"Data/Log/2026/12/15"_s), m_folder->path(u"Data/Saved"_s)})
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(m_folder->path(u"Data"_s), QFileDevice::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(m_folder->path(u"Data/Last"_s), QFileDevice::Permissions(0x6666)));
+    QVERIFY(QFile::setPermissions(m_folder->dayFolder(QDate(2026, 12, 16)), {}));
+
+    QProcess view;
+    view.start(u"setpriv"_s, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
+                              QCoreApplication::applicationFilePath(), u"--recent-view"_s});
+    QVERIFY2(view.waitForFinished(30000), qPrintable(view.errorString()));
+    QCOMPARE(view.exitCode(), 0);
+    QCOMPARE(view.readAllStandardOutput().trimmed(), QByteArray("2")); // Saved and the 15th
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    QCOMPARE(last.readAll(), index);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], "--recent-view") == 0) {
+        QCoreApplication app(argc, argv);
+        return recentView();
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--mover") == 0) {
+        QCoreApplication app(argc, argv);
+        return mover(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TransferFaultsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_TransferFaults.moc"
