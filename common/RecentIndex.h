@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -58,7 +59,12 @@ struct PruneReport {
 // Resolves every line to its record and drops the lines that do not resolve (a folder or record
 // that is gone, a line that is no entry), all under the index's lock, so an entry another program
 // lists meanwhile waits and is kept. The index is written again only when a line was dropped. The
-// entries that resolved, in the index's order.
-QList<Resolved> resolveAndPrune(PruneReport* report = nullptr);
+// entries that resolved, in the index's order. With maxLines, only the first maxLines lines are read;
+// the lines after them stay as they are.
+QList<Resolved> resolveAndPrune(PruneReport* report = nullptr, std::optional<int> maxLines = std::nullopt);
+
+// Removes line lineNumber (1 = first) only while it resolves to a record that meant accepts, so a line
+// that has come to name another call stays. Reads the index up to that line. False when nothing went.
+bool removeLineIf(int lineNumber, const std::function<bool(const Resolved&)>& meant);
 
 } // namespace common::RecentIndex

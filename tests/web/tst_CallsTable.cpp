@@ -62,9 +62,10 @@ private slots:
 private:
     // Requests the page until its rows are kept for the next request.
     bool waitUntilKept();
+    // A page of another server, whose delete tokens are its own: without its time and tokens.
     QString freshPage() {
         svc::frmHTTP fresh(*m_main);
-        return fresh.LastCalls();
+        return withoutTokens(withoutTime(fresh.LastCalls()));
     }
 
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -150,7 +151,7 @@ void tst_CallsTable::keptPageIsThePageBuiltAfresh() {
     const QString kept = m_web->LastCalls();
     QVERIFY(m_web->callsTable().isKept());
     QVERIFY(kept.contains(u">Aunt Ann<"_s));
-    QCOMPARE(withoutTime(kept), withoutTime(freshPage()));
+    QCOMPARE(withoutTokens(withoutTime(kept)), freshPage());
 }
 
 void tst_CallsTable::pageFollowsEveryChange_data() {
@@ -215,7 +216,7 @@ void tst_CallsTable::pageFollowsEveryChange() {
         QCOMPARE(readIndex(), QStringList());
         QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
     } else {
-        QCOMPARE(withoutTime(after), withoutTime(freshPage()));
+        QCOMPARE(withoutTokens(withoutTime(after)), freshPage());
     }
 }
 
