@@ -42,6 +42,7 @@ enum class Change {
     RecordFileRemoved,
     IndexRewrittenInPlace,
     CodePageChanged,
+    CapLowered,
 };
 
 } // namespace
@@ -169,6 +170,7 @@ void tst_CallsTable::pageFollowsEveryChange_data() {
     QTest::newRow("index rewritten in place, same length")
         << Change::IndexRewrittenInPlace << u">3 Calls<"_s << u">Zoë<"_s;
     QTest::newRow("code page changed") << Change::CodePageChanged << u">ZoÃ«<"_s << u">Zoë<"_s;
+    QTest::newRow("recent-calls cap lowered") << Change::CapLowered << u">2 Calls<"_s << u">Ann<"_s;
 }
 
 void tst_CallsTable::pageFollowsEveryChange() {
@@ -204,6 +206,9 @@ void tst_CallsTable::pageFollowsEveryChange() {
         break;
     case Change::CodePageChanged:
         qputenv("VELLUMOR_CODEPAGE", "CP1252");
+        break;
+    case Change::CapLowered:
+        QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"2"_s));
         break;
     }
 

@@ -635,6 +635,7 @@ void tst_WebServer::refusedRequestAddsLittleToTheJournal_data() {
     QTest::newRow("control bytes, written escaped") << "\x01"_ba;
     QTest::newRow("backslashes, written escaped") << "\\"_ba;
     QTest::newRow("accented letters") << "\xc3\xa9"_ba;
+    QTest::newRow("characters of three bytes") << "\xe2\x82\xac"_ba;
     QTest::newRow("characters of four bytes") << "\xf0\x9f\x93\x9e"_ba;
 }
 
@@ -753,9 +754,10 @@ void tst_WebServer::manyIdleConnectionsDoNotStarveANewClient() {
     QVERIFY(waitFor([&] { return m_web->heldSockets() == svc::frmHTTP::SocketCount; }, Deadline));
 
     // However many connections hold on sending nothing, a new client's page comes within the time-out
-    // and two seconds.
-    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(svc::frmHTTP::DefaultTimeOut) +
-                       std::chrono::seconds(2);
+    // and two seconds; indeed long before any of them times out, which would serve it too.
+    const std::chrono::milliseconds timeOut = std::chrono::minutes(1);
+    m_web->setTimeOut(timeOut);
+    const auto bound = timeOut / 2;
     QElapsedTimer waited;
     waited.start();
     const Response reply = exchange(m_port, "GET /calls HTTP/1.0\r\n\r\n", int(bound.count()));
