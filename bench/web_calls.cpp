@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
     RegistryRoutines(web).SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, u"1"_s);
     RegistryRoutines(web).SetRegistryValue(u"txtWWWPort"_s, QString::number(webPort));
     RegistryRoutines(u"Properties\\TabLineStat"_s).SetRegistryValue(u"cmbLineStat"_s, u"1"_s);
+    // The page shows as many calls as the recent-calls cap allows.
+    RegistryRoutines(u"Properties\\TabGeneral"_s)
+        .SetRegistryValue(u"txtlNumOfItemsInLast"_s, QString::number(IndexEntries));
 
     QProcess dunlivo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
