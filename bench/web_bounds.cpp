@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,6 +30,7 @@
 #include "FolderKey.h"
 #include "LastEntry.h"
 #include "RegistryRoutines.h"
+#include "ServerProcess.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,12 +38,6 @@ namespace {
 
 constexpr int Runs = 5;
 const QByteArray Credentials = "Authorization: Basic " + QByteArray("owner:bench").toBase64();
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct Fetched {
     int status = 0;
@@ -168,16 +162,6 @@ void figure(const char* what, double measured, const char* unit, const char* bou
     std::printf("%-44s %12s %9.2f %-2s %8s  %s\n", what, "", measured, unit, "", bound);
 }
 
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
-
 // Holds that many connections open that send nothing; closed when it goes.
 class IdleConnections {
 public:
@@ -231,7 +215,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot lay out the program folder in %s\n", qPrintable(root));
         return 1;
     }
-    const quint16 port = freePort();
+    const quint16 port = bench::freePort();
     const QString web = u"RemoteAccess\\TabInternetAccess"_s;
     RegistryRoutines(web).SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, u"1"_s);
     RegistryRoutines(web).SetRegistryValue(u"txtWWWPort"_s, QString::number(port));
@@ -249,7 +233,7 @@ int main(int argc, char** argv) {
     dunlivo.start(QStringLiteral(VELLUMOR_PROGRAM_DIR) + u"/Dunlivo"_s, {u"-gc"_s});
     if (!dunlivo.waitForStarted() || !waitServing(port)) {
         std::fprintf(stderr, "the line service does not serve on port %d\n", port);
-        stop(dunlivo);
+        bench::stop(dunlivo);
         return 1;
     }
     const qint64 pid = dunlivo.processId();
@@ -266,7 +250,7 @@ int main(int argc, char** argv) {
     heading("Calls page: an index of 30 lines, then of 1,000,000");
     const double smallIndex = medianMs(port, "/calls");
     if (!writeIndex(root, 1'000'000)) {
-        stop(dunlivo);
+        bench::stop(dunlivo);
         return 1;
     }
     before = statusKb(pid, "VmRSS");
@@ -299,6 +283,6 @@ int main(int argc, char** argv) {
     const qint64 large = QFileInfo(webJournal).size() - size;
     row("bytes added to the web journal", double(small), double(large), "B", "at most 2048 B");
 
-    stop(dunlivo);
+    bench::stop(dunlivo);
     return 0;
 }
