@@ -91,7 +91,6 @@ public:
     static QString GetTypeString(const QString& sType);
     // Removes index line `line` (1 = first) when it still names the call token was made for.
     bool DeleteCall(int line, QByteArrayView token);
-    const http::FormTokens& tokens() const { return m_tokens; }
 
     // The journal page body with the chosen file's text (only a listed journal file is read).
     QString Journal(const QString& sDayViewFile);
