@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,6 +21,7 @@
 #include "LastEntry.h"
 #include "LoadClient.h"
 #include "RegistryRoutines.h"
+#include "ServerProcess.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,12 +29,6 @@ namespace {
 
 constexpr int IndexEntries = 500;
 constexpr int Contacts = 50;
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The body of one GET, empty when none came.
 QByteArray fetchBody(quint16 port, const QByteArray& path) {
@@ -126,16 +120,6 @@ QByteArray nginxConfig(const QString& dir, quint16 port) {
                .toUtf8();
 }
 
-void stop(QProcess& process) {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -154,12 +138,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot lay out the calls in %s\n", qPrintable(root));
         return 1;
     }
-    const quint16 webPort = freePort();
-    const quint16 nginxPort = freePort();
+    const quint16 webPort = bench::freePort();
+    const quint16 nginxPort = bench::freePort();
     const QString web = u"RemoteAccess\\TabInternetAccess"_s;
     RegistryRoutines(web).SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, u"1"_s);
     RegistryRoutines(web).SetRegistryValue(u"txtWWWPort"_s, QString::number(webPort));
     RegistryRoutines(u"Properties\\TabLineStat"_s).SetRegistryValue(u"cmbLineStat"_s, u"1"_s);
+    // The page shows as many calls as the recent-calls cap allows.
+    RegistryRoutines(u"Properties\\TabGeneral"_s)
+        .SetRegistryValue(u"txtlNumOfItemsInLast"_s, QString::number(IndexEntries));
 
     QProcess dunlivo;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -171,7 +158,7 @@ int main(int argc, char** argv) {
     dunlivo.start(QStringLiteral(VELLUMOR_PROGRAM_DIR) + u"/Dunlivo"_s, {u"-gc"_s});
     if (!dunlivo.waitForStarted() || !waitServing(webPort, "/calls")) {
         std::fprintf(stderr, "the line service does not serve on port %d\n", webPort);
-        stop(dunlivo);
+        bench::stop(dunlivo);
         return 1;
     }
     const QByteArray page = fetchBody(webPort, "/calls");
@@ -179,7 +166,7 @@ int main(int argc, char** argv) {
     QProcess nginx;
     if (!writeFile(nginxDir + u"/html/calls.html"_s, page) ||
         !writeFile(nginxDir + u"/nginx.conf"_s, nginxConfig(nginxDir, nginxPort))) {
-        stop(dunlivo);
+        bench::stop(dunlivo);
         return 1;
     }
     nginx.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -187,8 +174,8 @@ int main(int argc, char** argv) {
                              nginxDir + u"/error.log"_s});
     if (!nginx.waitForStarted() || !waitServing(nginxPort, "/calls.html")) {
         std::fprintf(stderr, "nginx does not serve on port %d (is it installed?)\n", nginxPort);
-        stop(nginx);
-        stop(dunlivo);
+        bench::stop(nginx);
+        bench::stop(dunlivo);
         return 1;
     }
 
@@ -215,7 +202,7 @@ int main(int argc, char** argv) {
     for (const Ratio& ratio : ratios)
         std::printf("%8d %11.3fx %11.2fx\n", ratio.clients, ratio.perSecond, ratio.p99);
 
-    stop(nginx);
-    stop(dunlivo);
+    bench::stop(nginx);
+    bench::stop(dunlivo);
     return 0;
 }

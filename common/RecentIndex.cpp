@@ -73,6 +73,25 @@ std::optional<QByteArray> headLines(const LockedFile& file, int count) {
     }
 }
 
+// editLines over the first maxLines lines only (all of them without maxLines); the bytes after them
+// are written back unread.
+template <typename Edit> bool editHead(std::optional<int> maxLines, Edit edit) {
+    if (!maxLines)
+        return editLines(edit);
+    LockedFile file;
+    if (!file.open(indexPath(), LockedFile::Mode::Create))
+        return false;
+    const std::optional<QByteArray> head = *maxLines > 0 ? headLines(file, *maxLines) : QByteArray();
+    if (!head)
+        return false;
+    QStringList lines = splitIndexLines(*head);
+    if (!edit(lines))
+        return false;
+    const qint64 size = file.size();
+    const std::optional<QByteArray> rest = file.readAt(head->size(), size - head->size());
+    return size >= 0 && rest && file.replaceContents(QByteArray(joinIndexLines(lines) + *rest));
+}
+
 bool sameEntry(const std::optional<LastEntry>& line, const LastEntry& entry) {
     return line && line->record == entry.record && sameFolderKey(line->folderKey, entry.folderKey);
 }
@@ -178,11 +197,11 @@ bool followFileRemoved(QStringView folderKey, const std::function<bool()>& remov
     });
 }
 
-QList<Resolved> resolveAndPrune(PruneReport* report) {
+QList<Resolved> resolveAndPrune(PruneReport* report, std::optional<int> maxLines) {
     QList<Resolved> resolved;
     qsizetype linesRead = 0;
     bool dropped = false;
-    const bool written = editLines([&](QStringList& lines) {
+    const bool written = editHead(maxLines, [&](QStringList& lines) {
         linesRead = lines.size();
         QHash<QString, RecordFile::RecordsRead> folders; // each record file read once
         QStringList kept;
@@ -228,6 +247,29 @@ QList<Resolved> resolveAndPrune(PruneReport* report) {
     if (report)
         *report = {linesRead, !dropped || written};
     return resolved;
+}
+
+bool removeLineIf(int lineNumber, const std::function<bool(const Resolved&)>& meant) {
+    if (lineNumber < 1)
+        return false;
+    return editHead(lineNumber, [&](QStringList& lines) {
+        if (lines.size() < lineNumber)
+            return false;
+        const std::optional<LastEntry> entry = LastEntry::parse(lines.at(lineNumber - 1));
+        if (!entry || entry->record < 1)
+            return false;
+        const RecordFile::RecordsRead read = RecordFile::readAllUnlocked(entry->folderKey);
+        const std::optional<QByteArray>& records = read.bytes;
+        if (!records || recordOffset(entry->record + 1) > records->size())
+            return false;
+        StoredRecord stored;
+        stored.bytes = records->mid(recordOffset(entry->record), CallRecord::RecordSize);
+        stored.record = CallRecord::decode(stored.bytes);
+        if (!meant({*entry, std::move(stored), lineNumber - 1}))
+            return false;
+        lines.removeAt(lineNumber - 1);
+        return true;
+    });
 }
 
 } // namespace common::RecentIndex

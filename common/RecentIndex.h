@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -61,7 +62,12 @@ struct PruneReport {
 // record that is not there, a line that is no entry), all under the index's lock, so an entry
 // another program lists meanwhile waits and is kept. A line whose record file cannot be read now
 // (no permission, a read error) or whose record is no valid call stays. The index is written again
-// only when a line was dropped. The entries that resolved, in the index's order.
-QList<Resolved> resolveAndPrune(PruneReport* report = nullptr);
+// only when a line was dropped. The entries that resolved, in the index's order. With maxLines, only
+// the first maxLines lines are read; the lines after them stay as they are.
+QList<Resolved> resolveAndPrune(PruneReport* report = nullptr, std::optional<int> maxLines = std::nullopt);
+
+// Removes line lineNumber (1 = first) only while it resolves to a record that meant accepts, so a line
+// that has come to name another call stays. Reads the index up to that line. False when nothing went.
+bool removeLineIf(int lineNumber, const std::function<bool(const Resolved&)>& meant);
 
 } // namespace common::RecentIndex

@@ -152,7 +152,11 @@ void frmLine::tmrRecFreqCounter_Timer() {
 }
 
 void frmLine::Tapi1_MonitorDigit(const QString& digit) {
-    journal(u"Tapi_MonitorDigit("_s + QString::number(m_lineIndex) + u"):"_s + digit, 0, QString());
+    // Until remote access is granted a digit may be one of the access code: the journal keeps only
+    // that a digit came.
+    journal(u"Tapi_MonitorDigit("_s + QString::number(m_lineIndex) + u"):"_s +
+                (bRemoteAccess ? digit : u"*"_s),
+            0, QString());
     report(ChannelProtocol::Tapi_MonitorDigit, {digit});
 
     if (bRemoteAccess) {

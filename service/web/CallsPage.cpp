@@ -4,8 +4,10 @@
 #include <QHash>
 
 #include "CallRecord.h"
+#include "Calls.h"
 #include "ContactBook.h"
 #include "ContactsReader.h"
+#include "OptionValue.h"
 #include "RecentIndex.h"
 #include "RegionalFormat.h"
 #include "WaveFileName.h"
@@ -34,11 +36,12 @@ void appendCell(QByteArray& html, const char* colour, const QString& content, bo
     html += "</font></td>";
 }
 
-// The table's rows for the index as it stands, pruning the lines whose record is gone.
-CallsTable::Rows callRows() {
+// The table's rows for the index's first maxLines lines as they stand, pruning the lines whose record
+// is gone.
+CallsTable::Rows callRows(int maxLines, const http::FormTokens& tokens) {
     // Reads the index and its records and drops the lines whose record is gone, under the index's lock.
     common::RecentIndex::PruneReport index;
-    const QList<common::RecentIndex::Resolved> rows = common::RecentIndex::resolveAndPrune(&index);
+    const QList<common::RecentIndex::Resolved> rows = common::RecentIndex::resolveAndPrune(&index, maxLines);
     CallsTable::Rows table;
     table.linesRead = index.linesRead;
     table.pruned = rows.size() != index.linesRead;
@@ -76,9 +79,10 @@ CallsTable::Rows callRows() {
         appendCell(
             html, colour,
             mdlHttp::HtmlEscape(mdlContacts::GetContactName(book, call.CallerName, call.CallerNumber)));
+        const QByteArray token = tokens.callToken(folderKey, rows.at(k).entry.record, call);
         appendCell(html, colour,
-                   u"<a href=\"/del?call="_s + QString::number(line) +
-                       u"\"><font color=\"#FF0000\">Delete</font></a>"_s);
+                   u"<a href=\"/del?call="_s + QString::number(line) + u"&amp;token="_s +
+                       QString::fromLatin1(token) + u"\"><font color=\"#FF0000\">Delete</font></a>"_s);
         html += "</tr>\r\n";
     }
     return table;
@@ -94,6 +98,18 @@ QString frmHTTP::GetTypeString(const QString& sType) {
     return ok && code >= 0 && code < texts.size() ? texts.at(code) : QString();
 }
 
+int frmHTTP::LastCallsCap() {
+    m_reg.Subkey = u"Properties\\TabGeneral"_s;
+    return mdlCalls::lastIndexCap(option::toInt32(m_reg.GetRegistryValue(u"txtlNumOfItemsInLast"_s)).value);
+}
+
+bool frmHTTP::DeleteCall(int line, QByteArrayView token) {
+    return common::RecentIndex::removeLineIf(line, [&](const common::RecentIndex::Resolved& meant) {
+        return http::FormTokens::same(
+            token, m_tokens.callToken(meant.entry.folderKey, meant.entry.record, meant.stored.record));
+    });
+}
+
 QString frmHTTP::LastCalls() {
     QByteArrayList page;
     AppendLastCalls(page);
@@ -101,7 +117,9 @@ QString frmHTTP::LastCalls() {
 }
 
 void frmHTTP::AppendLastCalls(QByteArrayList& page) {
-    const CallsTable::Rows& rows = m_callsTable.rows(callRows);
+    const int maxLines = LastCallsCap();
+    const CallsTable::Rows& rows =
+        m_callsTable.rows(maxLines, [this, maxLines] { return callRows(maxLines, m_tokens); });
     const QDateTime now = QDateTime::currentDateTime();
     QByteArray html =
         "<center>\r\n"

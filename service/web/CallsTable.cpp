@@ -56,9 +56,10 @@ bool unchanged(const QList<FileStamp>& stamps, const QStringList& names) {
 
 } // namespace
 
-const CallsTable::Rows& CallsTable::rows(const Build& build) {
+const CallsTable::Rows& CallsTable::rows(int maxLines, const Build& build) {
     const QByteArray codePage = common::codePageName();
-    if (m_kept && codePage == m_codePage && unchanged(m_stamps, sourceNames(m_rows.folderKeys)))
+    if (m_kept && codePage == m_codePage && maxLines == m_maxLines &&
+        unchanged(m_stamps, sourceNames(m_rows.folderKeys)))
         return m_rows;
 
     // The files are stamped around the build (the record files the last rows came from: a store seldom
@@ -74,6 +75,7 @@ const CallsTable::Rows& CallsTable::rows(const Build& build) {
         m_kept = true;
         m_stamps = *before;
         m_codePage = codePage;
+        m_maxLines = maxLines;
     }
     return m_rows;
 }

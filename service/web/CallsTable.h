@@ -11,8 +11,9 @@
 namespace svc {
 
 // The calls page's table rows, kept between requests. Building them reads and decodes the recent-calls
-// index, every record file it names and the contact book; while none of those files changed (a stat
-// of each tells) the rows last built are sent again.
+// index (its first lines, as many as the recent-calls cap allows), every record file it names and the
+// contact book; while none of those files changed (a stat of each tells) and the cap is the same, the
+// rows last built are sent again.
 class CallsTable final {
 public:
     struct Rows {
@@ -27,18 +28,21 @@ public:
     };
     using Build = std::function<Rows()>;
 
-    // The rows for the store as it is now: the ones kept when their files are as they were, else what
-    // build gives (which reads the store as it stands and prunes the index).
-    const Rows& rows(const Build& build);
+    // The rows for the store as it is now, from the index's first maxLines lines: the ones kept when
+    // their files are as they were, else what build gives (which reads the store as it stands and
+    // prunes the index).
+    const Rows& rows(int maxLines, const Build& build);
     // The rows last given are kept for the next request.
     bool isKept() const { return m_kept; }
 
 private:
     Rows m_rows;
     bool m_kept = false;
-    // What the kept rows were built from: the files (paths as mapped then) and the text code page.
+    // What the kept rows were built from: the files (paths as mapped then), the text code page and the
+    // lines read.
     QList<FileStamp> m_stamps;
     QByteArray m_codePage;
+    int m_maxLines = 0;
 };
 
 } // namespace svc

@@ -45,6 +45,10 @@ QByteArray Reply::head(qint64 contentLength) const {
     head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     head += "Connection: close\r\n";
     head += "X-Content-Type-Options: nosniff\r\n";
+    // The owner's calls and settings: kept by no cache, shown in no other site's frame.
+    head += "Cache-Control: no-store\r\n";
+    head += "X-Frame-Options: DENY\r\n";
+    head += "Content-Security-Policy: frame-ancestors 'none'\r\n";
     for (const QByteArray& line : extraHeaders)
         head += line + "\r\n";
     return head + "\r\n";

@@ -1,5 +1,7 @@
 #include "HttpRequest.h"
 
+#include <algorithm>
+
 namespace svc::http {
 namespace {
 
@@ -135,9 +137,10 @@ QString withoutCredentials(const QString& text) {
         end = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).sliced(lineStart, end - lineStart);
         lineStart = end;
-        // A header name holds no blank, so the request line never counts as one.
+        // A header name holds no blank, so the request line never counts as one; blanks around a name
+        // do not make it another.
         const qsizetype colon = line.indexOf(u':');
-        const QStringView name = colon < 0 ? QStringView() : line.first(colon);
+        const QStringView name = colon < 0 ? QStringView() : line.first(colon).trimmed();
         if (!name.endsWith(u"authorization", Qt::CaseInsensitive) || name.contains(u' ') ||
             name.contains(u'\t')) {
             result += line;
@@ -157,25 +160,45 @@ QString withoutCredentials(const QString& text) {
     return result;
 }
 
-QString oneLine(const QString& text) {
+QString oneLine(const QString& text, qsizetype maxBytes) {
     QString result;
-    result.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
+    result.reserve(maxBytes < 0 ? text.size() + text.size() / 8 : std::min(text.size(), maxBytes));
+    qsizetype bytes = 0;
+    // Counts a piece of that many UTF-8 bytes in, when it still fits.
+    const auto fits = [&](qsizetype size) {
+        if (maxBytes >= 0 && bytes + size > maxBytes)
+            return false;
+        bytes += size;
+        return true;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        if (u == u'\\')
-            result += u"\\\\";
-        else if (u == u'\r')
-            result += u"\\r";
-        else if (u == u'\n')
-            result += u"\\n";
-        else if (u == u'\t')
-            result += u"\\t";
-        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            result += u"\\x" + QString::number(u, 16).rightJustified(2, u'0');
-        else if (u == 0x2028 || u == 0x2029) // line and paragraph separators break lines in some viewers
-            result += u"\\u" + QString::number(u, 16);
-        else
+        const char16_t* escape = u == u'\\'   ? u"\\\\"
+                                 : u == u'\r' ? u"\\r"
+                                 : u == u'\n' ? u"\\n"
+                                 : u == u'\t' ? u"\\t"
+                                              : nullptr;
+        bool kept = false;
+        if (escape) {
+            if ((kept = fits(2)))
+                result += QStringView(escape);
+        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
+            if ((kept = fits(4)))
+                result += u"\\x" + QString::number(u, 16).rightJustified(2, u'0');
+        } else if (u == 0x2028 || u == 0x2029) { // line and paragraph separators break lines in some viewers
+            if ((kept = fits(6)))
+                result += u"\\u" + QString::number(u, 16);
+        } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if ((kept = fits(4))) {
+                result += c;
+                result += text.at(++i);
+            }
+        } else if ((kept = fits(u < 0x80 ? 1 : u < 0x800 ? 2 : 3))) {
             result += c;
+        }
+        if (!kept)
+            return result + u" [cut]";
     }
     return result;
 }

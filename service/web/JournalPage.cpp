@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 namespace svc {
 namespace {
 
+// The notice's line of the English language file.
+constexpr int JournalCutNotice = 998;
+
 QString journalFolder() {
     return common::programPath(u"\\Journal"_s);
 }
@@ -65,16 +68,33 @@ QString frmHTTP::MakeLogList(const QStringList& files, const QString& sCurLogFil
     return html + u"</select>\r\n"_s;
 }
 
-QString frmHTTP::GetLogFile(const QString& sFileName) {
+QString frmHTTP::GetLogFile(const QString& sFileName, bool* cut) {
+    if (cut)
+        *cut = false;
     QFile file(QDir(journalFolder()).filePath(sFileName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // A journal grows all day: only its end is read, from the first line that starts in it.
+    const qint64 size = file.size();
+    const qint64 start = std::max<qint64>(0, size - JournalTailBytes);
+    if (start > 0 && !file.seek(start - 1))
+        return {};
+    QByteArray bytes = file.read(size - start + (start > 0 ? 1 : 0));
+    if (start > 0) {
+        const qsizetype lineEnd = bytes.indexOf('\n');
+        bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
+        if (cut)
+            *cut = true;
+    }
     QString text;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        end = end < 0 ? bytes.size() : end;
+        QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
+        while (line.endsWith('\r'))
             line.chop(1);
-        text += common::fromAnsi(line) + u"\r\n"_s;
+        text += common::fromAnsi(line.toByteArray()) + u"\r\n"_s;
+        from = end + 1;
     }
     return text;
 }
@@ -82,13 +102,14 @@ QString frmHTTP::GetLogFile(const QString& sFileName) {
 QString frmHTTP::Journal(const QString& sDayViewFile) {
     const QStringList files = LogFiles(u"All"_s);
     QString text;
+    bool cut = false;
     // Only a file of the list is ever opened: any other name (a path, "..", a wildcard) shows nothing.
     if (!sDayViewFile.isEmpty()) {
         const auto chosen = std::find_if(files.begin(), files.end(), [&](const QString& name) {
             return name.compare(sDayViewFile, Qt::CaseInsensitive) == 0;
         });
         if (chosen != files.end())
-            text = GetLogFile(*chosen);
+            text = GetLogFile(*chosen, &cut);
     }
     const QDateTime now = QDateTime::currentDateTime();
     return Links() +
@@ -109,9 +130,9 @@ QString frmHTTP::Journal(const QString& sDayViewFile) {
            MakeLogList(files, sDayViewFile) +
            u"<input type=\"submit\" value=\"View\">\r\n"
            u"</form></td></tr>\r\n"
-           u"<tr style=\"font-size: 10pt\"><td valign=\"top\" width=\"69%\">"
-           u"<textarea rows=\"27\" cols=\"72\">"_s +
-           mdlHttp::HtmlEscape(text) +
+           u"<tr style=\"font-size: 10pt\"><td valign=\"top\" width=\"69%\">"_s +
+           (cut ? Notice(JournalCutNotice, QString::number(JournalTailBytes / 1024)) : QString()) +
+           u"<textarea rows=\"27\" cols=\"72\">"_s + mdlHttp::HtmlEscape(text) +
            u"</textarea></td></tr>\r\n"
            u"</table>\r\n"
            u"<p align=\"center\">&nbsp;</p>\r\n"

@@ -96,7 +96,9 @@ QString frmHTTP::OptionsPage() {
                list(u"GetMessages"_s, {u"Yes"_s, u"No"_s}, messages ? u"Yes"_s : u"No"_s, u" size=\"1\""_s)) +
            spacerRow() +
            row(u"&nbsp;"_s,
-               u"<input type=\"submit\" value=\"Update\" style=\"FLOAT: right; font-family: Arial\">"_s) +
+               u"<input type=\"hidden\" name=\"token\" value=\""_s +
+                   QString::fromLatin1(m_tokens.optionsToken()) +
+                   u"\"><input type=\"submit\" value=\"Update\" style=\"FLOAT: right; font-family: Arial\">"_s) +
            u"</table>\r\n</center>\r\n</form>\r\n</center>\r\n"_s;
 }
 

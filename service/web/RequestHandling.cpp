@@ -1,6 +1,5 @@
 #include "frmHTTP.h"
 
-#include "Calls.h"
 #include "CodePage.h"
 #include "frmMain.h"
 #include "mdlHttp.h"
@@ -11,19 +10,31 @@ using namespace Qt::StringLiterals;
 namespace svc {
 namespace {
 
-// Compares a secret in a time that depends on the expected length only.
-bool sameSecret(QByteArrayView given, QByteArrayView expected) {
-    unsigned char difference = given.size() != expected.size() ? 1 : 0;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        difference |= (i < given.size() ? given[i] : 0) ^ expected[i];
-    return difference == 0;
+// The notices' lines of the English language file.
+constexpr int DeleteRefusedNotice = 996;
+constexpr int OptionsRefusedNotice = 997;
+
+// The value of a field of a query or form ("call=2&token=..."), the first one of that name; empty when
+// it has none.
+QStringView field(QStringView fields, QStringView name) {
+    for (const QStringView part : fields.tokenize(u'&')) {
+        if (part.size() > name.size() && part.startsWith(name) && part.at(name.size()) == u'=')
+            return part.sliced(name.size() + 1);
+    }
+    return {};
+}
+
+// The form of a posted body: its last line, as the options form reads it.
+QStringView formOf(QStringView body) {
+    const qsizetype lineEnd = body.lastIndexOf(u"\r\n");
+    return lineEnd < 0 ? body : body.sliced(lineEnd + 2);
 }
 
 } // namespace
 
 std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& request) {
     Text2 = http::withoutCredentials(common::fromAnsi(request.text));
-    mdlLog::WriteWWW(http::oneLine(Text2));
+    mdlLog::WriteWWW(http::oneLine(Text2, JournalRequestBytes));
     if (request.method != "GET" && request.method != "POST")
         return std::nullopt;
 
@@ -41,31 +52,38 @@ std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& reque
     if (path.isEmpty() || path.endsWith(u'/'))
         path = u"calls"_s;
 
-    const auto callsPage = [this](bool footer) {
-        QByteArrayList page{(TopPage() + Links() + u"\r\n"_s).toUtf8()};
+    const auto callsPage = [this](bool footer, const QString& notice) {
+        QByteArrayList page{(TopPage() + Links() + u"\r\n"_s + notice).toUtf8()};
         AppendLastCalls(page);
         if (footer)
             page += BottomPage().toUtf8();
         return http::utf8Page(std::move(page));
     };
     if (path == u"calls")
-        return callsPage(true);
+        return callsPage(true, QString());
     if (const qsizetype at = path.indexOf(u"journal?dt="_s); at >= 0)
         return http::page(TopPage() + Journal(mdlHttp::PercentDecode(path.sliced(at + 11), true)));
-    if (const qsizetype at = path.indexOf(u"del?call="_s); at >= 0) {
+    if (path == u"del" || path.startsWith(u"del?"_s)) {
+        // Only a link of a calls page deletes, and only the call it was made for.
+        const QStringView query = QStringView(path).sliced(std::min<qsizetype>(4, path.size()));
         bool ok = false;
-        const int line = path.sliced(at + 9).toInt(&ok);
-        if (ok)
-            mdlCalls::DeleteFromLast(line);
-        else
+        const int line = field(query, u"call").toInt(&ok);
+        if (!ok)
             JournalPair(u"errDataArrival:"_s, u"Type mismatch"_s, 13);
-        return callsPage(false);
+        const bool deleted = ok && DeleteCall(line, field(query, u"token").toLatin1());
+        return callsPage(false, deleted ? QString() : Notice(DeleteRefusedNotice));
     }
     if (path == u"options") {
         const QString body = common::fromAnsi(request.body);
-        if (body.contains(u"RunAnsweringMachine="_s))
-            SetOptions(body);
-        return http::page(TopPage() + Links() + OptionsPage());
+        QString notice;
+        if (body.contains(u"RunAnsweringMachine="_s)) {
+            // Only the form of an options page of this server's run changes them.
+            if (http::FormTokens::same(field(formOf(body), u"token").toLatin1(), m_tokens.optionsToken()))
+                SetOptions(body);
+            else
+                notice = Notice(OptionsRefusedNotice);
+        }
+        return http::page(TopPage() + Links() + notice + OptionsPage());
     }
     if (path == u"journal")
         return http::page(TopPage() + Journal(QString()));
@@ -82,12 +100,25 @@ std::optional<http::Reply> frmHTTP::HandleRequest(const http::HttpRequest& reque
 bool frmHTTP::Authorized(const http::HttpRequest& request) const {
     const QByteArray expected =
         "Basic " + common::toAnsi(Base64Encode(m_main.RCWWWUserName + u':' + m_main.RCWWWPass));
-    bool granted = false;
+    // One credential a request: a request that carries several would try several passwords at once.
+    // A name with blanks around it counts as one, but is no credential.
+    const QByteArray* credential = nullptr;
+    int lines = 0;
     for (const auto& [name, value] : request.headers) {
-        if (name.compare("Authorization", Qt::CaseInsensitive) == 0 && sameSecret(value, expected))
-            granted = true;
+        if (name.trimmed().compare("Authorization", Qt::CaseInsensitive) != 0)
+            continue;
+        ++lines;
+        if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+            credential = &value;
     }
-    return granted;
+    return lines == 1 && credential && http::FormTokens::same(*credential, expected);
+}
+
+QString frmHTTP::Notice(int n, const QString& value) const {
+    const QString text = QString(m_notices.value(n - 996)).replace(u"<%S>"_s, value);
+    return text.isEmpty() ? QString()
+                          : u"<p align=\"center\"><font face=\"Arial\" size=\"2\" color=\"#FF0000\">"_s +
+                                mdlHttp::HtmlEscape(text) + u"</font></p>\r\n"_s;
 }
 
 http::Reply frmHTTP::AccessDenied() {

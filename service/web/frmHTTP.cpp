@@ -9,7 +9,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "LanguageFile.h"
 #include "frmMain.h"
+#include "mdlGlobal.h"
 #include "mdlLog.h"
 
 using namespace Qt::StringLiterals;
@@ -50,6 +52,8 @@ qint64 handOver(QTcpSocket& socket, const QByteArrayList& parts) {
 frmHTTP::frmHTTP(frmMain& main, QObject* parent) : QObject(parent), m_main(main) {
     m_reg.hkey = RegistryRoutines::HKEY_LOCAL_MACHINE;
     m_reg.KeyRoot = RegistryRoutines::ProductKey();
+    // The pages are English, their notices too.
+    m_notices = common::readLanguageFile(mdlGlobal::sAppPath + u"\\Trans\\English.txt"_s, 999).lines.mid(995);
     connect(&m_timeOuts, &QTimer::timeout, this, &frmHTTP::CheckTimeOuts);
     setTimeOut(DefaultTimeOut);
 }
@@ -102,17 +106,23 @@ int frmHTTP::heldSockets() const {
 }
 
 void frmHTTP::listener_ConnectionRequest() {
-    // A connection that finds every socket held waits in the listener's queue until one is free.
     while (m_listener && m_listener->hasPendingConnections()) {
         const auto free =
             std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.socket; });
-        if (free == m_slots.end())
+        // Connections that send nothing must not keep a client that does waiting: when every socket is
+        // held, the one held longest without a request gives way. With every socket replying, the
+        // connection waits in the listener's queue until one is free.
+        Slot* slot = free != m_slots.end() ? &*free : GivingWay();
+        if (!slot)
             return;
-        const int index = int(free - m_slots.begin());
+        const int index = int(slot - m_slots.data());
+        if (slot->socket)
+            ReleaseSocket(index, true);
         QTcpSocket* socket = m_listener->nextPendingConnection();
-        *free = Slot();
-        free->socket = socket;
-        free->idle.start();
+        *slot = Slot();
+        slot->socket = socket;
+        slot->idle.start();
+        slot->accepted = ++m_accepted;
         connect(socket, &QTcpSocket::readyRead, this, [this, index] { sender_DataArrival(index); });
         connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sender_SendComplete(index); });
         connect(socket, &QTcpSocket::errorOccurred, this,
@@ -228,6 +238,13 @@ void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {
 }
 
 void frmHTTP::CloseSocket(int index, bool abort) {
+    if (!m_slots[index].socket)
+        return;
+    ReleaseSocket(index, abort);
+    listener_ConnectionRequest();
+}
+
+void frmHTTP::ReleaseSocket(int index, bool abort) {
     Slot& slot = m_slots[index];
     QTcpSocket* socket = std::exchange(slot.socket, nullptr);
     if (!socket)
@@ -239,7 +256,15 @@ void frmHTTP::CloseSocket(int index, bool abort) {
         socket->disconnectFromHost(); // everything was handed over: the close follows it out
     socket->deleteLater();
     slot = Slot();
-    listener_ConnectionRequest();
+}
+
+frmHTTP::Slot* frmHTTP::GivingWay() {
+    Slot* oldest = nullptr;
+    for (Slot& slot : m_slots) {
+        if (slot.socket && !slot.replying && (!oldest || slot.accepted < oldest->accepted))
+            oldest = &slot;
+    }
+    return oldest;
 }
 
 void frmHTTP::CheckTimeOuts() {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "CallsTable.h"
+#include "FormTokens.h"
 #include "HostParts.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
@@ -40,6 +41,10 @@ public:
     // What a reply hands to its socket at a time of a file, so that a file is never held whole.
     static constexpr qint64 PieceSize = 64 * 1024;
     static constexpr std::chrono::milliseconds DefaultTimeOut{20000};
+    // What the web journal keeps of one request's text, escaped; the rest is marked as cut.
+    static constexpr qsizetype JournalRequestBytes = 1024;
+    // What the journal page shows of a journal at most: its end, from a line's start.
+    static constexpr qint64 JournalTailBytes = 1024 * 1024;
 
     // main: the line service's main form, whose web options the server reads; it outlives this form.
     explicit frmHTTP(frmMain& main, QObject* parent = nullptr);
@@ -76,13 +81,16 @@ public:
     QString OptionsPage();
     void SetOptions(const QString& sRequest);
 
-    // The recent-calls page body; building it drops index lines whose record is gone.
+    // The recent-calls page body, of as many index lines as the recent-calls cap allows; building it
+    // drops index lines whose record is gone.
     QString LastCalls();
     // The same in UTF-8, appended to a page's parts; the rows, the bulk of it, as they are kept.
     void AppendLastCalls(QByteArrayList& page);
     // The calls table's rows, kept between requests while the files they come from stay as they were.
     const CallsTable& callsTable() const { return m_callsTable; }
     static QString GetTypeString(const QString& sType);
+    // Removes index line `line` (1 = first) when it still names the call token was made for.
+    bool DeleteCall(int line, QByteArrayView token);
 
     // The journal page body with the chosen file's text (only a listed journal file is read).
     QString Journal(const QString& sDayViewFile);
@@ -94,7 +102,8 @@ public:
     // The date a journal file's name begins with (its text up to "_", as the journal writer names
     // files); invalid when it reads as none.
     static QDate LogFileDate(const QString& name);
-    static QString GetLogFile(const QString& sFileName);
+    // The file's text, its last JournalTailBytes at most; cut tells whether that left out its start.
+    static QString GetLogFile(const QString& sFileName, bool* cut = nullptr);
 
 private:
     struct Slot {
@@ -107,6 +116,8 @@ private:
         qint64 fileLeft = 0;
         // Since the connection came, or since its reply last made progress.
         QElapsedTimer idle;
+        // The order connections came in.
+        quint64 accepted = 0;
     };
 
     void listener_ConnectionRequest();
@@ -117,9 +128,18 @@ private:
     void SendNextPiece(int index);
     // Frees the socket; abort drops what the system has not sent yet.
     void CloseSocket(int index, bool abort);
+    // The same without handing the freed socket to a waiting connection.
+    void ReleaseSocket(int index, bool abort);
+    // The socket a new connection takes when none is free: the one held longest without a request.
+    Slot* GivingWay();
     void CheckTimeOuts();
 
     bool Authorized(const http::HttpRequest& request) const;
+    // The recent-calls cap, read anew.
+    int LastCallsCap();
+    // A notice the pages show above their content: line n of the English language file, with value in
+    // place of its "<%S>".
+    QString Notice(int n, const QString& value = QString()) const;
     // "<label><description> (<number>)" to the web journal, and the same text to the system journal.
     static void JournalPair(const QString& label, const QString& description, qint32 number);
 
@@ -129,7 +149,11 @@ private:
     std::array<Slot, SocketCount> m_slots;
     QTimer m_timeOuts;
     std::chrono::milliseconds m_timeOut = DefaultTimeOut;
+    quint64 m_accepted = 0;
     CallsTable m_callsTable;
+    http::FormTokens m_tokens;
+    // Lines 996 to 999 of the English language file.
+    QStringList m_notices;
 };
 
 // Plugs the web access server into the line service's parts as the form its main form loads.

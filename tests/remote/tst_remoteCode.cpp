@@ -1,6 +1,9 @@
 // The access code of remote access by telephone, end to end through the real line service on the
 // simulated line: wrong codes, the wait for a right one, and the code's stored form.
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "RegistryRoutines.h"
@@ -24,6 +27,7 @@ private slots:
     void wrongCodes_data();
     void wrongCodes();
     void codeWaitBelongsToItsCall();
+    void accessCodeIsNotJournalled();
     void codeThatDoesNotUnprotect_data();
     void codeThatDoesNotUnprotect();
 };
@@ -92,6 +96,40 @@ void tst_remoteCode::codeWaitBelongsToItsCall() {
     QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, 30000).isEmpty(), qPrintable(line.heard()));
     const qint64 waited = line.caller.lastMs() - spoken;
     QVERIFY2(waited >= 14500 && waited < 25000, qPrintable(QString::number(waited)));
+}
+
+void tst_remoteCode::accessCodeIsNotJournalled() {
+    RemoteLine line;
+    line.prepare({{u"Carol"_s}}, u"2038"_s);
+    line.startAndCallIn();
+    if (QTest::currentTestFailed())
+        return;
+    // A wrong code, then the right one in two parts; then the menu's hang-up digit.
+    line.key(u"2039#"_s);
+    QCOMPARE(line.nextSay(), WrongCodeText);
+    line.key(u"20"_s);
+    line.key(u"38#"_s);
+    // Digits are heard again once the welcome has been said.
+    QVERIFY2(!line.caller.waitFor(u"SAY Call from"_s, Deadline).isEmpty(), qPrintable(line.heard()));
+    line.menuKey(u"9"_s);
+    QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.heard()));
+    QVERIFY(line.dunlivo.stop());
+
+    // Every journal file of the folder: the digits before access only as their number, the menu's as
+    // they are.
+    QString journals;
+    for (QDirIterator files(line.folder.path(u"Journal"_s), QDir::Files); files.hasNext();) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        journals += QString::fromUtf8(file.readAll());
+    }
+    static const QRegularExpression digit(u"Tapi_MonitorDigit\\(\\d+\\):(.)"_s);
+    QStringList digits;
+    for (const QRegularExpressionMatch& match : digit.globalMatch(journals))
+        digits << match.captured(1);
+    QCOMPARE(digits, QStringList({u"*"_s, u"*"_s, u"*"_s, u"*"_s, u"*"_s, u"*"_s, u"*"_s, u"*"_s, u"*"_s,
+                                  u"*"_s, u"9"_s}));
+    QVERIFY(!journals.contains(u"2038"_s));
 }
 
 void tst_remoteCode::codeThatDoesNotUnprotect_data() {

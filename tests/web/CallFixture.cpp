@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "Calls.h"
 #include "FolderKey.h"
+#include "LanguageFile.h"
 #include "LastEntry.h"
 #include "WaveFileName.h"
 
@@ -53,6 +54,30 @@ QStringList readIndex() {
 QString withoutTime(QString page) {
     static const QRegularExpression time(QStringLiteral("\\d+/\\d+/\\d{4} \\d+:\\d\\d:\\d\\d [AP]M \\|"));
     return page.replace(time, QStringLiteral("(time) |"));
+}
+
+QString withoutTokens(QString page) {
+    static const QRegularExpression token(QStringLiteral("token=[0-9a-f]+"));
+    return page.replace(token, QStringLiteral("token=(token)"));
+}
+
+QList<QByteArray> deleteLinks(const QByteArray& page) {
+    static const QRegularExpression link(QStringLiteral("<a href=\"(/del\\?[^\"]*)\">"));
+    QList<QByteArray> targets;
+    for (const QRegularExpressionMatch& match : link.globalMatch(QString::fromUtf8(page)))
+        targets << match.captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&")).toUtf8();
+    return targets;
+}
+
+QByteArray formToken(const QByteArray& page) {
+    static const QRegularExpression token(
+        QStringLiteral("<input type=\"hidden\" name=\"token\" value=\"([^\"]*)\">"));
+    return token.match(QString::fromUtf8(page)).captured(1).toUtf8();
+}
+
+QString englishText(int n) {
+    return common::readLanguageFile(common::programPath(QStringLiteral("\\Trans\\English.txt")), n)
+        .lines.value(n - 1);
 }
 
 } // namespace webtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,13 @@ void writeIndex(const QStringList& lines);
 QStringList readIndex();
 // The calls page without the time it was made, which two pages of one store may differ by.
 QString withoutTime(QString page);
+// The same without its delete tokens, which another run of the server makes differently.
+QString withoutTokens(QString page);
+// The targets of a calls page's delete links, in row order, as a browser follows them.
+QList<QByteArray> deleteLinks(const QByteArray& page);
+// The token an options page's form carries; empty when it has none.
+QByteArray formToken(const QByteArray& page);
+// Line n of the program folder's English language file, as a page shows it.
+QString englishText(int n);
 
 } // namespace webtest

@@ -42,6 +42,7 @@ enum class Change {
     RecordFileRemoved,
     IndexRewrittenInPlace,
     CodePageChanged,
+    CapLowered,
 };
 
 } // namespace
@@ -62,9 +63,10 @@ private slots:
 private:
     // Requests the page until its rows are kept for the next request.
     bool waitUntilKept();
+    // A page of another server, whose delete tokens are its own: without its time and tokens.
     QString freshPage() {
         svc::frmHTTP fresh(*m_main);
-        return fresh.LastCalls();
+        return withoutTokens(withoutTime(fresh.LastCalls()));
     }
 
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -150,7 +152,7 @@ void tst_CallsTable::keptPageIsThePageBuiltAfresh() {
     const QString kept = m_web->LastCalls();
     QVERIFY(m_web->callsTable().isKept());
     QVERIFY(kept.contains(u">Aunt Ann<"_s));
-    QCOMPARE(withoutTime(kept), withoutTime(freshPage()));
+    QCOMPARE(withoutTokens(withoutTime(kept)), freshPage());
 }
 
 void tst_CallsTable::pageFollowsEveryChange_data() {
@@ -168,6 +170,7 @@ void tst_CallsTable::pageFollowsEveryChange_data() {
     QTest::newRow("index rewritten in place, same length")
         << Change::IndexRewrittenInPlace << u">3 Calls<"_s << u">Zoë<"_s;
     QTest::newRow("code page changed") << Change::CodePageChanged << u">ZoÃ«<"_s << u">Zoë<"_s;
+    QTest::newRow("recent-calls cap lowered") << Change::CapLowered << u">2 Calls<"_s << u">Ann<"_s;
 }
 
 void tst_CallsTable::pageFollowsEveryChange() {
@@ -204,6 +207,9 @@ void tst_CallsTable::pageFollowsEveryChange() {
     case Change::CodePageChanged:
         qputenv("VELLUMOR_CODEPAGE", "CP1252");
         break;
+    case Change::CapLowered:
+        QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"2"_s));
+        break;
     }
 
     // The very next request shows the change, as a page built afresh does.
@@ -215,7 +221,7 @@ void tst_CallsTable::pageFollowsEveryChange() {
         QCOMPARE(readIndex(), QStringList());
         QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
     } else {
-        QCOMPARE(withoutTime(after), withoutTime(freshPage()));
+        QCOMPARE(withoutTokens(withoutTime(after)), freshPage());
     }
 }
 

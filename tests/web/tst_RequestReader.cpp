@@ -164,6 +164,9 @@ void tst_RequestReader::withoutCredentials_data() {
     QTest::newRow("other authorization headers")
         << u"GET / HTTP/1.0\r\nProxy-Authorization: Basic cHJveHk=\r\nX-authorization:Basic eA==\r\n\r\n"_s
         << u"GET / HTTP/1.0\r\nProxy-Authorization: Basic \r\nX-authorization:Basic \r\n\r\n"_s;
+    QTest::newRow("blanks around the name")
+        << u"GET / HTTP/1.0\r\nAuthorization : Basic dXNlcjpwYXNz\r\n Authorization\t: Basic eA==\r\n\r\n"_s
+        << u"GET / HTTP/1.0\r\nAuthorization : Basic \r\n Authorization\t: Basic \r\n\r\n"_s;
     QTest::newRow("request line is no header") << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s
                                                << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s;
     QTest::newRow("nothing to cut") << u"GET /calls HTTP/1.0\r\nHost: x\r\n\r\n"_s
@@ -178,19 +181,32 @@ void tst_RequestReader::withoutCredentials() {
 
 void tst_RequestReader::oneLine_data() {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("maxBytes");
     QTest::addColumn<QString>("line");
-    QTest::newRow("request") << u"GET / HTTP/1.0\r\nHost: x\r\n\r\n"_s
+    QTest::newRow("request") << u"GET / HTTP/1.0\r\nHost: x\r\n\r\n"_s << qsizetype(-1)
                              << uR"(GET / HTTP/1.0\r\nHost: x\r\n\r\n)"_s;
-    QTest::newRow("backslash and tab") << u"a\\r\tb"_s << uR"(a\\r\tb)"_s;
-    QTest::newRow("controls") << u"a\u0000b\u001bc\u007fd\u0085e"_s << uR"(a\x00b\x1bc\x7fd\x85e)"_s;
-    QTest::newRow("line separators") << u"a\u2028b\u2029c"_s << uR"(a\u2028b\u2029c)"_s;
-    QTest::newRow("markup and accents stay") << u"</textarea><script>é"_s << u"</textarea><script>é"_s;
+    QTest::newRow("backslash and tab") << u"a\\r\tb"_s << qsizetype(-1) << uR"(a\\r\tb)"_s;
+    QTest::newRow("controls") << u"a\u0000b\u001bc\u007fd\u0085e"_s << qsizetype(-1)
+                              << uR"(a\x00b\x1bc\x7fd\x85e)"_s;
+    QTest::newRow("line separators") << u"a\u2028b\u2029c"_s << qsizetype(-1) << uR"(a\u2028b\u2029c)"_s;
+    QTest::newRow("markup and accents stay")
+        << u"</textarea><script>é"_s << qsizetype(-1) << u"</textarea><script>é"_s;
+    // Cut where the next piece would pass the bound, escapes and characters kept whole.
+    QTest::newRow("fits exactly") << u"abcd"_s << qsizetype(4) << u"abcd"_s;
+    QTest::newRow("one letter too many") << u"abcde"_s << qsizetype(4) << u"abcd [cut]"_s;
+    QTest::newRow("escape kept whole") << u"abc\r\n"_s << qsizetype(4) << u"abc [cut]"_s;
+    QTest::newRow("control kept whole") << u"ab\u0001"_s << qsizetype(5) << u"ab [cut]"_s;
+    QTest::newRow("accents take two bytes") << u"ééé"_s << qsizetype(5) << u"éé [cut]"_s;
+    QTest::newRow("three bytes") << u"€€"_s << qsizetype(5) << u"€ [cut]"_s;
+    QTest::newRow("a pair takes four")
+        << u"a\U0001F4DE\U0001F4DE"_s << qsizetype(8) << u"a\U0001F4DE [cut]"_s;
 }
 
 void tst_RequestReader::oneLine() {
     QFETCH(QString, text);
+    QFETCH(qsizetype, maxBytes);
     QFETCH(QString, line);
-    QCOMPARE(svc::http::oneLine(text), line);
+    QCOMPARE(svc::http::oneLine(text, maxBytes), line);
 }
 
 QTEST_GUILESS_MAIN(tst_RequestReader)

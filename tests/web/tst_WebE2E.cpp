@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 #include "ChannelTap.h"
 #include "ContactBook.h"
 #include "DunlivoProcess.h"
+#include "HeadlessChromium.h"
 #include "Journal.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
@@ -67,6 +70,7 @@ private slots:
     void logoFromTheProgramFolder();
     void portTakenThenOpenWebTriesAgain();
     void calls_pageRendersInChromium();
+    void optionsFormSubmittedInChromium();
 
 private:
     bool startService();
@@ -149,7 +153,10 @@ void tst_WebE2E::callsPageDeleteAndDownloadWithCurl() {
     QVERIFY(download.finished && download.exitCode == 0);
     QVERIFY(readAll(downloaded) == m_wave);
 
-    const Run deleted = run(u"curl"_s, {u"-sS"_s, u"--fail"_s, url(u"/del?call=2"_s)});
+    // The second row's link, as the page gives it.
+    const QList<QByteArray> links = deleteLinks(run(u"curl"_s, {u"-sS"_s, url(u"/calls"_s)}).out);
+    QCOMPARE(links.size(), 3);
+    const Run deleted = run(u"curl"_s, {u"-sS"_s, u"--fail"_s, url(QString::fromUtf8(links.at(1)))});
     QVERIFY(deleted.finished && deleted.exitCode == 0);
     QCOMPARE(readIndex(), QStringList({u"3:"_s + day, u"1:"_s + day}));
     QCOMPARE(deleted.out.count("/del?call="), 2);
@@ -204,9 +211,10 @@ void tst_WebE2E::optionsFormWithCurl() {
         QVERIFY2(shown.out.contains(marked), marked);
 
     const Run posted =
-        run(u"curl"_s,
-            {u"-sS"_s, u"-d"_s, u"RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No"_s,
-             url(u"/Options"_s)});
+        run(u"curl"_s, {u"-sS"_s, u"-d"_s,
+                        u"RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No&token="_s +
+                            QString::fromLatin1(formToken(shown.out)),
+                        url(u"/Options"_s)});
     QVERIFY(posted.finished && posted.exitCode == 0);
     QCOMPARE(m_folder->settingValue(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s), u"0"_s);
     QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s), u"1"_s);
@@ -314,6 +322,29 @@ void tst_WebE2E::calls_pageRendersInChromium() {
     QVERIFY(text.contains(u"&lt;script&gt;alert(1)&lt;/script&gt;"_s));
     QVERIFY(text.contains(u">Ann Smith<"_s));
     QCOMPARE(text.count(u"<script"_s), 0);
+}
+
+void tst_WebE2E::optionsFormSubmittedInChromium() {
+    QVERIFY(m_folder->setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s));
+    QVERIFY(m_folder->setting(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"0"_s));
+    QVERIFY(startService());
+    HeadlessChromium browser;
+    QVERIFY2(browser.start(), qPrintable(browser.errorString()));
+    QVERIFY2(browser.open(url(u"/Options"_s), 180000), qPrintable(browser.errorString()));
+
+    // The owner chooses on the page and presses Update: the browser posts the form, token and all.
+    const QJsonObject chosen = browser.evaluate(
+        u"(() => { const form = document.forms[0];"
+        u" form.RunAnsweringMachine.value = 'On'; form.NumOfRings.value = '7';"
+        u" form.querySelector('input[type=submit]').click(); return form.token.value.length; })()"_s,
+        Deadline);
+    QVERIFY2(chosen.value(u"value"_s).toInt() == 32, QJsonDocument(chosen).toJson().constData());
+    QVERIFY(waitFor(
+        [this] {
+            return m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s) == u"7"_s;
+        },
+        Deadline));
+    QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s), u"1"_s);
 }
 
 QTEST_GUILESS_MAIN(tst_WebE2E)

@@ -17,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace webtest;
+namespace mdlHttp = svc::mdlHttp;
 
 namespace {
 
@@ -49,6 +50,31 @@ QString textArea(const QString& page) {
     return area.match(page).captured(1);
 }
 
+// A figure of this process: a field of /proc/self/status (in KiB) or of /proc/self/io (in bytes); -1
+// when it is not there.
+qint64 procFigure(const char* file, const QByteArray& field) {
+    QFile figures(QString::fromLatin1(file));
+    if (!figures.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line; !(line = figures.readLine()).isEmpty();) {
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.sliced(field.size() + 1).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+qint64 bytesRead() {
+    return procFigure("/proc/self/io", "rchar");
+}
+
+// Starts the peak resident size over from what is resident now.
+bool resetPeak() {
+    QFile refs(u"/proc/self/clear_refs"_s);
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+constexpr qint64 MiB = 1024 * 1024;
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -67,6 +93,8 @@ private slots:
     void cleanup();
     void callsPageListsAndPrunesTheIndex();
     void callsPageWhoseRecordsAreAllGone();
+    void callsPageReadsTheIndexUpToTheCap_data();
+    void callsPageReadsTheIndexUpToTheCap();
     void typeTexts_data();
     void typeTexts();
     void optionsPageMarksStoredValues_data();
@@ -75,6 +103,7 @@ private slots:
     void setOptions();
     void journalListNewestFirst();
     void journalShowsTheChosenFile();
+    void longJournalShowsItsEndOnly();
     void journalShowsNothingForOtherNames_data();
     void journalShowsNothingForOtherNames();
     void logFileDate_data();
@@ -136,7 +165,7 @@ void tst_WebPages::callsPageListsAndPrunesTheIndex() {
     QVERIFY(rows.at(0).at(2).contains(u">12/16/2026-9:05:07 PM<"_s));
     QVERIFY(rows.at(0).at(3).contains(u">Ann &lt;b&gt;&amp;<"_s));
     QVERIFY(rows.at(0).at(5).contains(u">Zed &quot;Z&quot;<"_s));
-    QVERIFY(rows.at(0).at(6).contains(u"href=\"/del?call=1\""_s));
+    QVERIFY(rows.at(0).at(6).contains(u"href=\"/del?call=1&amp;token="_s));
 
     // Nothing kept: no link, no length; outside text only ever as text.
     QVERIFY(rows.at(1).at(0).contains(u">....<"_s));
@@ -146,11 +175,11 @@ void tst_WebPages::callsPageListsAndPrunesTheIndex() {
     QVERIFY(rows.at(1).at(4).contains(u">555&quot;0&#39;<"_s));
     QVERIFY(rows.at(1).at(5).contains(u"size=\"2\"></font>"_s));
     QVERIFY(!page.contains(u"<script"_s));
-    QVERIFY(rows.at(1).at(6).contains(u"href=\"/del?call=2\""_s));
+    QVERIFY(rows.at(1).at(6).contains(u"href=\"/del?call=2&amp;token="_s));
 
     // The same record named twice gives two rows, each with its own line.
     QCOMPARE(rows.at(2).mid(0, 6), rows.at(0).mid(0, 6));
-    QVERIFY(rows.at(2).at(6).contains(u"href=\"/del?call=3\""_s));
+    QVERIFY(rows.at(2).at(6).contains(u"href=\"/del?call=3&amp;token="_s));
     QVERIFY(rows.at(0).at(0).startsWith(u"<td bgcolor=\"#ffffff\""_s));
     QVERIFY(rows.at(1).at(0).startsWith(u"<td bgcolor=\"#EAEFF2\""_s));
     QVERIFY(rows.at(2).at(0).startsWith(u"<td bgcolor=\"#ffffff\""_s));
@@ -172,6 +201,62 @@ void tst_WebPages::callsPageWhoseRecordsAreAllGone() {
     QVERIFY(m_web->LastCalls().contains(u">0 Calls<"_s));
     QVERIFY(QFile::exists(m_folder->path(u"Data/Last"_s)));
     QCOMPARE(QFileInfo(m_folder->path(u"Data/Last"_s)).size(), 0);
+}
+
+void tst_WebPages::callsPageReadsTheIndexUpToTheCap_data() {
+    QTest::addColumn<QString>("cap"); // txtlNumOfItemsInLast; none when empty
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("deadFirst"); // the first line names a record that is gone
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a million lines, no cap set") << QString() << 1'000'000 << false << 30;
+    QTest::newRow("a million lines, one read is dropped") << QString() << 1'000'000 << true << 29;
+    QTest::newRow("cap of 2") << u"2"_s << 5 << false << 2;
+    QTest::newRow("cap of 0 counts as 30") << u"0"_s << 40 << false << 30;
+    QTest::newRow("cap that is no number") << u"many"_s << 40 << false << 30;
+    QTest::newRow("fewer lines than the cap") << u"50"_s << 3 << false << 3;
+}
+
+void tst_WebPages::callsPageReadsTheIndexUpToTheCap() {
+    QFETCH(QString, cap);
+    QFETCH(int, lines);
+    QFETCH(bool, deadFirst);
+    QFETCH(int, rows);
+    if (!cap.isEmpty())
+        set(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, cap);
+    const QString day = QString::fromLatin1(DayKey);
+    QCOMPARE(addRecord(day, call(u"Ann"_s, u"5551234"_s, u"2"_s)), 1);
+    {
+        QFile index(m_folder->path(u"Data/Last"_s));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        if (deadFirst)
+            index.write("9:" + day.toUtf8() + "\r\n");
+        const QByteArray line = "1:" + day.toUtf8() + "\r\n";
+        const QByteArray block = line.repeated(1000);
+        for (int n = deadFirst ? 1 : 0; n < lines; n += 1000)
+            index.write(n + 1000 <= lines ? block : line.repeated(lines - n));
+    }
+    const qint64 indexSize = QFileInfo(m_folder->path(u"Data/Last"_s)).size();
+
+    const qint64 readBefore = bytesRead();
+    const qint64 residentBefore = procFigure("/proc/self/status", "VmRSS");
+    QVERIFY(resetPeak());
+    const QString page = m_web->LastCalls();
+    const qint64 read = bytesRead() - readBefore;
+    const qint64 peak = procFigure("/proc/self/status", "VmHWM") - residentBefore;
+    const qint64 resident = procFigure("/proc/self/status", "VmRSS") - residentBefore;
+
+    const int shown = std::min(lines, cap.toInt() > 0 ? cap.toInt() : 30);
+    QVERIFY2(page.contains(u">"_s + QString::number(shown) + u" Calls<"_s), qPrintable(page.left(2000)));
+    QCOMPARE(callRows(page).size(), rows);
+    // Only the dropped line goes: the lines past the ones read stay as they were.
+    QCOMPARE(QFileInfo(m_folder->path(u"Data/Last"_s)).size(),
+             indexSize - (deadFirst ? qint64(day.toUtf8().size()) + 4 : 0));
+    if (lines >= 1'000'000 && !deadFirst) {
+        // The index is read no further than its first lines; the page and the rows it keeps stay small.
+        QVERIFY2(read < MiB, qPrintable(QString::number(read)));
+        QVERIFY2(peak < 50 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY2(resident < 50 * 1024, qPrintable(QString::number(resident)));
+    }
 }
 
 void tst_WebPages::typeTexts_data() {
@@ -303,10 +388,49 @@ void tst_WebPages::journalShowsTheChosenFile() {
     QCOMPARE(textArea(page), u"9:00:00 AM : &lt;/textarea&gt;&lt;script&gt;alert(1)&lt;/script&gt; &amp; "
                              u"&quot;q&quot;\r\nsecond\r\n"_s);
     QVERIFY(!page.contains(u"<script"_s));
+    QVERIFY(!page.contains(mdlHttp::HtmlEscape(englishText(998)).left(20))); // shown whole
 
     const QString empty = m_web->Journal(u"2-2-2006_Sys.txt"_s);
     QCOMPARE(selected(empty, u"dt"_s), u"2-2-2006_Sys.txt"_s);
     QCOMPARE(textArea(empty), QString());
+}
+
+void tst_WebPages::longJournalShowsItsEndOnly() {
+    // 100 MB, of which the last 2 MiB are numbered lines (the rest is a hole, taking no disk).
+    const QString path = journalPath(u"2-1-2006_WWW.txt"_s);
+    {
+        QFile journal(path);
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        QVERIFY(journal.resize(100 * MiB - 2 * MiB));
+        QVERIFY(journal.seek(journal.size()));
+        QByteArray text;
+        for (int n = 0; text.size() < 2 * MiB; ++n)
+            text += u"9:00:00 AM : line %1 of the journal\r\n"_s.arg(n, 6, 10, QChar(u'0')).toUtf8();
+        QCOMPARE(journal.write(text), text.size());
+    }
+    const QByteArray tail = [&] {
+        QFile journal(path);
+        return journal.open(QIODevice::ReadOnly) && journal.seek(journal.size() - 256) ? journal.read(256)
+                                                                                       : QByteArray();
+    }();
+
+    const qint64 readBefore = bytesRead();
+    const qint64 residentBefore = procFigure("/proc/self/status", "VmRSS");
+    QVERIFY(resetPeak());
+    const QString page = m_web->Journal(u"2-1-2006_www.txt"_s);
+    const qint64 read = bytesRead() - readBefore;
+    const qint64 peak = procFigure("/proc/self/status", "VmHWM") - residentBefore;
+
+    // The end of the file, from the start of a line, as much as the bound allows; and a line saying so.
+    const QString text = textArea(page);
+    QVERIFY(text.size() <= svc::frmHTTP::JournalTailBytes);
+    QVERIFY(text.size() > svc::frmHTTP::JournalTailBytes - 64);
+    QVERIFY2(text.startsWith(u"9:00:00 AM : line "_s), qPrintable(text.left(80)));
+    QVERIFY(text.endsWith(QString::fromUtf8(tail.sliced(tail.indexOf('\n') + 1))));
+    QVERIFY(page.contains(mdlHttp::HtmlEscape(englishText(998)).replace(u"&lt;%S&gt;"_s, u"1024"_s)));
+    // Read from its end only, so neither time nor memory follows the journal's size.
+    QVERIFY2(read < 2 * svc::frmHTTP::JournalTailBytes, qPrintable(QString::number(read)));
+    QVERIFY2(peak < 50 * 1024, qPrintable(QString::number(peak)));
 }
 
 void tst_WebPages::journalShowsNothingForOtherNames_data() {

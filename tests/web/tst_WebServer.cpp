@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -5,11 +7,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,11 +27,14 @@
 #include "ServedFolder.h"
 #include "ProgramLogs.h"
 #include "WebClient.h"
+#include "Calls.h"
 #include "frmHTTP.h"
 #include "frmMain.h"
+#include "mdlHttp.h"
 
 using namespace Qt::StringLiterals;
 using namespace webtest;
+namespace mdlHttp = svc::mdlHttp;
 
 namespace {
 
@@ -98,13 +106,18 @@ private slots:
     void messageDownloads_data();
     void messageDownloads();
     void calls_pageLinksDownloadAndDelete();
+    void deleteTakesOnlyTheCallItsLinkNames_data();
+    void deleteTakesOnlyTheCallItsLinkNames();
     void postedOptionsAreStored();
     void oversizedRequests_data();
     void oversizedRequests();
     void requestTextIsJournalledOnOneLine();
+    void refusedRequestAddsLittleToTheJournal_data();
+    void refusedRequestAddsLittleToTheJournal();
     void listenFailures_data();
     void listenFailures();
-    void freedSocketTakesTheWaitingConnection();
+    void newConnectionTakesTheOldestIdleSocket();
+    void manyIdleConnectionsDoNotStarveANewClient();
     void idleClientsAreTimedOut();
     void slowReaderDoesNotStopOthers_data();
     void slowReaderDoesNotStopOthers();
@@ -190,6 +203,10 @@ void tst_WebServer::routes() {
     QCOMPARE(reply.header("Content-Length"), QByteArray::number(reply.body.size()));
     QCOMPARE(reply.header("Connection"), "close"_ba);
     QCOMPARE(reply.header("X-Content-Type-Options"), "nosniff"_ba);
+    // The owner's data: kept by no cache and shown in no other site's frame.
+    QCOMPARE(reply.header("Cache-Control"), "no-store"_ba);
+    QCOMPARE(reply.header("X-Frame-Options"), "DENY"_ba);
+    QCOMPARE(reply.header("Content-Security-Policy"), "frame-ancestors 'none'"_ba);
     if (type == "image/gif")
         QCOMPARE(reply.body, readAll(e2e::ProgramFolder::programDir() + u"/WWW/logo.gif"_s));
     else
@@ -231,8 +248,14 @@ void tst_WebServer::protection_data() {
     QTest::newRow("in another header") << QList<QByteArray>{"X-Authorization: " + right} << 401;
     QTest::newRow("right") << QList<QByteArray>{"Authorization: " + right} << 200;
     QTest::newRow("header name in any case") << QList<QByteArray>{"authorization: " + right} << 200;
+    // One request, one password tried.
     QTest::newRow("right after a wrong one")
-        << QList<QByteArray>{"Authorization: " + plusOne, "Authorization: " + right} << 200;
+        << QList<QByteArray>{"Authorization: " + plusOne, "Authorization: " + right} << 401;
+    QTest::newRow("right twice") << QList<QByteArray>{"Authorization: " + right, "Authorization: " + right}
+                                 << 401;
+    QTest::newRow("blank before the colon") << QList<QByteArray>{"Authorization : " + right} << 401;
+    QTest::newRow("right, then one with a blank before the colon")
+        << QList<QByteArray>{"Authorization: " + right, "Authorization : " + right} << 401;
 }
 
 void tst_WebServer::protection() {
@@ -432,8 +455,11 @@ void tst_WebServer::calls_pageLinksDownloadAndDelete() {
         QVERIFY2(wave.body == waves.at(2 - row), target.constData());
     }
 
-    const Response deleted = get(m_port, "/del?call=2");
+    const QList<QByteArray> deletes = deleteLinks(page.body);
+    QCOMPARE(deletes.size(), 3);
+    const Response deleted = get(m_port, deletes.at(1));
     QCOMPARE(deleted.status, 200);
+    QVERIFY(!deleted.body.contains(mdlHttp::HtmlEscape(englishText(996)).toUtf8()));
     QCOMPARE(readIndex(), QStringList({u"3:"_s + day, u"1:"_s + day}));
     QVERIFY(deleted.body.contains("Caller #3 &amp; co"));
     QVERIFY(!deleted.body.contains("Caller #2 &amp; co"));
@@ -444,11 +470,113 @@ void tst_WebServer::calls_pageLinksDownloadAndDelete() {
     QCOMPARE(journal(u"_WWW.txt"_s).filter(u"errDataArrival:Type mismatch (13)"_s).size(), 1);
 }
 
+enum class Follow {
+    FreshLink,
+    AfterANewCall,
+    NoToken,
+    AnotherCallsToken,
+    EarlierRunsToken,
+    InAFileName,
+    InAFolder
+};
+
+void tst_WebServer::deleteTakesOnlyTheCallItsLinkNames_data() {
+    QTest::addColumn<Follow>("follow");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("a fresh link") << Follow::FreshLink << true;
+    QTest::newRow("the link after a new call moved the lines") << Follow::AfterANewCall << false;
+    QTest::newRow("no token") << Follow::NoToken << false;
+    QTest::newRow("another call's token") << Follow::AnotherCallsToken << false;
+    QTest::newRow("a token of an earlier run") << Follow::EarlierRunsToken << false;
+    QTest::newRow("in a file's name") << Follow::InAFileName << false;
+    QTest::newRow("in a folder") << Follow::InAFolder << false;
+}
+
+void tst_WebServer::deleteTakesOnlyTheCallItsLinkNames() {
+    QFETCH(Follow, follow);
+    QFETCH(bool, deletes);
+    const QString day = QString::fromLatin1(DayKey);
+    for (int n = 1; n <= 3; ++n)
+        QCOMPARE(addRecord(
+                     day, call(u"Caller %1"_s.arg(n), u"555000%1"_s.arg(n), u"2"_s, u"9:0%1:00 PM"_s.arg(n))),
+                 n);
+    writeIndex({u"3:"_s + day, u"2:"_s + day, u"1:"_s + day});
+    const QList<QByteArray> links = deleteLinks(get(m_port, "/calls").body);
+    QCOMPARE(links.size(), 3);
+    // The link of the second row, "Caller 2".
+    QByteArray target = links.at(1);
+    const QByteArray token = target.sliced(target.indexOf("&token="));
+    switch (follow) {
+    case Follow::FreshLink:
+        break;
+    case Follow::AfterANewCall:
+        QCOMPARE(svc::mdlCalls::AddCallRecord(call(u"Caller 4"_s, u"5550004"_s, u"2"_s), day, false, 0), 4);
+        break;
+    case Follow::NoToken:
+        target = "/del?call=2";
+        break;
+    case Follow::AnotherCallsToken:
+        target = "/del?call=2" + links.at(0).sliced(links.at(0).indexOf("&token="));
+        break;
+    case Follow::EarlierRunsToken: {
+        svc::frmHTTP earlier(*m_main);
+        target = deleteLinks(earlier.LastCalls().toUtf8()).value(1);
+        QVERIFY(!target.isEmpty() && target != links.at(1));
+        break;
+    }
+    case Follow::InAFileName:
+        target = "/logo.gif?del?call=2" + token;
+        break;
+    case Follow::InAFolder:
+        target = "/img/del?call=2" + token;
+        break;
+    }
+    const QStringList before = readIndex();
+
+    const Response reply = get(m_port, target);
+    QVERIFY(reply.complete);
+    QStringList expected = before;
+    if (deletes)
+        expected.removeAt(1);
+    QCOMPARE(readIndex(), expected);
+    if (follow != Follow::InAFileName && follow != Follow::InAFolder) {
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.body.contains("Calls\r\nList -"));
+        // The owner is told when nothing was deleted.
+        QCOMPARE(reply.body.contains(mdlHttp::HtmlEscape(englishText(996)).toUtf8()), !deletes);
+    }
+}
+
 void tst_WebServer::postedOptionsAreStored() {
     QVERIFY(m_folder->setting(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s));
-    const Response reply =
-        post(m_port, "/options", "RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No");
+    const QByteArray form = "RunCallRecordWare=Off&RunAnsweringMachine=On&NumOfRings=7&GetMessages=No";
+    const QByteArray token = formToken(get(m_port, "/options").body);
+    QCOMPARE(token.size(), 32);
+
+    // Only the form of this server's own page changes them: not one without its token, nor one of
+    // an earlier run.
+    svc::frmHTTP earlier(*m_main);
+    const QByteArray earlierToken = formToken(earlier.OptionsPage().toUtf8());
+    QVERIFY(!earlierToken.isEmpty() && earlierToken != token);
+    const QByteArray notice = mdlHttp::HtmlEscape(englishText(997)).toUtf8();
+    const QString answering =
+        m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s);
+    QVERIFY(answering != u"1"_s);
+    const QList<QByteArray> refusedForms{form, form + "&token=", form + "&token=" + earlierToken,
+                                         form + "&token=" + token.chopped(1),
+                                         "token=" + token + "\r\n" + form};
+    for (const QByteArray& refused : refusedForms) {
+        const Response reply = post(m_port, "/options", refused);
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(reply.body.contains(notice), refused.constData());
+        QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s), u"4"_s);
+        QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s),
+                 answering);
+    }
+
+    const Response reply = post(m_port, "/options", form + "&token=" + token);
     QCOMPARE(reply.status, 200);
+    QVERIFY(!reply.body.contains(notice));
     QCOMPARE(m_folder->settingValue(u"Answer\\TabCallsRecord"_s, u"chkDetectPickUp"_s), u"0"_s);
     QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s), u"1"_s);
     QCOMPARE(m_folder->settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s), u"7"_s);
@@ -501,6 +629,34 @@ void tst_WebServer::requestTextIsJournalledOnOneLine() {
     QVERIFY(!page.body.contains("b3duZXI6c2VjcmV0"));
 }
 
+void tst_WebServer::refusedRequestAddsLittleToTheJournal_data() {
+    QTest::addColumn<QByteArray>("unit");
+    QTest::newRow("letters") << "a"_ba;
+    QTest::newRow("control bytes, written escaped") << "\x01"_ba;
+    QTest::newRow("backslashes, written escaped") << "\\"_ba;
+    QTest::newRow("accented letters") << "\xc3\xa9"_ba;
+    QTest::newRow("characters of three bytes") << "\xe2\x82\xac"_ba;
+    QTest::newRow("characters of four bytes") << "\xf0\x9f\x93\x9e"_ba;
+}
+
+void tst_WebServer::refusedRequestAddsLittleToTheJournal() {
+    QFETCH(QByteArray, unit);
+    m_main->RCWWWProtect = 1;
+    m_main->RCWWWUserName = u"owner"_s;
+    m_main->RCWWWPass = u"secret"_s;
+    QByteArray request = "GET /calls HTTP/1.0\r\nX-Filler: ";
+    while (request.size() + unit.size() + 4 <= 16 * 1024)
+        request += unit;
+    request += "\r\n\r\n";
+    QVERIFY(request.size() > 16 * 1024 - 4);
+    QCOMPARE(exchange(m_port, request).status, 401);
+
+    const QByteArray journal = m_folder->journalText(u"_WWW.txt"_s).toUtf8();
+    QVERIFY2(journal.size() <= 2048, qPrintable(QString::number(journal.size())));
+    QVERIFY(journal.contains(" : GET /calls HTTP/1.0\\r\\nX-Filler: "));
+    QVERIFY(journal.endsWith(" [cut]\r\n"));
+}
+
 void tst_WebServer::listenFailures_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("wwwLine");
@@ -537,36 +693,84 @@ void tst_WebServer::listenFailures() {
              qPrintable(journal(u"_Sys.txt"_s).at(0)));
 }
 
-void tst_WebServer::freedSocketTakesTheWaitingConnection() {
+void tst_WebServer::newConnectionTakesTheOldestIdleSocket() {
     m_web->setTimeOut(std::chrono::minutes(5));
+    // Outlives the sockets, which may still report their end as they go.
+    std::vector<bool> closed(svc::frmHTTP::SocketCount, false);
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int n = 0; n < svc::frmHTTP::SocketCount; ++n) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        connect(idle.back().get(), &QTcpSocket::disconnected, this, [&closed, n] { closed[n] = true; });
         idle.back()->connectToHost(QHostAddress::LocalHost, m_port);
+        // The first is held before the others come, so it is the oldest.
+        if (n == 0)
+            QVERIFY(waitFor([&] { return m_web->heldSockets() == 1; }, Deadline));
     }
     QVERIFY(waitFor([&] { return m_web->heldSockets() == svc::frmHTTP::SocketCount; }, Deadline));
 
-    // The next connection waits; when one held socket's reply is done, it takes that socket.
-    QTcpSocket waiting;
-    QByteArray waitingReply;
-    connect(&waiting, &QTcpSocket::readyRead, this, [&] { waitingReply += waiting.readAll(); });
-    waiting.connectToHost(QHostAddress::LocalHost, m_port);
-    QVERIFY(waiting.waitForConnected(Deadline));
-    waiting.write("GET /options HTTP/1.0\r\n\r\n");
+    // Every socket held by a connection that sent nothing: the next client is served at once, in the
+    // place of the oldest.
+    const Response reply = get(m_port, "/options");
+    QVERIFY(reply.complete);
+    QVERIFY(reply.body.contains("name=\"NumOfRings\""));
+    QVERIFY(waitFor([&] { return closed[0]; }, Deadline));
+    QCOMPARE(std::count(closed.begin(), closed.end(), true), 1);
 
+    // The others are still held, and still answered.
     QByteArray heldReply;
-    connect(idle.front().get(), &QTcpSocket::readyRead, this, [&] { heldReply += idle.front()->readAll(); });
-    idle.front()->write("GET /calls HTTP/1.0\r\n\r\n");
+    connect(idle[1].get(), &QTcpSocket::readyRead, this, [&] { heldReply += idle[1]->readAll(); });
+    idle[1]->write("GET /calls HTTP/1.0\r\n\r\n");
     QVERIFY(waitFor([&] { return heldReply.contains("</html>"); }, Deadline));
-    QVERIFY(waitFor([&] { return waitingReply.contains("name=\"NumOfRings\""); }, Deadline));
-    QVERIFY(waitingReply.startsWith("HTTP/1.0 200 OK\r\n"));
+    QVERIFY(heldReply.startsWith("HTTP/1.0 200 OK\r\n"));
+}
+
+void tst_WebServer::manyIdleConnectionsDoNotStarveANewClient() {
+    constexpr int Idle = 2000;
+    rlimit files{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlim_t needed = Idle + svc::frmHTTP::SocketCount + 256;
+    if (files.rlim_cur < needed) {
+        files.rlim_cur = std::min(needed, files.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    QVERIFY2(files.rlim_cur >= needed, "too few files may be open for this test");
+
+    std::vector<int> sockets;
+    const auto closeAll = qScopeGuard([&sockets] {
+        for (const int fd : sockets)
+            ::close(fd);
+    });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int n = 0; n < Idle; ++n) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        sockets.push_back(fd);
+        QVERIFY(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                errno == EINPROGRESS);
+    }
+    QVERIFY(waitFor([&] { return m_web->heldSockets() == svc::frmHTTP::SocketCount; }, Deadline));
+
+    // However many connections hold on sending nothing, a new client's page comes within the time-out
+    // and two seconds; indeed long before any of them times out, which would serve it too.
+    const std::chrono::milliseconds timeOut = std::chrono::minutes(1);
+    m_web->setTimeOut(timeOut);
+    const auto bound = timeOut / 2;
+    QElapsedTimer waited;
+    waited.start();
+    const Response reply = exchange(m_port, "GET /calls HTTP/1.0\r\n\r\n", int(bound.count()));
+    QVERIFY2(reply.complete && waited.elapsed() <= bound.count(),
+             qPrintable(QString::number(waited.elapsed())));
+    QCOMPARE(reply.status, 200);
 }
 
 void tst_WebServer::idleClientsAreTimedOut() {
     // Long enough to hold them all, however loaded the machine; shortened once they are held.
     m_web->setTimeOut(std::chrono::minutes(5));
+    int closed = 0; // outlives the sockets
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    int closed = 0;
     for (int n = 0; n < svc::frmHTTP::SocketCount; ++n) {
         auto socket = std::make_unique<QTcpSocket>();
         connect(socket.get(), &QTcpSocket::disconnected, this, [&closed] { ++closed; });
@@ -603,6 +807,7 @@ void tst_WebServer::slowReaderDoesNotStopOthers() {
     QVERIFY(addRecord(day, record) > 0);
     QVERIFY(!writeWave(day, record, bytes).isEmpty());
     writeIndex(QStringList(page ? 10000 : 1, u"1:"_s + day));
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"10000"_s));
 
     // A client with a small window that reads nothing for now.
     const int slow = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
