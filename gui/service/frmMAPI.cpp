@@ -117,16 +117,19 @@ void frmMAPI::SendNextMail() {
         HandOverFailed();
         return;
     }
+    m_headHandedOver = true;
     tmrConfirm.start(m_patience.confirm);
 }
 
 void frmMAPI::MailDone() {
-    if (m_mailsQueue.isEmpty())
+    // A late confirmation of a mail given up must not take away one the mail program never saw.
+    if (m_mailsQueue.isEmpty() || !m_headHandedOver)
         return;
     tmrConfirm.stop();
     tmrRetry.stop();
     m_mailsQueue.removeFirst();
     m_tries = 0;
+    m_headHandedOver = false;
     if (!m_mailsQueue.isEmpty())
         SendNextMail();
 }
@@ -141,6 +144,7 @@ void frmMAPI::HandOverFailed() {
     // One mail the mail program never takes must not hold back every later one.
     const QueuedMail mail = m_mailsQueue.takeFirst();
     m_tries = 0;
+    m_headHandedOver = false;
     mdlLog::WriteSysJournal(u"frmMAPI->Gave up the mail to "_s + recipientAndSubject(mail) +
                             u"): the mail program did not confirm it after "_s +
                             QString::number(m_patience.tries) + u" hand-overs"_s);

@@ -61,7 +61,7 @@ private:
     void udiOrrindel_Received(const QString& text);
     // Hands the head mail over.
     void SendNextMail();
-    // The head mail is confirmed.
+    // The head mail is confirmed; nothing when it was never handed over.
     void MailDone();
     // The head mail was not handed over, or not confirmed in time: another try later, or it is given
     // up and the next one goes.
@@ -71,8 +71,9 @@ private:
     std::shared_ptr<process::Launcher> m_launcher;
     const MailPatience m_patience;
     QList<QueuedMail> m_mailsQueue;
-    // Hand-overs of the head mail so far.
+    // Hand-overs of the head mail so far, and whether one of them reached the mail program.
     int m_tries = 0;
+    bool m_headHandedOver = false;
     // A hand-over is in its wait: a confirmation or a retry then only changes the queue.
     bool m_handingOver = false;
     bool m_unloaded = false;
