@@ -232,4 +232,18 @@ bool renameNoReplace(const QString& from, const QString& to) {
     return true;
 }
 
+bool createNewFile(const QString& path, QByteArrayView bytes) {
+    QByteArray tempName;
+    const int fd = writeTemporary(path, bytes, &tempName);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    if (!renameNoReplace(QFile::decodeName(tempName), path)) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
+}
+
 } // namespace common

@@ -60,4 +60,8 @@ bool atomicRewrite(const QString& path, QByteArrayView bytes);
 // Renames from to to only when nothing named to exists. False, with nothing changed, otherwise.
 bool renameNoReplace(const QString& from, const QString& to);
 
+// Writes bytes to a new file in path's folder, flushes it to disk and gives it path's name only when
+// nothing has that name. False, with nothing changed, otherwise.
+bool createNewFile(const QString& path, QByteArrayView bytes);
+
 } // namespace common

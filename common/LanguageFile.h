@@ -20,11 +20,16 @@ struct LanguageLines {
 };
 
 // Reads lines 1 to count of the file (a Windows-spelled path, matched without regard to case). A line
-// ends at CR LF or at a lone CR; a lone LF belongs to the text.
+// ends at CR LF or at a lone CR; a lone LF belongs to the text. In a file without any CR, a line ends
+// at LF.
 LanguageLines readLanguageFile(const QString& path, int count);
 
 // Writes the texts as the whole file, each followed by CR LF, through a temporary file renamed over the
 // old one, so a failed write leaves the old file as it was. False when it could not be written.
 bool writeLanguageFile(const QString& path, const QStringList& texts);
+
+// Writes the texts as a new file, as writeLanguageFile does, only when no file has that name (in any
+// letter case). False, with nothing changed, otherwise or when it could not be written.
+bool createLanguageFile(const QString& path, const QStringList& texts);
 
 } // namespace common

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 
 #include "RegistryRoutines.h"
 
@@ -54,6 +55,30 @@ Fixture::Fixture(const QString& programDir, const QString& storeDir) {
         return;
     lines[9] = "RTL\r";
     if (!writeFile(home.filePath(u"Trans/RightToLeft.txt"_s), lines.join('\n')))
+        return;
+    // A translation of the user's own, under way.
+    const QMap<int, QString> french = {{1, u"1"_s},
+                                       {5, u"Ne rien faire"_s},
+                                       {6, u"Particulier"_s},
+                                       {7, u"Envoi du courrier : "_s},
+                                       {9, u"Accès à distance"_s},
+                                       {10, u"LTR"_s},
+                                       {11, u"OK"_s},
+                                       {12, u"Annuler"_s},
+                                       {13, u"Appel sortant"_s},
+                                       {14, u"Le service de ligne continue"_s},
+                                       {15, u"Refusé"_s},
+                                       {18, u"Démarrage du service de ligne..."_s},
+                                       {19, u"éléments"_s},
+                                       {21, u"Fichier"_s},
+                                       {22, u"Détails de l'appel"_s},
+                                       {23, u"Enregistrer ou déplacer dans un dossier..."_s},
+                                       {24, u"Supprimer"_s},
+                                       {25, u"Nouveau dossier"_s}};
+    QByteArray translation;
+    for (int line = 1; line <= 1000; ++line)
+        translation += french.value(line).toUtf8() + "\r\n";
+    if (!writeFile(home.filePath(u"Trans/Français.txt"_s), translation))
         return;
 
     const QDate today = QDate::currentDate();

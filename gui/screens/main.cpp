@@ -13,13 +13,19 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTreeView>
 
 #include "Fixture.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
+#include "frmAbout.h"
+#include "frmInfo.h"
 #include "frmLog.h"
 #include "frmMailDetails.h"
 #include "frmMain.h"
@@ -27,6 +33,9 @@
 #include "frmProc.h"
 #include "frmSaveTo.h"
 #include "frmSmtp.h"
+#include "frmTrans.h"
+#include "frmTransFile.h"
+#include "frmTranser.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 
@@ -151,6 +160,59 @@ bool saveSmtp(const QString& file) {
     return save(window, file);
 }
 
+// The Translator on the sample French translation, at the row of text 21.
+void chooseFrench(gui::frmTranser& translator) {
+    auto* list = translator.findChild<QComboBox*>(u"cmbTrans"_s);
+    list->setCurrentIndex(list->findText(u"Français.txt"_s));
+    auto* grid = translator.findChild<QTableWidget*>(u"vbalGrid1"_s);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->item(row, 0) && grid->item(row, 0)->text() == u"21")
+            translator.FillTable(row + 1);
+    }
+}
+
+bool saveTranslator(const QString& file) {
+    gui::frmTranser translator;
+    translator.resize(760, 520);
+    chooseFrench(translator);
+    return save(translator, file);
+}
+
+// The window for one text, as a double-click on "File" opens it.
+bool saveTranslation(const QString& file) {
+    gui::frmTranser translator;
+    chooseFrench(translator);
+    gui::frmTrans edit(translator);
+    edit.lblCode->setText(u"21"_s);
+    edit.lblCat->setText(u"''Menus, toolbars and folders"_s);
+    edit.txtSrc->setPlainText(u"File"_s);
+    edit.txtTrn->setPlainText(u"Fichier"_s);
+    return save(edit, file);
+}
+
+bool saveTranslationName(const QString& file) {
+    gui::frmTranser translator;
+    gui::frmTransFile naming(translator);
+    naming.sNewOrEdit = u"NEW"_s;
+    naming.txtTransFileName->setText(u"Deutsch.txt"_s);
+    return save(naming, file);
+}
+
+// The notice the main window's exit shows in service mode.
+bool saveNotice(const QString& file) {
+    gui::frmInfo info;
+    info.lblTitle->setText(gui::mdlTrans::sTrans(14));
+    info.txtDetails->setPlainText(
+        gui::mdlFunctions::FillPlaceholder(gui::mdlTrans::sTrans(430), gui::mdlFunctions::sAppName));
+    info.chkDontShowAgain->setVisible(true);
+    return save(info, file);
+}
+
+bool saveAbout(const QString& file) {
+    gui::frmAbout about(u"1.1.0.2"_s);
+    return save(about, file);
+}
+
 struct Screen {
     QString name;
     bool rightToLeft;
@@ -178,6 +240,11 @@ QList<Screen> screens() {
         {u"frmProc"_s, false, saveServiceManager},
         {u"frmMailDetails"_s, false, saveMailDetails},
         {u"frmSmtp"_s, false, saveSmtp},
+        {u"frmTranser"_s, false, saveTranslator},
+        {u"frmTrans"_s, false, saveTranslation},
+        {u"frmTransFile"_s, false, saveTranslationName},
+        {u"frmInfo"_s, false, saveNotice},
+        {u"frmAbout"_s, false, saveAbout},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmSaveTo-rtl"_s, true, move},
         {u"frmLog-rtl"_s, true, journal},
@@ -185,6 +252,8 @@ QList<Screen> screens() {
         {u"frmProc-rtl"_s, true, saveServiceManager},
         {u"frmMailDetails-rtl"_s, true, saveMailDetails},
         {u"frmSmtp-rtl"_s, true, saveSmtp},
+        {u"frmInfo-rtl"_s, true, saveNotice},
+        {u"frmTranser-rtl"_s, true, saveTranslator},
     };
 }
 

@@ -152,9 +152,9 @@ private:
     void Wave1_PlayDone();
     void tmSlider_Timer();
     void cSlider1_MouseDown();
-    void cSlider1_Changed(int value);
+    void cSlider1_Changed();
     void cSlider1_MouseUp();
-    void cSlider1_LineMouseUp(int action);
+    void cSlider1_LineMouseUp();
     void BuildStatusBar();
     void ApplyTexts();
     void ReadCachedSettings();

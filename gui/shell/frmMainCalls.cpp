@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <QProgressBar>
-#include <QSlider>
 
 #include "AppPaths.h"
 #include "CallControls.h"
+#include "cSlider.h"
 #include "FolderKey.h"
 #include "Forms.h"
 #include "frmProc.h"
@@ -38,11 +38,12 @@ void frmMain::ConnectCommands() {
     m_playWait.setSingleShot(true);
     m_playWait.setInterval(2000);
     connect(&m_playWait, &QTimer::timeout, this, &frmMain::StartPendingPlay);
-    QSlider* slider = m_ui->cSlider1;
-    connect(slider, &QSlider::sliderPressed, this, &frmMain::cSlider1_MouseDown);
-    connect(slider, &QSlider::valueChanged, this, &frmMain::cSlider1_Changed);
-    connect(slider, &QSlider::sliderReleased, this, &frmMain::cSlider1_MouseUp);
-    connect(slider, &QSlider::actionTriggered, this, &frmMain::cSlider1_LineMouseUp);
+    cSlider* slider = m_ui->cSlider1;
+    slider->setValue(0);
+    connect(slider, &cSlider::MouseDown, this, &frmMain::cSlider1_MouseDown);
+    connect(slider, &cSlider::Changed, this, &frmMain::cSlider1_Changed);
+    connect(slider, &cSlider::MouseUp, this, &frmMain::cSlider1_MouseUp);
+    connect(slider, &cSlider::LineMouseUp, this, &frmMain::cSlider1_LineMouseUp);
 }
 
 bool frmMain::Busy() const {

@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
 #include <QLabel>
-#include <QSlider>
 
 #include "AppPaths.h"
 #include "mdlCallsList.h"
@@ -171,24 +170,25 @@ void frmMain::cSlider1_MouseDown() {
     Wave1->Pause();
 }
 
-void frmMain::cSlider1_Changed(int value) {
+void frmMain::cSlider1_Changed() {
     if (Wave1->IsPlaying() && Wave1->IsPaused())
-        Wave1->SeekPercent(value);
+        Wave1->SeekPercent(m_ui->cSlider1->Value());
 }
 
 void frmMain::cSlider1_MouseUp() {
     if (Wave1->IsPlaying()) {
-        Wave1->SeekPercent(m_ui->cSlider1->value());
+        Wave1->SeekPercent(m_ui->cSlider1->Value());
         Wave1->Resume();
     } else {
         m_ui->cSlider1->setValue(0);
     }
 }
 
-void frmMain::cSlider1_LineMouseUp(int action) {
-    // A click on the groove (or a key) moves nothing while no message plays.
-    if (action != QAbstractSlider::SliderMove && !Wave1->IsPlaying())
-        m_ui->cSlider1->setSliderPosition(0);
+void frmMain::cSlider1_LineMouseUp() {
+    // A click on the groove (or a key) moves nothing while no message plays; while one plays, the next
+    // tick puts the thumb back.
+    if (!Wave1->IsPlaying())
+        m_ui->cSlider1->setValue(0);
 }
 
 } // namespace gui

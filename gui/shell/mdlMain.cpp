@@ -36,7 +36,7 @@ void balloon(frmSysTray& tray, const QString& text, int icon = frmSysTray::IconI
 }
 
 // The language file Language\Select names; the English file when that names no file of \Trans\ with
-// something in it, so the windows never come up without texts.
+// something in it or one that cannot be read whole, so the windows never come up without texts.
 void LoadLanguage(RegistryRoutines& settings) {
     settings.Subkey = u"Language"_s;
     const QString chosen = settings.GetRegistryValue(u"Select"_s).toString();
@@ -48,7 +48,17 @@ void LoadLanguage(RegistryRoutines& settings) {
             mdlLog::WriteSysJournal(u"LoadTrans->The language file \""_s + chosen +
                                     u"\" is missing or empty; English is used"_s);
     }
-    mdlTrans::LoadTrans(common::appPath() + u"\\Trans\\"_s + name);
+    const auto load = [](const QString& language) {
+        const qint32 result = mdlTrans::LoadTrans(common::appPath() + u"\\Trans\\"_s + language);
+        if (result != 0)
+            mdlLog::WriteSysJournal(u"LoadTrans->The language file \""_s + language +
+                                    u"\" could not be read whole ("_s + QString::number(result) + u')');
+        return result;
+    };
+    if (load(name) != 0 && name != EnglishFile) {
+        mdlLog::WriteSysJournal(u"LoadTrans->English is used"_s);
+        load(EnglishFile.toString());
+    }
     if (mdlTrans::bRTL)
         QGuiApplication::setLayoutDirection(Qt::RightToLeft);
 }

@@ -79,6 +79,7 @@ private slots:
     void waiterFollowsReplacedFile();
     void atomicRewriteKeepsModeAndLeavesNoTemporary();
     void renameNoReplace();
+    void createNewFileKeepsAnExistingOne();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -218,6 +219,16 @@ void TestFileLock::renameNoReplace() {
     QVERIFY(common::renameNoReplace(from, to));
     QVERIFY(!QFile::exists(from));
     QCOMPARE(readFile(to), QByteArray("A"));
+}
+
+void TestFileLock::createNewFileKeepsAnExistingOne() {
+    QVERIFY(common::createNewFile(filePath(), "new"));
+    QCOMPARE(readFile(filePath()), QByteArray("new"));
+    QVERIFY(!common::createNewFile(filePath(), "other"));
+    QCOMPARE(readFile(filePath()), QByteArray("new"));
+    // Neither left a temporary file behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Data"_s});
+    QVERIFY(!common::createNewFile(m_dir->filePath(u"missing/Data"_s), "new"));
 }
 
 int main(int argc, char** argv) {

@@ -110,6 +110,8 @@ void tst_mdlTrans::load_data() {
                                      << u"text 20"_s << u"text 1000"_s << true;
     QTest::newRow("last line unended")
         << lines(texts.mid(0, 999)) + "last" << 0 << u"text 2"_s << u"text 20"_s << u"last"_s << true;
+    const QByteArray linuxEnds = texts.join(u'\n').toUtf8() + '\n';
+    QTest::newRow("LF line ends") << linuxEnds << 0 << u"text 2"_s << u"text 20"_s << u"text 1000"_s << true;
 }
 
 void tst_mdlTrans::load() {

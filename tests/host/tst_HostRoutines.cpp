@@ -170,6 +170,8 @@ void tst_HostRoutines::loadLanguage_data() {
                                      << u"text 2"_s << u"text 20"_s;
     QTest::newRow("last line unended")
         << lines(full.mid(0, 19)) + "text 20" << 0 << u"text 1"_s << u"text 2"_s << u"text 20"_s;
+    QTest::newRow("LF line ends") << full.join(u'\n').toUtf8() << 0 << u"text 1"_s << u"text 2"_s
+                                  << u"text 20"_s;
 }
 
 void tst_HostRoutines::loadLanguage() {

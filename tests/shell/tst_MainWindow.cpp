@@ -14,6 +14,7 @@
 #include "FolderKey.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
+#include "cSlider.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
 #include "frmMain.h"
@@ -138,6 +139,8 @@ void tst_MainWindow::loadReadsTheCachedSettings() {
         QVERIFY2(mdlFunctions::IsFormLoaded(name), qPrintable(name));
     QVERIFY(m_forms->Proc());
     QCOMPARE(m_forms->Proc()->sCallStatus, u"NOTHING"_s);
+    // The player's position bar starts at its start.
+    QCOMPARE(m_forms->Main().findChild<cSlider*>(u"cSlider1"_s)->Value(), 0);
 }
 
 void tst_MainWindow::treeWidth_data() {

@@ -1,12 +1,20 @@
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QProcess>
 #include <QTest>
 
+#include "ChannelProtocol.h"
+#include "ChannelTap.h"
+#include "DunlivoProcess.h"
 #include "FakeDialogs.h"
 #include "FakeSysTray.h"
+#include "FolderKey.h"
+#include "LineCaller.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
 #include "ServiceFiles.h"
+#include "StoredCalls.h"
 #include "frmMain.h"
 #include "mdlFunctions.h"
 #include "mdlMain.h"
@@ -58,6 +66,7 @@ private slots:
     void uninstallSwitchThenLaterRunInstallsAgain();
     void languageFile_data();
     void languageFile();
+    void translationChosenWithRegtool();
 
 private:
     std::unique_ptr<Forms> start(const QString& command);
@@ -299,6 +308,8 @@ void tst_StartUp::languageFile_data() {
     QTest::newRow("missing file") << u"Missing.txt"_s << english << true;
     QTest::newRow("empty file") << u"Empty.txt"_s << english << true;
     QTest::newRow("not a file name") << u"../Trans/Other.txt"_s << english << true;
+    QTest::newRow("LF line ends") << u"Linux.txt"_s << u"Other welcome"_s << false;
+    QTest::newRow("ends early") << u"Short.txt"_s << english << true;
 }
 
 void tst_StartUp::languageFile() {
@@ -309,12 +320,78 @@ void tst_StartUp::languageFile() {
     QFile empty(m_folder->path(u"Trans/Empty.txt"_s));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
+    // The same texts as a Linux editor saves them, and cut after line 500.
+    QFile other(m_folder->path(u"Trans/Other.txt"_s));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    const QByteArray otherBytes = other.readAll();
+    QFile linux(m_folder->path(u"Trans/Linux.txt"_s));
+    QVERIFY(linux.open(QIODevice::WriteOnly));
+    linux.write(QByteArray(otherBytes).replace("\r\n", "\n"));
+    linux.close();
+    QFile cut(m_folder->path(u"Trans/Short.txt"_s));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(otherBytes.split('\n').mid(0, 500).join('\n'));
+    cut.close();
     QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
     QVERIFY(m_folder->setting(u"Language"_s, u"Select"_s, select));
 
     QVERIFY(start(QString()));
     QCOMPARE(mdlTrans::sTrans(390), text390);
     QCOMPARE(m_folder->journalText().contains(u"LoadTrans->"_s), journalled);
+}
+
+void tst_StartUp::translationChosenWithRegtool() {
+    constexpr int Deadline = 15000;
+    // A right-to-left translation as a Linux editor saves it: LF line ends.
+    QFile english(m_folder->path(u"Trans/English.txt"_s));
+    QVERIFY(english.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = english.readAll().split('\n');
+    lines[0] = "D\xc3\xa9"
+               "faut";
+    lines[9] = "RTL";
+    lines[20] = "Fichier";
+    QFile chosen(m_folder->path(u"Trans/Droite.txt"_s));
+    QVERIFY(chosen.open(QIODevice::WriteOnly));
+    chosen.write(lines.join('\n').replace("\r", ""));
+    chosen.close();
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+
+    QProcess regtool;
+    regtool.start(
+        QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"),
+        {u"add"_s, u"HKLM\\SOFTWARE\\Brivane\\Vellumor 1.1\\Language"_s, u"Select"_s, u"Droite.txt"_s});
+    QVERIFY(regtool.waitForFinished(Deadline));
+    QCOMPARE(regtool.exitCode(), 0);
+
+    {
+        // The line service's next start reads its call texts from it: text 1 is a call's response.
+        e2e::ChannelTap reports(ChannelProtocol::ReportChannel);
+        e2e::ChannelTap callEnds(ChannelProtocol::CallEndChannel);
+        e2e::LineCaller caller;
+        e2e::DunlivoProcess dunlivo;
+        QVERIFY(dunlivo.start());
+        QVERIFY(!dunlivo.waitStarted(Deadline, &reports).isEmpty());
+        QVERIFY(caller.waitConnected(Deadline));
+        QVERIFY(!caller.waitFor(u"OPENED"_s, Deadline).isEmpty());
+        QVERIFY(caller.send(u"OFFER"_s));
+        QVERIFY(caller.send(u"RING"_s));
+        QVERIFY(caller.send(u"HANGUP"_s));
+        QVERIFY(!callEnds.waitForFields(u"Tapi_Idle"_s, Deadline).isEmpty());
+        const QList<QDate> days = m_folder->callDays();
+        QCOMPARE(days.size(), 1);
+        const e2e::StoredRecords stored = e2e::readRecords(common::dayFolderKey(days.first()));
+        QCOMPARE(stored.records.size(), 1);
+        QCOMPARE(stored.records.first().Response, u"D\u00e9faut"_s);
+        QVERIFY(dunlivo.stop());
+    }
+
+    // The desktop program's next start shows its texts in a mirrored main window.
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    QCOMPARE(forms->Main().findChild<QMenu*>(u"mnuFileTop"_s)->title(), u"&Fichier"_s);
+    QCOMPARE(forms->Main().layoutDirection(), Qt::RightToLeft);
+    QVERIFY(mdlTrans::bRTL);
+    QVERIFY(!m_folder->journalText().contains(u"LoadTrans->"_s));
 }
 
 QTEST_MAIN(tst_StartUp)

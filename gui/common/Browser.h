@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace gui {
+
+// The user's web browser and mail program, and the program's help pages. The program opens them
+// through the desktop; tests install one that keeps what it was asked.
+class Browser {
+public:
+    virtual ~Browser() = default;
+
+    // Opens a web address, or a "mailto:" address in the mail program. False when nothing took it.
+    virtual bool openAddress(const QUrl& address) = 0;
+
+    // Opens the help page Help/<page>.htm of the program folder in the browser when that file is
+    // there ("" names Help/index.htm); does nothing and gives false otherwise.
+    virtual bool openHelp(const QString& page) = 0;
+};
+
+// The browser in use: the desktop's until another is installed.
+Browser& browser();
+// Installs another browser (not owned); nullptr goes back to the desktop's.
+void setBrowser(Browser* other);
+
+// The file of a help page, Help/<page>.htm of the program folder matched without regard to case;
+// "" when it is not there or the page is not a plain file name.
+QString helpPageFile(const QString& page);
+
+} // namespace gui
