@@ -1,5 +1,6 @@
 #include "frmMailDetails.h"
 
+#include "Browser.h"
 #include "Mnemonics.h"
 #include "mdlTrans.h"
 #include "ui_frmMailDetails.h"
@@ -44,6 +45,7 @@ frmMailDetails::frmMailDetails(QWidget* parent)
     setObjectName(u"frmMailDetails"_s);
     m_ui->setupUi(this);
     connect(m_ui->cmdDefault, &QPushButton::clicked, this, &frmMailDetails::cmdDefault_Click);
+    connect(m_ui->cmdParameters, &QPushButton::clicked, this, &frmMailDetails::cmdParameters_Click);
     connect(m_ui->cmdOK, &QPushButton::clicked, this, &frmMailDetails::cmdOK_Click);
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     Form_Load();
@@ -88,6 +90,11 @@ void frmMailDetails::cmdDefault_Click() {
     m_ui->txtSubject->setText(DefaultSubject());
     m_ui->txtSubject->home(false);
     m_ui->txtMessage->setPlainText(shownText(DefaultMessage()));
+}
+
+void frmMailDetails::cmdParameters_Click() {
+    // The placeholders the templates may hold; the dialog stays open, and a missing page shows nothing.
+    browser().openHelp(u"Parameters"_s);
 }
 
 void frmMailDetails::cmdOK_Click() {

@@ -30,6 +30,7 @@ public:
 private:
     void Form_Load();
     void cmdDefault_Click();
+    void cmdParameters_Click();
     void cmdOK_Click();
 
     std::unique_ptr<Ui::frmMailDetails> m_ui;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "CallOptions.h"
+#include "FakeBrowser.h"
 #include "FakeDialogs.h"
 #include "Mnemonics.h"
 #include "RegistryRoutines.h"
@@ -72,6 +73,7 @@ private slots:
     void detailsOkStoresAsTyped();
     void detailsDefaults_data();
     void detailsDefaults();
+    void detailsParametersHelp();
     void smtpShowsStored_data();
     void smtpShowsStored();
     void smtpOptionsEnableFields();
@@ -179,6 +181,19 @@ void tst_MailDialogs::detailsDefaults() {
                                                     u"Caller Number : <CALLER_NUMBER>\r\n"
                                                     u"Contact : <CONTACT>\r\n"_s
                                                   : u"My body"_s);
+}
+
+void tst_MailDialogs::detailsParametersHelp() {
+    FakeBrowser browser;
+    browser.opens = false;
+    frmMailDetails dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    click(dialog, u"cmdParameters"_s);
+    QCOMPARE(browser.asked, QStringList{u"help Parameters"_s});
+    // No page to show: nothing is said, and the dialog stays.
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QVERIFY(dialog.isVisible());
 }
 
 void tst_MailDialogs::smtpShowsStored_data() {
