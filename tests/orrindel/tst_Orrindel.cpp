@@ -147,6 +147,8 @@ void tst_Orrindel::secondInstanceEnds() {
     OrrindelProcess second;
     QVERIFY(second.start());
     QVERIFY(second.waitEnded(Deadline));
+    // It left before it tried the channel the first one holds.
+    QVERIFY(!m_folder->journalText().contains(u"Cannot listen"_s));
     // The first one still takes the mails.
     QVERIFY(m_orrindel->sendMail({u"ann@example.org"_s, u"Hello"_s, u"Hi\r\n"_s, u"NOFILE"_s}));
     QTRY_COMPARE_WITH_TIMEOUT(m_desktop->texts, QStringList{Done}, Deadline);
