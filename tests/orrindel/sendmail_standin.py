@@ -18,22 +18,15 @@ import os
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "support"))
+from mail_parts import mail_parts  # noqa: E402
+
 
 def parsed(raw):
     message = email.message_from_bytes(raw, policy=email.policy.default)
-    body = None
-    attachments = []
-    for part in message.walk():
-        if part.is_multipart():
-            continue
-        if part.get_filename():
-            attachments.append({
-                "filename": part.get_filename(),
-                "type": part.get_content_type(),
-                "data": base64.b64encode(part.get_payload(decode=True)).decode(),
-            })
-        elif part.get_content_type() == "text/plain" and body is None:
-            body = part.get_payload(decode=True).decode(part.get_content_charset() or "ascii")
+    text, attachments = mail_parts(message)
+    # The body's bytes as they were sent, line ends and all.
+    body = text.get_payload(decode=True).decode(text.get_content_charset() or "ascii") if text else None
     date = message["Date"]
     return {
         "to": str(message["To"] or ""),

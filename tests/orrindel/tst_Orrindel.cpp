@@ -127,19 +127,13 @@ QJsonObject tst_Orrindel::run(int n) const {
 }
 
 void tst_Orrindel::refusedStart_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no switch") << QStringList();
-    QTest::newRow("switch in capitals") << QStringList{u"-GC"_s};
-    QTest::newRow("switch twice") << QStringList{u"-gc"_s, u"-gc"_s};
-    QTest::newRow("switch with a blank") << QStringList{u"-gc "_s};
+    ChannelProgramProcess::addRefusedStartRows();
 }
 
 void tst_Orrindel::refusedStart() {
     QFETCH(QStringList, arguments);
-    QVERIFY(m_orrindel->start(arguments));
     // Started as it should be, it would wait for mails for ever.
-    QVERIFY(m_orrindel->waitEnded(Deadline));
-    QVERIFY(!QFile::exists(m_folder->path(u".channels/112.Orrindel"_s)));
+    QVERIFY(m_orrindel->endsUnstarted(arguments, Deadline));
 }
 
 void tst_Orrindel::secondInstanceEnds() {
