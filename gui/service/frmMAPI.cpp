@@ -146,8 +146,8 @@ void frmMAPI::HandOverFailed() {
     m_tries = 0;
     m_headHandedOver = false;
     mdlLog::WriteSysJournal(u"frmMAPI->Gave up the mail to "_s + recipientAndSubject(mail) +
-                            u"): the mail program did not confirm it after "_s +
-                            QString::number(m_patience.tries) + u" hand-overs"_s);
+                            u"): the mail program did not take or confirm it in "_s +
+                            QString::number(m_patience.tries) + u" tries"_s);
     if (!m_mailsQueue.isEmpty())
         tmrRetry.start(0);
 }
