@@ -1,16 +1,100 @@
 #include "ImageLists.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
+
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
 
 namespace gui::ImageLists {
 
 namespace {
 
+// A symbolic icon of the theme drawn in the text colour of its mode, at full strength. The theme
+// draws it in one grey, some at half strength, which reads as disabled and fades into a selected
+// row's highlight.
+class TextColourIconEngine final : public QIconEngine {
+public:
+    explicit TextColourIconEngine(QIcon symbolic) : m_symbolic(std::move(symbolic)) {}
+
+    QIconEngine* clone() const override { return new TextColourIconEngine(m_symbolic); }
+    QString key() const override { return QStringLiteral("TextColourIconEngine"); }
+    QString iconName() override { return m_symbolic.name(); }
+    bool isNull() override { return m_symbolic.isNull(); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
+        return m_symbolic.actualSize(size, QIcon::Normal, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State state) override {
+        return m_symbolic.availableSizes(QIcon::Normal, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QColor colour = textColour(mode);
+        const QString cacheKey = QStringLiteral("TextColourIcon/%1/%2x%3/%4/%5")
+                                     .arg(m_symbolic.name())
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(state)
+                                     .arg(colour.rgba());
+        QPixmap cached;
+        if (QPixmapCache::find(cacheKey, &cached))
+            return cached;
+        QImage image = m_symbolic.pixmap(size, 1.0, QIcon::Normal, state)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+        // The strongest stroke gets full strength; the others keep their share of it.
+        int strongest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                strongest = std::max(strongest, qAlpha(line[x]));
+        }
+        if (strongest > 0) {
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    line[x] = qRgba(colour.red(), colour.green(), colour.blue(),
+                                    qAlpha(line[x]) * colour.alpha() / strongest);
+            }
+        }
+        cached = QPixmap::fromImage(image);
+        QPixmapCache::insert(cacheKey, cached);
+        return cached;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+private:
+    static QColor textColour(QIcon::Mode mode) {
+        const QPalette palette = QGuiApplication::palette();
+        switch (mode) {
+        case QIcon::Disabled:
+            return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Selected:
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        default:
+            return palette.color(QPalette::Active, QPalette::WindowText);
+        }
+    }
+
+    const QIcon m_symbolic;
+};
+
 QIcon themed(std::span<const char* const> names, int image) {
     if (image < 0 || image >= static_cast<int>(names.size()) || !*names[static_cast<size_t>(image)])
         return {};
-    return QIcon::fromTheme(QLatin1String(names[static_cast<size_t>(image)]));
+    const QIcon symbolic = QIcon::fromTheme(QLatin1String(names[static_cast<size_t>(image)]));
+    return symbolic.isNull() ? symbolic : QIcon(new TextColourIconEngine(symbolic));
 }
 
 constexpr std::array<const char*, 11> LargeImages = {
@@ -64,30 +148,30 @@ constexpr std::array<const char*, 2> PlayerImages = {
 };
 
 constexpr std::array<const char*, 10> TreeImages = {
-    "folder-symbolic",                // 0 root
-    "folder-open-symbolic",           // 1 open subfolder
-    "folder-symbolic",                // 2 user folder
-    "appointment-soon-symbolic",      // 3 today
-    "x-office-calendar-symbolic",     // 4 diary
-    "user-bookmarks-symbolic",        // 5 saved folders
-    "user-trash-symbolic",            // 6 recycle folder
-    "",                               // 7
-    "folder-symbolic",                // 8 year, month or day folder
-    "document-open-recent-symbolic",  // 9 recent calls
+    "folder-symbolic",               // 0 root
+    "folder-open-symbolic",          // 1 open subfolder
+    "folder-symbolic",               // 2 user folder
+    "appointment-soon-symbolic",     // 3 today
+    "x-office-calendar-symbolic",    // 4 diary
+    "user-bookmarks-symbolic",       // 5 saved folders
+    "user-trash-symbolic",           // 6 recycle folder
+    "",                              // 7
+    "folder-symbolic",               // 8 year, month or day folder
+    "document-open-recent-symbolic", // 9 recent calls
 };
 
 constexpr std::array<const char*, 11> CallTypeImages = {
-    "audio-x-generic-symbolic",   // 0 type column
-    "starred-symbolic",           // 1 flag column
-    "dialog-warning-symbolic",    // 2 emergency column
-    "starred-symbolic",           // 3 flag
-    "dialog-warning-symbolic",    // 4 emergency
-    "pan-up-symbolic",            // 5 sorted up
-    "pan-down-symbolic",          // 6 sorted down
-    "mail-unread-symbolic",       // 7 unread voice message
-    "mail-read-symbolic",         // 8 read voice message
-    "call-incoming-symbolic",     // 9 recorded incoming call
-    "call-outgoing-symbolic",     // 10 recorded outgoing call
+    "audio-x-generic-symbolic", // 0 type column
+    "starred-symbolic",         // 1 flag column
+    "dialog-warning-symbolic",  // 2 emergency column
+    "starred-symbolic",         // 3 flag
+    "dialog-warning-symbolic",  // 4 emergency
+    "pan-up-symbolic",          // 5 sorted up
+    "pan-down-symbolic",        // 6 sorted down
+    "mail-unread-symbolic",     // 7 unread voice message
+    "mail-read-symbolic",       // 8 read voice message
+    "call-incoming-symbolic",   // 9 recorded incoming call
+    "call-outgoing-symbolic",   // 10 recorded outgoing call
 };
 
 QList<QIcon> all(std::span<const char* const> names) {

@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QList>
 
-// The main window's image lists, by the image numbers the menus and toolbars use; icons come from the
-// desktop's icon theme (Adwaita when the desktop has none). An image number without a picture gives an
-// empty icon.
+// The main window's image lists, by the image numbers the menus and toolbars use; icons are the
+// symbolic icons of the desktop's icon theme (Adwaita when the desktop has none), drawn in the text
+// colour: of the window, of a selected row, or of a disabled control. An image number without a
+// picture gives an empty icon.
 namespace gui::ImageLists {
 
 // The main toolbar's large images: 0 line on, 1 line off, 2 to 10 the other buttons.

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
+#include "DesktopNotifications.h"
 #include "ProgramIcon.h"
 
 using namespace Qt::StringLiterals;
@@ -39,24 +40,35 @@ public:
             emit SysTrayMouseUp(button);
         });
         connect(&m_icon, &QSystemTrayIcon::messageClicked, this, &frmSysTray::BalloonClicked);
+        connect(&m_notifications, &DesktopNotifications::clicked, this, &frmSysTray::BalloonClicked);
         m_icon.show();
     }
 
     void setToolTip(const QString& sTip) override { m_icon.setToolTip(sTip.left(TipLimit)); }
 
     void ShowBalloonTip(const QString& sMessage, const QString& sTitle, int eIcon, int lTimeOutMs) override {
-        if (!QSystemTrayIcon::supportsMessages())
-            return;
-        const QSystemTrayIcon::MessageIcon icon =
-            eIcon == IconWarning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information;
-        m_icon.showMessage(balloonMarkup(sTitle.left(BalloonTitleLimit)),
-                           balloonMarkup(sMessage.left(BalloonTextLimit)), icon, lTimeOutMs);
+        const QString title = balloonMarkup(sTitle.left(BalloonTitleLimit));
+        const QString text = balloonMarkup(sMessage.left(BalloonTextLimit));
+        // A notification area, when a desktop has one, may come and go while the program runs.
+        if (HasNotificationArea()) {
+            if (!QSystemTrayIcon::supportsMessages())
+                return;
+            const QSystemTrayIcon::MessageIcon icon =
+                eIcon == IconWarning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information;
+            m_icon.showMessage(title, text, icon, lTimeOutMs);
+        } else if (m_notifications.isAvailable()) {
+            m_notifications.show(title, text, eIcon == IconWarning, lTimeOutMs);
+        }
     }
+
+    bool HasNotificationArea() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    bool ShowsBalloons() const override { return HasNotificationArea() || m_notifications.isAvailable(); }
 
 protected:
     void showIcon(bool bProgramIcon) override { m_icon.setIcon(bProgramIcon ? programIcon() : emptyIcon()); }
 
     void readd() override {
+        m_notifications.close();
         m_icon.hide();
         m_icon.setIcon(programIcon());
         m_icon.setToolTip(FileDescription.toString());
@@ -65,6 +77,7 @@ protected:
 
 private:
     QSystemTrayIcon m_icon;
+    DesktopNotifications m_notifications;
 };
 
 } // namespace

@@ -29,9 +29,16 @@ public:
     // The icon's tip (the product name, or what the line service is doing).
     virtual void setToolTip(const QString& sTip) = 0;
 
-    // A balloon at the icon for at most lTimeOutMs; nothing where the desktop shows no balloons.
+    // A balloon at the icon for at most lTimeOutMs; on a desktop without a notification area, a
+    // notification of the desktop's notification service; nothing where there is neither.
     virtual void ShowBalloonTip(const QString& sMessage, const QString& sTitle, int eIcon,
                                 int lTimeOutMs) = 0;
+
+    // The desktop shows the icon in a notification area, from which the main window comes back; on
+    // one without, the window is minimised where it would hide.
+    virtual bool HasNotificationArea() const = 0;
+    // Balloons reach the user, at the icon or as notifications; without either nobody waits for them.
+    virtual bool ShowsBalloons() const = 0;
 
     // Takes a shown balloon away by removing the icon and adding it again; the tip and the icon are
     // then the program's own.

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "RegistryRoutines.h"
+#include "RightToLeft.h"
 #include "mdlTrans.h"
 #include "ui_frmMessenger.h"
 
@@ -78,6 +79,9 @@ frmMessenger::frmMessenger(QWidget* parent)
     connect(&tmrAnimate, &QTimer::timeout, this, &frmMessenger::tmrAnimate_Timer);
     connect(&tmrCloseAfter, &QTimer::timeout, this, &frmMessenger::tmrCloseAfter_Timer);
     connect(m_ui->imgClose, &QToolButton::clicked, this, &frmMessenger::UnDisplay);
+    // Right to left, the close button stands at the strip's left end, the title beside it.
+    if (mdlTrans::bRTL)
+        mirrorChildren(*m_ui->Picture1);
 
     PlaceAt(DesignTopTwips);
     show();

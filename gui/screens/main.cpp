@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include "CallScreens.h"
 #include "Fixture.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
@@ -229,6 +230,9 @@ QList<Screen> screens() {
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
     const auto copy = [](const QString& file) { return saveCopyOrMove(file, 1); };
+    const auto controller = [](const QString& state) {
+        return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
+    };
     return {
         {u"frmMain"_s, false, saveMainWindow},
         {u"frmSaveTo-move"_s, false, move},
@@ -245,6 +249,10 @@ QList<Screen> screens() {
         {u"frmTransFile"_s, false, saveTranslationName},
         {u"frmInfo"_s, false, saveNotice},
         {u"frmAbout"_s, false, saveAbout},
+        {u"frmLineDisplay-ringing"_s, false, controller(u"INCOME"_s)},
+        {u"frmLineDisplay-answered"_s, false, controller(u"ANSWERED"_s)},
+        {u"frmLineDisplay-idle"_s, false, controller(u"NOTHING"_s)},
+        {u"frmDialer"_s, false, saveDialer},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmSaveTo-rtl"_s, true, move},
         {u"frmLog-rtl"_s, true, journal},
@@ -254,6 +262,8 @@ QList<Screen> screens() {
         {u"frmSmtp-rtl"_s, true, saveSmtp},
         {u"frmInfo-rtl"_s, true, saveNotice},
         {u"frmTranser-rtl"_s, true, saveTranslator},
+        {u"frmLineDisplay-rtl"_s, true, controller(u"INCOME"_s)},
+        {u"frmDialer-rtl"_s, true, saveDialer},
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 namespace gui {
@@ -17,6 +19,10 @@ public:
                                       const QString& sContact) = 0;
     virtual void SetLineDisplayPicture(const QString& sPath) = 0;
     virtual void MakeLineDisplay() = 0;
+    // Shows it, modeless (made first when it does not exist).
+    virtual void ShowLineDisplay() = 0;
+    // Unloads it when it exists.
+    virtual void UnloadLineDisplay() = 0;
     // Its buttons follow the call state; nothing while the window does not exist.
     virtual void RangButtons() = 0;
 
@@ -30,8 +36,9 @@ public:
     // The dialer's one-second call timer.
     virtual void SetDialerTimer(bool bEnabled) = 0;
     virtual QString DialerNumber() const = 0;
-    // Opens the dialer, modal, with that number in its number field.
-    virtual void ShowDialer(const QString& sNumber) = 0;
+    // Opens the dialer, modal, with that number in its number field; without one the field keeps its
+    // text.
+    virtual void ShowDialer(const std::optional<QString>& sNumber) = 0;
 };
 
 } // namespace gui

@@ -25,8 +25,8 @@ public:
 
     // Restores the main window to its normal state and shows it.
     virtual void ShowMainWindow() = 0;
-    // Opens the call controller (shown, or brought up when bModal says so).
-    virtual void DisplayCallControl(bool bModal) = 0;
+    // Shows the call controller; with bClose unloads it instead.
+    virtual void DisplayCallControl(bool bClose) = 0;
     // The program exits in order.
     virtual void ExitApp() = 0;
 

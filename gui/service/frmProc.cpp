@@ -9,6 +9,7 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
+#include "RightToLeft.h"
 #include "ServiceFiles.h"
 #include "SysTray.h"
 #include "frmMessenger.h"
@@ -58,6 +59,9 @@ frmProc::frmProc(MainWindowLink* main, std::shared_ptr<process::Launcher> launch
     m_ui->chkSystem->setText(u"&System Account"_s);
     m_ui->cmdInstall->setText(u"Install Service"_s);
     m_ui->cmdStart->setText(u"Start Service"_s);
+    // Right to left, the labels and their boxes end at the right edge together.
+    if (mdlTrans::bRTL)
+        mirrorChildren(*this);
 
     tmrCheck.setInterval(1000);
     tmrHello.setInterval(1000);

@@ -131,12 +131,13 @@ void frmProc::DoEndCallActions() {
         }
         if (mf::bOpenApplication_DC)
             m_main->ShowMainWindow();
-        const bool dialer = m_calls && m_calls->DialerLoaded();
-        if (mf::bCallOutRecord && dialer)
+        // A dialled call ends whether or not its dialer is still open: otherwise every later call
+        // would pass for a dialled one and go unannounced.
+        if (mf::bCallOutRecord)
             mf::lCallOutSeconds = 0;
-        if (dialled && dialer) {
-            mf::bCallOutStandard = false;
-            mf::bCallOutRecord = false;
+        mf::bCallOutStandard = false;
+        mf::bCallOutRecord = false;
+        if (dialled && m_calls && m_calls->DialerLoaded()) {
             m_calls->SetDialerTimer(false);
             m_calls->SetDialerStatus(sTrans(801));
             m_calls->SetDialerCallButtons(true);

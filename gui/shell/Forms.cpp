@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "CallWindows.h"
 #include "frmAnsweringMode.h"
 #include "frmContact.h"
 #include "frmEvents.h"
@@ -44,12 +45,17 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_mapi->Load();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
     QObject::connect(m_proc.get(), &frmProc::MailRequested, m_mapi.get(), &frmMAPI::SendByQ);
+    m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
+    m_proc->SetCallControls(m_callWindows.get());
     m_proc->Load();
 }
 
 void Forms::UnloadWorkerWindows() {
-    if (m_proc)
+    if (m_proc) {
         m_proc->Unload();
+        m_proc->SetCallControls(nullptr);
+    }
+    m_callWindows.reset();
     m_mapi.reset();
     m_events.reset();
     m_contact.reset();

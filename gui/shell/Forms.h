@@ -11,6 +11,7 @@
 
 namespace gui {
 
+class CallWindows;
 class MainWindowLink;
 class frmAnsweringMode;
 class frmContact;
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<frmEvents> m_events;
     std::unique_ptr<frmMAPI> m_mapi;
     std::unique_ptr<frmProc> m_proc;
+    std::unique_ptr<CallWindows> m_callWindows;
 };
 
 } // namespace gui

@@ -38,6 +38,8 @@ namespace {
 constexpr int DefaultWidthTwips = 12870;
 constexpr int DefaultHeightTwips = 7290;
 constexpr int TreeWidthForNegative = 300;
+// A first start's tree: wide enough for its captions and their unread counts.
+constexpr int TreeWidthFirstStart = 2700;
 
 // A stored whole number; nothing when the value is missing, empty or not a number.
 std::optional<int> storedNumber(const RegistryRoutines& settings, const QString& name) {
@@ -179,7 +181,7 @@ void frmMain::BuildToolbars() {
 
     QToolBar* main = m_ui->cToolbar1;
     addButton(main, 0, vbalImageList1(1), sTrans(101));
-    addButton(main, 1, vbalImageList1(10), u"Dialer"_s);
+    addButton(main, 1, vbalImageList1(10), u"Dialer"_s, true);
     addButton(main, 2, vbalImageList1(2), sTrans(103));
     addButton(main, 3, vbalImageList1(3), sTrans(104));
     addButton(main, 4, vbalImageList1(4), sTrans(105));
@@ -202,7 +204,7 @@ void frmMain::BuildToolbars() {
     calls->addSeparator();
     addButton(calls, 10, vbalImageList2(5), sTrans(42), true, QKeySequence(QKeySequence::Save));
     calls->addSeparator();
-    addButton(calls, 12, vbalImageList2(17), sTrans(363));
+    addButton(calls, 12, vbalImageList2(17), sTrans(363), true);
 
     addButton(m_ui->tlbrPlayButtons, 0, imgPlayer(0), sTrans(184), true, QKeySequence(Qt::CTRL | Qt::Key_P));
     addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185), true,
@@ -257,7 +259,8 @@ void frmMain::ReadCachedSettings() {
 
 void frmMain::RestoreTreeWidth() {
     m_settings.Subkey.clear();
-    int width = storedNumber(m_settings, u"TreeWidth"_s).value_or(0);
+    const QString stored = m_settings.GetRegistryValue(u"TreeWidth"_s).toString();
+    int width = stored.isEmpty() ? TreeWidthFirstStart : storedNumber(m_settings, u"TreeWidth"_s).value_or(0);
     if (width < 0)
         width = TreeWidthForNegative;
     m_treeWidth = width / TwipsPerPixel;
@@ -298,9 +301,16 @@ void frmMain::ExitApp() {
     close();
 }
 
+void frmMain::HideToTray() {
+    if (!m_frmSysTray || m_frmSysTray->HasNotificationArea())
+        hide();
+    else
+        showMinimized();
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!bExit) {
-        hide();
+        HideToTray();
         mdlFunctions::lNewCallsCount = 0;
         event->ignore();
         return;

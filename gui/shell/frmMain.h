@@ -26,6 +26,7 @@ class frmMain;
 
 namespace gui {
 
+class CallControls;
 class Forms;
 
 // The main window: the desktop program's one visible frame and the owner of its life. Its load builds
@@ -54,6 +55,9 @@ public:
 
     // Sets the exit flag and unloads the window: the program shuts down.
     void ExitApp() override;
+    // Takes the window off the screen into the tray, as its close box does; on a desktop without a
+    // notification area to bring it back from, it is minimised instead.
+    void HideToTray();
     // The shut-down has run.
     bool IsUnloaded() const { return m_unloaded; }
 
@@ -62,8 +66,8 @@ public:
 
     // A tray balloon with the information icon for 30 seconds.
     void DisplayBallonCallSetails(const QString& sTitle, const QString& sMsg) override;
-    // Opens the call controller during a call.
-    void DisplayCallControl(bool bModal) override;
+    // Shows the call controller; with bClose unloads it.
+    void DisplayCallControl(bool bClose) override;
 
     // The folder tree: built once by the load; a folder opened by its node, as a click on it does.
     void BuildFolderTree();
@@ -136,6 +140,8 @@ private:
     void SetReadMarks(bool bRead);
     void SaveToComputer();
     void CallBack();
+    // The call controller and the dialer, once the service manager has them.
+    CallControls* Calls() const;
 
     // The player's parts.
     struct PendingPlay {

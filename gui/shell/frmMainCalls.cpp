@@ -30,6 +30,11 @@ void frmMain::ConnectCommands() {
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
     connect(m_ui->tlbrCallsList, &QToolBar::actionTriggered, this,
             [this](QAction* button) { tlbrCallsList_ButtonClick(button->data().toInt()); });
+    // The main toolbar's Dialer button; its other buttons come with the main toolbar's commands.
+    connect(m_ui->cToolbar1, &QToolBar::actionTriggered, this, [this](QAction* button) {
+        if (CallControls* dialer = button->data().toInt() == 1 ? Calls() : nullptr)
+            dialer->ShowDialer(std::nullopt);
+    });
     connect(m_ui->tlbrPlayButtons, &QToolBar::actionTriggered, this,
             [this](QAction* button) { PlayerCommand(button->data().toInt()); });
     connect(Wave1.get(), &EzWave::WavePlayer::PlayDone, this, &frmMain::Wave1_PlayDone);
@@ -155,12 +160,13 @@ void frmMain::SaveToComputer() {
 }
 
 void frmMain::CallBack() {
-    frmProc* proc = m_forms.Proc();
-    CallControls* dialer = proc ? proc->GetCallControls() : nullptr;
+    CallControls* dialer = Calls();
     if (!dialer)
         return;
+    // Without a current row the dialer keeps the number it has.
     const int row = currentRow();
-    dialer->ShowDialer(row >= 0 ? m_grid.cellText(row, CallsGridModel::CallerNumberColumn) : QString());
+    dialer->ShowDialer(row >= 0 ? std::optional(m_grid.cellText(row, CallsGridModel::CallerNumberColumn))
+                                : std::nullopt);
 }
 
 } // namespace gui

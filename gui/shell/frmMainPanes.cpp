@@ -44,6 +44,8 @@ void frmMain::BuildStatusBar() {
         bar->addWidget(panel, last ? 1 : 0);
         m_panels[static_cast<size_t>(i)] = panel;
     }
+    // A click on the line and call notes opens the call controller.
+    m_panels[LinePanel - 1]->installEventFilter(this);
     // Bulk operations show it over the panels; it is placed, not laid out.
     vbalProgressBar1 = new QProgressBar(bar);
     vbalProgressBar1->setGeometry(3840 / TwipsPerPixel, 45 / TwipsPerPixel, 2055 / TwipsPerPixel,
@@ -82,6 +84,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         PlaceNoItemsNotice();
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
         StopBlink();
+    if (watched == m_panels[LinePanel - 1] && event->type() == QEvent::MouseButtonRelease)
+        DisplayCallControl(false);
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "CallControls.h"
 #include "FolderKey.h"
 #include "Forms.h"
 #include "ImageLists.h"
@@ -30,8 +31,19 @@ void frmMain::DisplayBallonCallSetails(const QString& sTitle, const QString& sMs
         m_frmSysTray->ShowBalloonTip(sMsg, sTitle, frmSysTray::IconInformation, BalloonTimeOutMs);
 }
 
-void frmMain::DisplayCallControl(bool) {
-    // The call controller comes with its window; until then there is nothing to open.
+void frmMain::DisplayCallControl(bool bClose) {
+    CallControls* calls = Calls();
+    if (!calls)
+        return;
+    if (bClose)
+        calls->UnloadLineDisplay();
+    else
+        calls->ShowLineDisplay();
+}
+
+CallControls* frmMain::Calls() const {
+    const frmProc* proc = m_forms.Proc();
+    return proc ? proc->GetCallControls() : nullptr;
 }
 
 void frmMain::m_frmSysTray_SysTrayMouseDown(int eButton) {

@@ -31,8 +31,13 @@ using mdlTrans::sTrans;
 constexpr int BalloonTimeOutMs = 30000;
 constexpr QStringView EnglishFile = u"English.txt";
 
-void balloon(frmSysTray& tray, const QString& text, int icon = frmSysTray::IconInformation) {
+// A start-up balloon and the wait that lets it be read; neither where no balloon reaches the user.
+void balloon(frmSysTray& tray, const StartParts& parts, const QString& text, qint32 tenths,
+             int icon = frmSysTray::IconInformation) {
+    if (!tray.ShowsBalloons())
+        return;
     tray.ShowBalloonTip(text, mdlFunctions::sAppName, icon, BalloonTimeOutMs);
+    parts.pause(tenths);
 }
 
 // The language file Language\Select names; the English file when that names no file of \Trans\ with
@@ -77,7 +82,9 @@ bool SpeechEngineCheck(const StartParts& parts) {
 
 std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden) {
     frmMain& main = forms->Main();
-    if (!hidden)
+    if (hidden)
+        main.HideToTray();
+    else
         main.show();
     return forms;
 }
@@ -88,15 +95,12 @@ std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
     // The display defaults of the oldest systems the product ran on have no counterpart here.
 
     std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();
-    balloon(*tray, sTrans(390));
-    parts.pause(50);
-    balloon(*tray, sTrans(391));
-    parts.pause(20);
+    balloon(*tray, parts, sTrans(390), 50);
+    balloon(*tray, parts, sTrans(391), 20);
     {
         // The wave component that names the first sound device.
         EzWave::Wave liveUpdate;
-        balloon(*tray, sTrans(392));
-        parts.pause(20);
+        balloon(*tray, parts, sTrans(392), 20);
         if (!SpeechEngineCheck(parts))
             return nullptr;
         settings.Subkey = u"Properties\\TabDevices"_s;
@@ -107,10 +111,8 @@ std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
     settings.Subkey = u"Properties\\TabLineStat"_s;
     settings.SetRegistryValue(u"txtTimeOn"_s, common::longTime(QTime(16, 0)));
     settings.SetRegistryValue(u"txtTimeOff"_s, common::longTime(QTime(8, 0)));
-    balloon(*tray, sTrans(395), frmSysTray::IconWarning);
-    parts.pause(35);
-    balloon(*tray, mdlFunctions::FillPlaceholder(sTrans(396), mdlFunctions::sAppName));
-    parts.pause(25);
+    balloon(*tray, parts, sTrans(395), 35, frmSysTray::IconWarning);
+    balloon(*tray, parts, mdlFunctions::FillPlaceholder(sTrans(396), mdlFunctions::sAppName), 25);
     tray.reset();
     // A first run always shows the window, also when started from the autostart entry.
     return LoadMainWindow(std::make_unique<Forms>(parts.forms), false);
@@ -126,15 +128,13 @@ std::unique_ptr<Forms> LaterRun(const QString& sCommand, StartParts& parts, Regi
     const QString runAsService = settings.GetRegistryValue(u"ChkRunAsProc"_s).toString();
     if (NTServiceControl::QueryServiceInstalled() != 0 && runAsService == u"1") {
         std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();
-        balloon(*tray, sTrans(393));
-        parts.pause(20);
+        balloon(*tray, parts, sTrans(393), 20);
         settings.SetRegistryValue(u"ChkRunAsProc"_s, u"1"_s);
         frmProc proc;
         proc.Load();
         // A service that could not be installed is journalled there; it gets no "installed" balloon.
         if (proc.InstallRunServ() == 0) {
-            balloon(*tray, mdlFunctions::FillPlaceholder(sTrans(394), mdlFunctions::sAppName));
-            parts.pause(50);
+            balloon(*tray, parts, mdlFunctions::FillPlaceholder(sTrans(394), mdlFunctions::sAppName), 50);
         }
     }
     return LoadMainWindow(std::move(forms), sCommand == u"-st");

@@ -1,7 +1,9 @@
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 
 #include "BrowserFixture.h"
@@ -249,11 +251,27 @@ void tst_CallsCommands::callBack() {
     frmMain& main = m_f.load();
     m_f.forms->Proc()->SetCallControls(&calls);
     m_f.open(store::Day16);
+    const auto button = [&main](const char* toolbar, int number) -> QAction* {
+        for (QAction* action : main.findChild<QToolBar*>(QLatin1String(toolbar))->actions())
+            if (!action->isSeparator() && action->data().toInt() == number)
+                return action;
+        return nullptr;
+    };
+    QAction* callBack = button("tlbrCallsList", 12);
+    QVERIFY(callBack->isEnabled());
     selectRows({2});
-    main.tlbrCallsList_ButtonClick(12);
+    callBack->trigger();
     selectRows({1});
-    main.tlbrCallsList_ButtonClick(12);
-    QCOMPARE(calls.log, (QStringList{u"dial 5559876"_s, u"dial UNKNOWN"_s}));
+    callBack->trigger();
+    // Without a current row the dialer keeps its number.
+    selectRows({});
+    m_f.gridView().setCurrentIndex(QModelIndex());
+    callBack->trigger();
+    // The main toolbar's Dialer button opens it as it is.
+    QAction* dialer = button("cToolbar1", 1);
+    QVERIFY(dialer->isEnabled());
+    dialer->trigger();
+    QCOMPARE(calls.log, (QStringList{u"dial 5559876"_s, u"dial UNKNOWN"_s, u"dial"_s, u"dial"_s}));
 }
 
 void tst_CallsCommands::copyOrMove_data() {

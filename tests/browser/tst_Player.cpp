@@ -2,7 +2,10 @@
 #include <QTest>
 
 #include "BrowserFixture.h"
+#include "ChannelProtocol.h"
 #include "WaveFixtures.h"
+#include "frmProc.h"
+#include "mdlCallsList.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -30,6 +33,7 @@ private slots:
     void marksReadWhenPlayed_data();
     void marksReadWhenPlayed();
     void stopEndsIt();
+    void endOfCallStopsThePlay();
     void failedPlayIsJournalled();
     void newPlayWaitsForTheStop_data();
     void newPlayWaitsForTheStop();
@@ -180,6 +184,30 @@ void tst_Player::stopEndsIt() {
     QVERIFY(journal.contains(u"Play/Stop Into"_s));
     QVERIFY(journal.contains(u"Play Loop1"_s));
     QVERIFY(journal.contains(u"Stop Job"_s));
+}
+
+void tst_Player::endOfCallStopsThePlay() {
+    // The end of a call reads the shown folder again, as opening it does: the message playing stops
+    // and none follows it, and the call filed meanwhile shows.
+    mdlFunctions::bMoveNextMessageInPlay = true;
+    mdlFunctions::bIdleHandled = false;
+    mdlFunctions::bEndActionsDone = false;
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    filesOfFormat(1);
+    main.PlayerCommand(0);
+    QVERIFY(m_f.wave->IsPlaying());
+    common::CallRecord late = m_f.grid().row(0).record;
+    late.CallerName = u"Late Caller"_s;
+    QVERIFY(mdlCallsList::AppendCallRecord(late, store::Day16) > 0);
+    emit m_f.forms->Proc()->udiIdle.Received(
+        ChannelProtocol::message(ChannelProtocol::Tapi_Idle, {u"0"_s, u"2"_s}));
+    QVERIFY(!m_f.wave->IsPlaying());
+    QVERIFY(mdlFunctions::bPlayStopped);
+    // The stopped play's end comes through the event queue.
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f.wave->plays().size(), 1);
+    QVERIFY(m_f.callers().join(u'|').contains(u"Late Caller"_s));
 }
 
 void tst_Player::failedPlayIsJournalled() {

@@ -90,6 +90,8 @@ void TestLinesim::callRingsSaysAndHangsUp() {
     QSignalSpy digits(&tapi, &Tapi::MonitorDigit);
     connect(&tapi, &Tapi::Connected, this, [&tapi] {
         tapi.LineMonitorDigits(true);
+        LineAudioPort::forWaveId(1000)->report(QStringLiteral("PLAY /tmp/greeting.wav"));
+        LineAudioPort::forWaveId(1000)->report(QStringLiteral("SAY You have 1 call."));
         LineAudioPort::forWaveId(1000)->report(QStringLiteral("RECORD /tmp/message.wav"));
     });
     connect(&tapi, &Tapi::Disconnected, this, [&tapi] { tapi.LineDrop(); });
@@ -122,10 +124,40 @@ void TestLinesim::callRingsSaysAndHangsUp() {
     QCOMPARE(digits.at(1).at(0).toString(), QStringLiteral("5"));
     QCOMPARE(ids.at(0).at(0).toString(), QStringLiteral("Ann"));
     QCOMPARE(ids.at(0).at(1).toString(), QStringLiteral("5551234"));
-    QCOMPARE(printedEvents(linesim.readAllStandardOutput()),
-             (QStringList{QStringLiteral("OPENED 6 6"), QStringLiteral("ANSWERED"),
-                          QStringLiteral("MONITOR ON"), QStringLiteral("RECORD /tmp/message.wav"),
-                          QStringLiteral("DROPPED"), QStringLiteral("MONITOR OFF"), QStringLiteral("IDLE")}));
+    // The caller's side as it went, each line after its time; then the call in one line.
+    QStringList told =
+        QString::fromUtf8(linesim.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString summary = told.takeLast();
+    static const QRegularExpression timed(QStringLiteral("^ *\\d+\\.\\d s  (.*)$"));
+    QStringList lines;
+    for (const QString& line : told) {
+        const auto match = timed.match(line);
+        lines << (match.hasMatch() ? match.captured(1) : QStringLiteral("UNTIMED ") + line);
+    }
+    const QStringList start = {
+        QStringLiteral("the line is open"), QStringLiteral("calling"),
+        QStringLiteral("ring 1"),           QStringLiteral("caller ID sent: 5551234, Ann"),
+        QStringLiteral("ring 2"),           QStringLiteral("answered after 2 rings")};
+    const QStringList end = {QStringLiteral("the caller hangs up"), QStringLiteral("the line drops the call"),
+                             QStringLiteral("the call is over")};
+    QCOMPARE(lines.mid(0, start.size()), start);
+    QCOMPARE(lines.mid(lines.size() - end.size()), end);
+    // Between them the line's and the caller's doings cross; each is told once.
+    QStringList middle = lines.mid(start.size(), lines.size() - start.size() - end.size());
+    middle.sort();
+    QCOMPARE(middle, (QStringList{QStringLiteral("the caller keys *"), QStringLiteral("the caller keys 5"),
+                                  QStringLiteral("the caller speaks: hello.wav (0.5 s)"),
+                                  QStringLiteral("the line listens for digits"),
+                                  QStringLiteral("the line plays /tmp/greeting.wav"),
+                                  QStringLiteral("the line records the caller into /tmp/message.wav"),
+                                  QStringLiteral("the line says: \"You have 1 call.\"")}));
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^Summary: answered after 2 rings; heard /tmp/greeting.wav, then \"You "
+                                "have 1 call.\"; keyed \\*5; said hello.wav \\(0.5 s\\) "
+                                "into /tmp/message.wav; the caller hung up; \\d+\\.\\d s in all\\.$"))
+                 .match(summary)
+                 .hasMatch(),
+             qPrintable(summary));
 }
 
 void TestLinesim::sendToClosedLineFails() {

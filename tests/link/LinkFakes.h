@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QString>
@@ -10,6 +11,20 @@
 #include "FakeSysTray.h"
 #include "MainWindowLink.h"
 #include "Process.h"
+#include "mdlFunctions.h"
+
+// The state a call leaves in the desktop program, as at its start: no call ended unseen, the once-per-
+// call flags clear, no dialled call under way.
+inline void resetCallState() {
+    namespace mf = gui::mdlFunctions;
+    mf::lNewCallsCount = 0;
+    mf::bInCallActionsDone = false;
+    mf::bEndActionsDone = false;
+    mf::bIdleHandled = false;
+    mf::bCallOutStandard = false;
+    mf::bCallOutRecord = false;
+    mf::lCallOutSeconds = 0;
+}
 
 // The main window as the service manager drives it: every call goes into one log, with the tray's,
 // as "panel <text>", "button <caption> <image>", "balloon ...", "blink", "show", "call control",
@@ -31,7 +46,9 @@ public:
     }
     void StartBlink() override { log << QStringLiteral("blink"); }
     void ShowMainWindow() override { log << QStringLiteral("show"); }
-    void DisplayCallControl(bool) override { log << QStringLiteral("call control"); }
+    void DisplayCallControl(bool bClose) override {
+        log << (bClose ? QStringLiteral("call control closed") : QStringLiteral("call control"));
+    }
     void ExitApp() override { log << QStringLiteral("exit"); }
     void ReloadShownFolder() override { log << QStringLiteral("reload"); }
     void RefreshAfterCall() override { log << QStringLiteral("refresh"); }
@@ -47,8 +64,9 @@ public:
 };
 
 // The call controller and the dialer: what the service manager asked of them, as
-// "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "buttons",
-// "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off", "dial <number>".
+// "status <text>", "caller <name>|<number>|<contact>", "picture <path>", "made", "shown", "unloaded",
+// "buttons", "ready", "dialer <text>", "dialer buttons on|off", "dialer timer on|off", "dial <number>"
+// ("dial" alone when the dialer keeps its number).
 class FakeCallControls final : public gui::CallControls {
 public:
     void SetLineDisplayStatus(const QString& text) override { log << u"status " + text; }
@@ -58,6 +76,8 @@ public:
     }
     void SetLineDisplayPicture(const QString& sPath) override { log << u"picture " + sPath; }
     void MakeLineDisplay() override { log << QStringLiteral("made"); }
+    void ShowLineDisplay() override { log << QStringLiteral("shown"); }
+    void UnloadLineDisplay() override { log << QStringLiteral("unloaded"); }
     void RangButtons() override { log << QStringLiteral("buttons"); }
     bool DialerLoaded() const override { return dialer; }
     void CallReady() override { log << QStringLiteral("ready"); }
@@ -69,7 +89,9 @@ public:
         log << (bEnabled ? QStringLiteral("dialer timer on") : QStringLiteral("dialer timer off"));
     }
     QString DialerNumber() const override { return QStringLiteral("5550100"); }
-    void ShowDialer(const QString& sNumber) override { log << u"dial " + sNumber; }
+    void ShowDialer(const std::optional<QString>& sNumber) override {
+        log << (sNumber ? u"dial " + *sNumber : QStringLiteral("dial"));
+    }
 
     QStringList log;
     bool dialer = false;

@@ -61,6 +61,8 @@ private slots:
     void look();
     void preview();
     void neverTakesTheFocus();
+    void closeButtonEndByReadingOrder_data();
+    void closeButtonEndByReadingOrder();
 
 private:
     frmMessenger* card();
@@ -76,6 +78,7 @@ void tst_CallCard::init() {
 }
 
 void tst_CallCard::cleanup() {
+    mdlTrans::bRTL = false;
     for (const QPointer<frmMessenger>& made : m_cards)
         delete made;
     m_cards.clear();
@@ -278,6 +281,24 @@ void tst_CallCard::neverTakesTheFocus() {
     QTRY_COMPARE_WITH_TIMEOUT(shown->TopTwips(), 0, 10000);
     QCOMPARE(QApplication::focusWidget(), &typing);
     QCOMPARE(QApplication::activeWindow(), &typing);
+}
+
+void tst_CallCard::closeButtonEndByReadingOrder_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("left to right: at the right end") << false;
+    QTest::newRow("right to left: at the left end") << true;
+}
+
+void tst_CallCard::closeButtonEndByReadingOrder() {
+    QFETCH(bool, rightToLeft);
+    mdlTrans::bRTL = rightToLeft;
+    frmMessenger* shown = card();
+    const QWidget* strip = shown->findChild<QWidget*>(u"Picture1"_s);
+    const QRect close = shown->findChild<QToolButton*>(u"imgClose"_s)->geometry();
+    const QRect title = shown->lblTitle->geometry();
+    QCOMPARE(rightToLeft ? close.left() : strip->width() - 1 - close.right(), 0);
+    // The title stands on the button's inner side.
+    QCOMPARE(title.center().x() > close.center().x(), rightToLeft);
 }
 
 QTEST_MAIN(tst_CallCard)

@@ -96,12 +96,7 @@ void tst_Reports::init() {
     mf::bOpenApplication_DC = false;
     mf::bAnimate = false;
     mf::bClosePersonalAfter = false;
-    mf::lNewCallsCount = 0;
-    mf::bInCallActionsDone = false;
-    mf::bEndActionsDone = false;
-    mf::bIdleHandled = false;
-    mf::bCallOutStandard = false;
-    mf::bCallOutRecord = false;
+    resetCallState();
     m_calls = FakeCallControls();
     m_main = std::make_unique<FakeMainWindow>();
     m_launcher = std::make_shared<FakeLauncher>();

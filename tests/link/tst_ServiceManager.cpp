@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -52,6 +53,8 @@ private slots:
     void serviceStoppedIsLeftStopped();
     void serviceButtons();
     void systemAccountBox();
+    void labelsEndWithTheirBoxes_data();
+    void labelsEndWithTheirBoxes();
     void otherUsersCannotReport_data();
     void otherUsersCannotReport();
 
@@ -80,6 +83,7 @@ void tst_ServiceManager::init() {
 }
 
 void tst_ServiceManager::cleanup() {
+    mdlTrans::bRTL = false;
     m_proc.reset();
     m_peers.clear();
     QFile::remove(m_folder->path(u"hold-stop"_s));
@@ -350,6 +354,34 @@ void tst_ServiceManager::otherUsersCannotReport() {
     default:
         QTRY_COMPARE_WITH_TIMEOUT(mails.size(), 1, 10000);
         QCOMPARE(mails.first().first().toString(), u"ann@example.com"_s);
+    }
+}
+
+void tst_ServiceManager::labelsEndWithTheirBoxes_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("left to right") << false;
+    QTest::newRow("right to left") << true;
+}
+
+void tst_ServiceManager::labelsEndWithTheirBoxes() {
+    QFETCH(bool, rightToLeft);
+    mdlTrans::bRTL = rightToLeft;
+    frmProc window;
+    const int margin = 8;
+    for (const char* pair : {"Account", "Password"}) {
+        const QLabel* text = window.findChild<QLabel*>(u"lbl"_s + QLatin1String(pair));
+        const QRect label = text->geometry();
+        const QRect box = window.findChild<QLineEdit*>(u"txt"_s + QLatin1String(pair))->geometry();
+        // The edge a reader starts from: both at the window's margin.
+        if (rightToLeft) {
+            QCOMPARE(box.right(), window.width() - 1 - margin);
+            QCOMPARE(label.right(), box.right());
+            QCOMPARE(text->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                     Qt::AlignRight | Qt::AlignAbsolute);
+        } else {
+            QCOMPARE(box.left(), margin);
+            QCOMPARE(label.left(), box.left());
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
@@ -54,17 +56,19 @@ private slots:
     void placement();
     void exitSavesTheLayout_data();
     void exitSavesTheLayout();
-    void closeBoxAndHideOnlyHide_data();
-    void closeBoxAndHideOnlyHide();
+    void closeBoxAndHideKeepTheProgram_data();
+    void closeBoxAndHideKeepTheProgram();
     void exitTellsOnlyALineServiceProcess_data();
     void exitTellsOnlyALineServiceProcess();
     void recycleFolderOnExit_data();
     void recycleFolderOnExit();
     void opensOnTheRecentCalls();
     void clockAndDayChange();
+    void linePanelOpensTheCallController_data();
+    void linePanelOpensTheCallController();
 
 private:
-    frmMain& load();
+    frmMain& load(FakeSysTray::Desktop desktop = {});
     QString root(const QString& name) const { return m_folder->settingValue(Root, name); }
     bool setRoot(const QString& name, const QString& value) const {
         return m_folder->setting(Root, name, value);
@@ -91,9 +95,9 @@ void tst_MainWindow::cleanup() {
     m_folder.reset();
 }
 
-frmMain& tst_MainWindow::load() {
+frmMain& tst_MainWindow::load(FakeSysTray::Desktop desktop) {
     Forms::Parts parts;
-    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog, desktop);
     parts.now = [this] { return m_now; };
     m_forms = std::make_unique<Forms>(std::move(parts));
     return m_forms->Main();
@@ -147,8 +151,9 @@ void tst_MainWindow::treeWidth_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("pixels");
     QTest::addColumn<QString>("written");
-    QTest::newRow("missing: closed") << QString() << 0 << u"0"_s;
-    QTest::newRow("not a number") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("missing: wide enough for the captions") << QString() << 180 << u"2700"_s;
+    QTest::newRow("not a number: closed") << u"wide"_s << 0 << u"0"_s;
+    QTest::newRow("closed by the user") << u"0"_s << 0 << u"0"_s;
     QTest::newRow("negative") << u"-5"_s << 20 << u"300"_s;
     QTest::newRow("stored") << u"2700"_s << 180 << u"2700"_s;
 }
@@ -265,22 +270,28 @@ void tst_MainWindow::exitSavesTheLayout() {
     QVERIFY(!m_forms->Proc()->udiIn.isListening());
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide_data() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram_data() {
     QTest::addColumn<bool>("menu");
-    QTest::newRow("close box") << false;
-    QTest::newRow("Hide") << true;
+    QTest::addColumn<bool>("notificationArea");
+    QTest::newRow("close box hides") << false << true;
+    QTest::newRow("Hide hides") << true << true;
+    // Nothing would bring a hidden window back.
+    QTest::newRow("close box minimises without a notification area") << false << false;
+    QTest::newRow("Hide minimises without a notification area") << true << false;
 }
 
-void tst_MainWindow::closeBoxAndHideOnlyHide() {
+void tst_MainWindow::closeBoxAndHideKeepTheProgram() {
     QFETCH(bool, menu);
-    frmMain& main = load();
+    QFETCH(bool, notificationArea);
+    frmMain& main = load({notificationArea, true});
     main.show();
     mdlFunctions::lNewCallsCount = 3;
     if (menu)
         main.findChild<QAction*>(u"Hide"_s)->trigger();
     else
         QVERIFY(!main.close());
-    QVERIFY(!main.isVisible());
+    QCOMPARE(main.isVisible(), !notificationArea);
+    QCOMPARE(main.isMinimized(), !notificationArea);
     QVERIFY(!main.IsUnloaded());
     QCOMPARE(mdlFunctions::lNewCallsCount, 0);
     QCOMPARE(root(u"bRun"_s), u"1"_s);
@@ -387,6 +398,36 @@ void tst_MainWindow::clockAndDayChange() {
                               u"\\Data\\Log\\2026\\12\\16\\"_s, 5000);
     QCOMPARE(today->text(), mdlTrans::sTrans(122) + u"  ("_s + QString::number(unread) + u')');
     QCOMPARE(main.PanelText(frmMain::ClockPanel), u"12/16/2026 - 09:30 AM"_s);
+}
+
+void tst_MainWindow::linePanelOpensTheCallController_data() {
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<bool>("opens");
+    for (int panel = 1; panel <= frmMain::PanelCount; ++panel)
+        QTest::addRow("panel %d", panel) << panel << (panel == frmMain::LinePanel);
+}
+
+void tst_MainWindow::linePanelOpensTheCallController() {
+    QFETCH(int, panel);
+    QFETCH(bool, opens);
+    frmMain& main = load();
+    main.show();
+    const auto controller = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.begin(), windows.end(), [](const QWidget* window) {
+            return window->objectName() == u"frmLineDisplay" && window->isVisible();
+        });
+        return found == windows.end() ? nullptr : *found;
+    };
+    const QList<QLabel*> panels =
+        main.findChild<QStatusBar*>(u"vbalStatusBar1"_s)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(panels.size(), frmMain::PanelCount);
+    // No call is in progress: the panel opens it all the same.
+    QCOMPARE(m_forms->Proc()->sCallStatus, u"NOTHING"_s);
+    QTest::mouseClick(panels[panel - 1], Qt::LeftButton);
+    QCOMPARE(controller() != nullptr, opens);
+    main.DisplayCallControl(true);
+    QVERIFY(!controller());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "ChannelProtocol.h"
@@ -57,6 +58,9 @@ private slots:
     void cleanup();
     void firstRunWritesDefaultsAndGreets_data();
     void firstRunWritesDefaultsAndGreets();
+    void noBalloonsNoWaits_data();
+    void noBalloonsNoWaits();
+    void autostartWithoutNotificationArea();
     void speechEngineMissing_data();
     void speechEngineMissing();
     void laterRunSwitches_data();
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<FakeDialogs> m_dialogs;
     QStringList m_log;
     bool m_speechEngine = true;
+    FakeSysTray::Desktop m_desktop;
 };
 
 void tst_StartUp::init() {
@@ -87,6 +92,7 @@ void tst_StartUp::init() {
     m_dialogs = std::make_unique<FakeDialogs>();
     m_log.clear();
     m_speechEngine = true;
+    m_desktop = {};
     mdlFunctions::bAppExiting = false;
     mdlTrans::bRTL = false;
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
@@ -106,7 +112,7 @@ void tst_StartUp::cleanup() {
 
 std::unique_ptr<Forms> tst_StartUp::start(const QString& command) {
     mdlMain::StartParts parts;
-    parts.forms.makeSysTray = FakeSysTray::factory(m_log);
+    parts.forms.makeSysTray = FakeSysTray::factory(m_log, m_desktop);
     parts.isSapiInstalled = [this] { return m_speechEngine; };
     parts.pause = [this](qint32 tenths) { m_log << u"pause "_s + QString::number(tenths); };
     return mdlMain::Main(command, std::move(parts));
@@ -165,6 +171,41 @@ void tst_StartUp::firstRunWritesDefaultsAndGreets() {
     QVERIFY(forms->Main().isVisible());
     QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"1"_s);
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_StartUp::noBalloonsNoWaits_data() {
+    QTest::addColumn<bool>("firstRun");
+    QTest::newRow("first run") << true;
+    QTest::newRow("later run installing the service") << false;
+}
+
+void tst_StartUp::noBalloonsNoWaits() {
+    QFETCH(bool, firstRun);
+    if (!firstRun) {
+        QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+        QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    }
+    // No notification area and no notification service: nobody would see the balloons.
+    m_desktop = {false, false};
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    QVERIFY(m_log.filter(QRegularExpression(u"^balloon \\d"_s)).isEmpty());
+    QVERIFY2(m_log.filter(u"pause"_s).isEmpty(), qPrintable(m_log.join(u'\n')));
+    // Everything else of the start-up is done.
+    QCOMPARE(m_folder->settingValue(Root, u"First"_s), u"0"_s);
+    if (!firstRun)
+        QCOMPARE(NTServiceControl::QueryServiceInstalled(), 0);
+    QVERIFY(forms->Main().isVisible());
+}
+
+void tst_StartUp::autostartWithoutNotificationArea() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    m_desktop = {false, true};
+    std::unique_ptr<Forms> forms = start(u"-st"_s);
+    QVERIFY(forms);
+    // Nothing to bring a hidden window back from: it starts minimised.
+    QVERIFY(forms->Main().isVisible());
+    QVERIFY(forms->Main().isMinimized());
 }
 
 void tst_StartUp::speechEngineMissing_data() {

@@ -27,6 +27,7 @@ bool LineConnection::connectWithin(int ms) {
 void LineConnection::send(const QString& command) {
     m_socket.write(command.toUtf8() + '\n');
     m_socket.flush();
+    emit sent(command);
 }
 
 void LineConnection::readLines() {

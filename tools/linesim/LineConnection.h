@@ -22,6 +22,8 @@ public:
 signals:
     // raw: the line as received; event: without the time prefix.
     void eventLine(const QString& raw, const QString& event);
+    // A command line has gone to the line.
+    void sent(const QString& command);
     void disconnected();
 
 private:

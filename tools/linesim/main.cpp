@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "AppPaths.h"
+#include "CallNarrator.h"
 #include "CallScenario.h"
 #include "LineConnection.h"
 
@@ -178,14 +180,17 @@ int main(int argc, char* argv[]) {
 
     if (!connectLine(line, ConnectMs))
         return 1;
-    QObject::connect(&line, &LineConnection::eventLine,
-                     [](const QString& raw, const QString&) { print(raw); });
+    CallNarrator narrator(line, options, common::appPath(), [](const QString& text) { print(text); });
     CallScenario call(line, options);
-    QObject::connect(&call, &CallScenario::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    QObject::connect(&call, &CallScenario::finished, &app, [&narrator](int code) {
+        print(narrator.finish());
+        QCoreApplication::exit(code);
+    });
     const int callTimeoutMs = timeoutMs >= 0 ? timeoutMs : 120'000;
-    QTimer::singleShot(callTimeoutMs, &app, [&line] {
+    QTimer::singleShot(callTimeoutMs, &app, [&line, &narrator] {
         print(QStringLiteral("linesim: timed out"), stderr);
         line.send(QStringLiteral("HANGUP"));
+        print(narrator.finish());
         QCoreApplication::exit(3);
     });
     // The line greets first; the call starts once it has said the line is open.

@@ -140,4 +140,14 @@ void ProgramProcess::logErrors(const char* why) {
              errors.isEmpty() ? ", no error output" : ":\n", qPrintable(errors));
 }
 
+void stopHelper(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 } // namespace e2e

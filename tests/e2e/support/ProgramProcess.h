@@ -66,4 +66,8 @@ private:
     QProcess m_process;
 };
 
+// Ends a helper process the test started (an audio server, an X server): SIGTERM, then SIGKILL when
+// it is still there after 5 s.
+void stopHelper(QProcess& process);
+
 } // namespace e2e

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "ProgramProcess.h"
+
 using namespace Qt::StringLiterals;
 
 namespace e2e {
@@ -24,15 +26,8 @@ constexpr int Deadline = 30000;
 PulseServer::PulseServer() = default;
 
 PulseServer::~PulseServer() {
-    for (QProcess* process : {&m_recorder, &m_daemon}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
+    stopHelper(m_recorder);
+    stopHelper(m_daemon);
 }
 
 bool PulseServer::available() {

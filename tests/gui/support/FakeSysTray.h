@@ -9,6 +9,13 @@
 
 #include "SysTray.h"
 
+// What the desktop offers the fake tray: a notification area, and balloons (at the icon or as the
+// desktop's notifications).
+struct FakeTrayDesktop {
+    bool notificationArea = true;
+    bool balloons = true;
+};
+
 // A tray component that writes what it is asked into a log the test shares with other fakes, so the
 // order of icons, balloons and waits can be compared as one list:
 //   "tray added", "tip <text>", "balloon <icon> <time-out>: <title> | <text>", "icon shown",
@@ -16,7 +23,9 @@
 // The test raises the user's clicks with click() and clickBalloon().
 class FakeSysTray final : public gui::frmSysTray {
 public:
-    explicit FakeSysTray(QStringList& log) : m_log(log) {
+    using Desktop = FakeTrayDesktop;
+
+    explicit FakeSysTray(QStringList& log, Desktop desktop = {}) : m_log(log), m_desktop(desktop) {
         m_log << QStringLiteral("tray added");
         m_clock.start();
     }
@@ -30,6 +39,8 @@ public:
     void ShowBalloonTip(const QString& sMessage, const QString& sTitle, int eIcon, int lTimeOutMs) override {
         m_log << QStringLiteral("balloon %1 %2: %3 | %4").arg(eIcon).arg(lTimeOutMs).arg(sTitle, sMessage);
     }
+    bool HasNotificationArea() const override { return m_desktop.notificationArea; }
+    bool ShowsBalloons() const override { return m_desktop.balloons; }
 
     // A click on the icon with that button: its down, then its up.
     void click(int eButton) {
@@ -45,9 +56,9 @@ public:
     static FakeSysTray* last;
 
     // Makes fakes that all write into log.
-    static gui::SysTrayFactory factory(QStringList& log) {
-        return [&log] {
-            auto tray = std::make_unique<FakeSysTray>(log);
+    static gui::SysTrayFactory factory(QStringList& log, Desktop desktop = {}) {
+        return [&log, desktop] {
+            auto tray = std::make_unique<FakeSysTray>(log, desktop);
             last = tray.get();
             return tray;
         };
@@ -62,6 +73,7 @@ protected:
 
 private:
     QStringList& m_log;
+    const Desktop m_desktop;
     QElapsedTimer m_clock;
 };
 
