@@ -28,10 +28,12 @@
 #include "frmAbout.h"
 #include "frmInfo.h"
 #include "frmLog.h"
+#include "frmMailDetails.h"
 #include "frmMain.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
 #include "frmSaveTo.h"
+#include "frmSmtp.h"
 #include "frmTrans.h"
 #include "frmTransFile.h"
 #include "frmTranser.h"
@@ -138,6 +140,27 @@ bool saveServiceManager(const QString& file) {
     return save(window, file);
 }
 
+// The mail details as an owner fills them in, starting from the defaults.
+bool saveMailDetails(const QString& file) {
+    RegistryRoutines details(u"MailForward\\Details"_s);
+    details.SetRegistryValue(u"txtFromMail"_s, u"answering@example.org"_s);
+    details.SetRegistryValue(u"txtSubject"_s, gui::frmMailDetails::DefaultSubject());
+    details.SetRegistryValue(u"txtMessage"_s, gui::frmMailDetails::DefaultMessage());
+    gui::frmMailDetails window;
+    return save(window, file);
+}
+
+// The mail transport with the line service's own sender and its server filled in.
+bool saveSmtp(const QString& file) {
+    RegistryRoutines smtp(u"MailForward\\SMTP"_s);
+    smtp.SetRegistryValue(u"MAPI"_s, u"0"_s);
+    smtp.SetRegistryValue(u"txtSMTP"_s, u"mail.example.org:587"_s);
+    smtp.SetRegistryValue(u"txtSMTPUserName"_s, u"ann"_s);
+    smtp.SetProtectedRegistryValue(u"txtSMTPPass"_s, u"example password"_s);
+    gui::frmSmtp window;
+    return save(window, file);
+}
+
 // The Translator on the sample French translation, at the row of text 21.
 void chooseFrench(gui::frmTranser& translator) {
     auto* list = translator.findChild<QComboBox*>(u"cmbTrans"_s);
@@ -219,6 +242,8 @@ QList<Screen> screens() {
         {u"frmMessenger-personal"_s, false, personalCard},
         {u"frmMessenger-preview"_s, false, saveCardPreview},
         {u"frmProc"_s, false, saveServiceManager},
+        {u"frmMailDetails"_s, false, saveMailDetails},
+        {u"frmSmtp"_s, false, saveSmtp},
         {u"frmTranser"_s, false, saveTranslator},
         {u"frmTrans"_s, false, saveTranslation},
         {u"frmTransFile"_s, false, saveTranslationName},
@@ -233,6 +258,8 @@ QList<Screen> screens() {
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},
+        {u"frmMailDetails-rtl"_s, true, saveMailDetails},
+        {u"frmSmtp-rtl"_s, true, saveSmtp},
         {u"frmInfo-rtl"_s, true, saveNotice},
         {u"frmTranser-rtl"_s, true, saveTranslator},
         {u"frmLineDisplay-rtl"_s, true, controller(u"INCOME"_s)},

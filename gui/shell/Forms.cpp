@@ -41,8 +41,10 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_main.get());
     m_contact = std::make_unique<frmContact>(m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
-    m_mapi = std::make_unique<frmMAPI>();
+    m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
+    m_mapi->Load();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
+    QObject::connect(m_proc.get(), &frmProc::MailRequested, m_mapi.get(), &frmMAPI::SendByQ);
     m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
     m_proc->SetCallControls(m_callWindows.get());
     m_proc->Load();

@@ -26,7 +26,8 @@ class frmProperties;
 class Forms final {
 public:
     // What the windows are given from outside: the tray component, the clock, what starts the line
-    // service's program and the wave component the main window's player plays through.
+    // service's program and the mail program, and the wave component the main window's player plays
+    // through.
     struct Parts {
         SysTrayFactory makeSysTray = makeQtSysTray;
         std::function<std::unique_ptr<EzWave::WavePlayer>()> makeWave = [] {
@@ -57,6 +58,8 @@ public:
 
     // The service manager; null before the main window's load made it.
     frmProc* Proc() const { return m_proc.get(); }
+    // The mail queue; null before the main window's load made it and after the exit.
+    frmMAPI* MAPI() const { return m_mapi.get(); }
 
     const Parts& parts() const { return m_parts; }
 

@@ -15,6 +15,7 @@
 #include "SingleInstance.h"
 #include "TransferJournal.h"
 #include "Wave.h"
+#include "frmMailDetails.h"
 #include "frmMain.h"
 #include "frmProc.h"
 #include "mdlFunctions.h"
@@ -38,15 +39,6 @@ constexpr int BalloonTimeOutMs = 30000;
 constexpr int SettingsQuietWaitMs = 2000;
 constexpr int SettingsPollMs = 250;
 constexpr QStringView EnglishFile = u"English.txt";
-
-// The mail body template a first run writes.
-constexpr QStringView MailTemplate = u"Call Details-\r\n"
-                                     u"Call Type : <CALL_TYPE>\r\n"
-                                     u"Date : <DATE>\r\n"
-                                     u"Time : <TIME>\r\n"
-                                     u"Caller Name : <CALLER_NAME>\r\n"
-                                     u"Caller Number : <CALLER_NUMBER>\r\n"
-                                     u"Contact : <CONTACT>\r\n";
 
 // A start-up balloon and the wait that lets it be read; neither where no balloon reaches the user.
 void balloon(frmSysTray& tray, const StartParts& parts, const QString& text, qint32 tenths,
@@ -132,7 +124,7 @@ std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden)
 
 std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
     settings.Subkey = u"MailForward\\Details"_s;
-    settings.SetRegistryValue(u"txtMessage"_s, MailTemplate.toString());
+    settings.SetRegistryValue(u"txtMessage"_s, frmMailDetails::DefaultMessage());
     // The display defaults of the oldest systems the product ran on have no counterpart here.
 
     std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();

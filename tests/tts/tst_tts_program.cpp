@@ -96,20 +96,13 @@ int tst_tts_program::finalEndCount() {
 }
 
 void tst_tts_program::refusedStart_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no switch") << QStringList();
-    QTest::newRow("switch in capitals") << QStringList{u"-GC"_s};
-    QTest::newRow("switch twice") << QStringList{u"-gc"_s, u"-gc"_s};
-    QTest::newRow("switch without dash") << QStringList{u"gc"_s};
-    QTest::newRow("switch with a blank") << QStringList{u"-gc "_s};
+    ChannelProgramProcess::addRefusedStartRows();
 }
 
 void tst_tts_program::refusedStart() {
     QFETCH(QStringList, arguments);
-    QVERIFY(m_tts->start(arguments));
     // Started as it should be, it would wait for commands for ever.
-    QVERIFY(m_tts->waitEnded(Deadline));
-    QVERIFY(!QFile::exists(m_folder->path(u".channels/7.tts"_s)));
+    QVERIFY(m_tts->endsUnstarted(arguments, Deadline));
 }
 
 void tst_tts_program::secondInstanceEnds() {

@@ -13,7 +13,6 @@ first byte. AUTH PLAIN/LOGIN accepts the user "ann" with the password "Pa55-secr
 starting with "reject" is refused with 550.
 """
 
-import base64
 import email
 import email.policy
 import json
@@ -26,6 +25,8 @@ import tempfile
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+from mail_parts import mail_parts
 
 
 class Saver:
@@ -41,19 +42,8 @@ class Saver:
 
     async def handle_DATA(self, server, session, envelope):
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
-        body = ""
-        attachments = []
-        for part in message.walk():
-            if part.is_multipart():
-                continue
-            if part.get_filename():
-                attachments.append({
-                    "filename": part.get_filename(),
-                    "type": part.get_content_type(),
-                    "data": base64.b64encode(part.get_payload(decode=True)).decode(),
-                })
-            elif part.get_content_type() == "text/plain":
-                body = part.get_content()
+        text, attachments = mail_parts(message)
+        body = text.get_content() if text else ""
         login = ""
         if session.authenticated and isinstance(session.auth_data, LoginPassword):
             login = session.auth_data.login.decode()

@@ -1,9 +1,0 @@
-#include "frmMAPI.h"
-
-namespace gui {
-
-frmMAPI::frmMAPI(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("frmMAPI"));
-}
-
-} // namespace gui

@@ -1,0 +1,63 @@
+#include "Sendmail.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace orrindel {
+
+namespace {
+
+// The program's first line on standard error, one line and not too long for a journal line.
+QString firstComplaint(QProcess& process) {
+    const QString text = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QString line = text.section(u'\n', 0, 0).trimmed().left(300);
+    for (QChar& c : line) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return line.isEmpty() ? QString() : u": "_s + line;
+}
+
+} // namespace
+
+QString sendmailProgram() {
+    const QString chosen = qEnvironmentVariable("VELLUMOR_SENDMAIL");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString inPath = QStandardPaths::findExecutable(u"sendmail"_s);
+    if (!inPath.isEmpty())
+        return inPath;
+    return QStandardPaths::findExecutable(u"sendmail"_s, {u"/usr/sbin"_s, u"/usr/lib"_s});
+}
+
+SendResult sendThroughSendmail(const QString& program, const QByteArray& mail,
+                               std::chrono::milliseconds limit) {
+    if (program.isEmpty())
+        return {false, u"no sendmail program is installed"_s};
+    const QDeadlineTimer deadline(limit);
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, {u"-t"_s, u"-i"_s});
+    if (!process.waitForStarted(static_cast<int>(deadline.remainingTime())))
+        return {false, u"cannot start "_s + program + u": "_s + process.errorString()};
+    process.write(mail);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+        process.kill();
+        process.waitForFinished();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+        return {false,
+                program + u" was still running after "_s + QString::number(seconds) + u" s and was ended"_s};
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return {false, program + u" crashed"_s + firstComplaint(process)};
+    if (process.exitCode() != 0)
+        return {false, program + u" ended with exit code "_s + QString::number(process.exitCode()) +
+                           firstComplaint(process)};
+    return {true, {}};
+}
+
+} // namespace orrindel
