@@ -144,7 +144,8 @@ void tst_Desktop::firstRunWithTrayHost() {
     // Each welcome balloon, with the time to read it before the next.
     const QStringList welcome = {mdlTrans::sTrans(390), mdlTrans::sTrans(391), mdlTrans::sTrans(392),
                                  mdlTrans::sTrans(395), u"Vellumor 1.1 is ready."_s};
-    QCOMPARE(balloons.texts, welcome);
+    // The last one comes once the line service reports; on a busy machine that can be after the window shows.
+    QTRY_COMPARE_WITH_TIMEOUT(balloons.texts, welcome, 20000);
     QVERIFY2(shownAfterMs >= 15000, qPrintable(QString::number(shownAfterMs)));
 
     // The close box hides the window in the tray.
