@@ -28,6 +28,7 @@ private slots:
     void deleteSelects();
     void editOpensTheRowsRecordAfterASort_data();
     void editOpensTheRowsRecordAfterASort();
+    void editOfOneOfTwoOfTheSameName();
     void newContactRefillsTheList();
     void dialerAndSearchTakeTheRow_data();
     void dialerAndSearchTakeTheRow();
@@ -197,6 +198,20 @@ void tst_frmContactList::editOpensTheRowsRecordAfterASort() {
     QCOMPARE(m_list->SelectedRow(), 2);
     QCOMPARE(m_list->Model().CellText(2, Model::CallerNameColumn), u"Caroline"_s);
     QCOMPARE(m_list->Model().HeaderImage(Model::CallerNumberColumn), int(Model::SortedDescendingImage));
+}
+
+void tst_frmContactList::editOfOneOfTwoOfTheSameName() {
+    // Only a book changed by other means holds a name twice: the row's record is the one edited.
+    useBook(0);
+    ContactFixture::addContact(u"Ann"_s, u"556"_s);
+    ContactFixture::addContact(u"Ann"_s, u"555"_s);
+    makeList();
+    grid()->horizontalHeader()->sectionClicked(Model::CallerNumberColumn);
+    select(0);
+    QString shownNumber;
+    QVERIFY(withEditor([&] { clickButton(frmContactList::EditButton); },
+                       [&] { shownNumber = m_f->control<QLineEdit>(u"txtCallerNumber"_s)->text(); }));
+    QCOMPARE(shownNumber, u"555"_s);
 }
 
 void tst_frmContactList::newContactRefillsTheList() {
