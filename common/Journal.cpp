@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QFile>
 
 #include "AppPaths.h"
 #include "CodePage.h"
+#include "LocalClock.h"
 #include "RegionalFormat.h"
 
 namespace common {
@@ -92,9 +92,9 @@ QString journalFile(QDate day, const QString& suffix) {
 }
 
 bool appendJournalLine(const QString& suffix, const QString& message) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString name = journalName(now.date(), suffix);
-    const QByteArray line = toAnsi(QString(longTime(now.time()) + u" : " + message)) + "\r\n";
+    const LocalNow now = localNow();
+    const QString name = journalName(now.date, suffix);
+    const QByteArray line = toAnsi(QString(longTime(now.time) + u" : " + message)) + "\r\n";
 
     const std::lock_guard lock(dayFilesMutex);
     auto file = std::find_if(dayFiles.begin(), dayFiles.end(),
