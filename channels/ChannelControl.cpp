@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <cstring>
 
 #include <fcntl.h>
@@ -136,6 +137,8 @@ bool ChannelControl::Connect(int channel) {
     }
     if (m_role != Role::Receiving) {
         reachReceivers();
+        m_reachedInTurn = true;
+        m_reachedTurn = transport::eventTurn();
         joined = joined && !m_outgoing.isEmpty();
     }
     return joined;
@@ -144,7 +147,9 @@ bool ChannelControl::Connect(int channel) {
 bool ChannelControl::Send(const QString& text) {
     if (m_role == Role::Receiving || m_channel < 0)
         return false;
-    reachReceivers();
+    // The receivers Connect found in this turn of the event loop are the ones there are.
+    if (!std::exchange(m_reachedInTurn, false) || m_reachedTurn != transport::eventTurn())
+        reachReceivers();
 
     const QByteArray frame = transport::encodeFrame(text);
     int delivered = 0;

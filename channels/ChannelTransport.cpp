@@ -7,9 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QtEndian>
 
@@ -119,6 +121,25 @@ QStringList receivingEnds(const Listing& listing, const QString& folder, int cha
 
 QStringList receivingEnds(const QString& folder, int channel) {
     return receivingEnds(socketListing(folder), folder, channel);
+}
+
+quint64 eventTurn() {
+    struct Turns {
+        QPointer<QAbstractEventDispatcher> counted;
+        quint64 count = 0;
+    };
+    thread_local Turns turns;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return ++turns.count;
+    if (turns.counted != dispatcher) {
+        turns.counted = dispatcher;
+        ++turns.count;
+        // Every round of the loop begins with awake, whichever dispatcher runs it.
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                         [count = &turns.count] { ++*count; });
+    }
+    return turns.count;
 }
 
 bool peerUidAllowed(uid_t peer, uid_t self) {
