@@ -10,7 +10,11 @@ namespace common {
 namespace {
 
 QStringList moduleFolders() {
-    return {QCoreApplication::applicationDirPath(), QStringLiteral(VELLUMOR_MODULE_DIR)};
+    // Before the application object exists the program's folder is that of its executable all the same.
+    const QString programFolder = QCoreApplication::instance()
+                                      ? QCoreApplication::applicationDirPath()
+                                      : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return {programFolder, QStringLiteral(VELLUMOR_MODULE_DIR)};
 }
 
 } // namespace

@@ -32,6 +32,8 @@ SpeechEngine& SpeechEngine::instance() {
 
 void SpeechEngine::listVoicesApart() {
     listApartWanted = true;
+    // The listing starts now, so that it has told whether the engine is there by the time a voice is made.
+    instance();
 }
 
 bool SpeechEngine::isInstalled() {

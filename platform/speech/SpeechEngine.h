@@ -46,7 +46,8 @@ public:
 
     // For a program that may never speak: the voices are listed by the speechvoices program and espeak-ng
     // (the engine module, with the audio libraries it brings) is loaded by the first text to render.
-    // Without that program the engine starts here as usual. Call before the first instance().
+    // Without that program the engine starts here as usual. Call before the first instance(); the listing
+    // starts at once.
     static void listVoicesApart();
 
     // espeak-ng and its data are there (the engine initialised and lists at least one voice).
