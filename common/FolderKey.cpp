@@ -49,8 +49,9 @@ bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailur
     if (!path.endsWith(u'\\'))
         path += u'\\';
     const QString levels[] = {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")};
-    // After the day's first call the folder is there: one look instead of one per level.
-    if (QFileInfo(mapPath(path + levels[0] + u'\\' + levels[1] + u'\\' + levels[2] + u'\\')).isDir())
+    // After the day's first call the folder is there, spelled as written: one look instead of one per level.
+    QString dayPath = path + levels[0] + u'\\' + levels[1] + u'\\' + levels[2];
+    if (QFileInfo(dayPath.replace(u'\\', u'/')).isDir())
         return true;
     for (const QString& level : levels) {
         path += level;

@@ -27,34 +27,26 @@ SystemJournal& systemJournal() {
 
 thread_local quint64 systemJournalLines = 0;
 
-// A day file kept open for its day, so that a line costs one look at its path (the file may have
-// been removed or replaced meanwhile) and one write.
+// A day file kept open for its day, so that a line costs a look at the open file (it may have been
+// removed or replaced meanwhile) and one write.
 struct DayFile {
     QString suffix;
     QString name; // the file's name as the programs spell it, before the mapping to a real path
-    QByteArray path;
     int fd = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
 
+    // Still the file the path names: a file removed or replaced meanwhile has no name left.
     bool current(const QString& wanted) const {
         struct stat st {};
-        return fd >= 0 && name == wanted && ::stat(path.constData(), &st) == 0 && st.st_dev == device &&
-               st.st_ino == inode;
+        return fd >= 0 && name == wanted && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
     }
 
     bool open(const QString& wanted) {
         close();
-        path = QFile::encodeName(mapPath(wanted));
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            close();
+        fd = ::open(QFile::encodeName(mapPath(wanted)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                    0666);
+        if (fd < 0)
             return false;
-        }
         name = wanted;
-        device = st.st_dev;
-        inode = st.st_ino;
         return true;
     }
 
