@@ -21,7 +21,9 @@ namespace speech {
 
 namespace {
 
-bool listApartWanted = false;
+// The program that lists the voices, found by the thread that asked for it (the worker may start
+// while the application object is being made); empty: the engine starts in this process.
+QByteArray voiceLister;
 
 } // namespace
 
@@ -31,7 +33,7 @@ SpeechEngine& SpeechEngine::instance() {
 }
 
 void SpeechEngine::listVoicesApart() {
-    listApartWanted = true;
+    voiceLister = QFile::encodeName(common::helperProgram(QStringLiteral("speechvoices")));
     // The listing starts now, so that it has told whether the engine is there by the time a voice is made.
     instance();
 }
@@ -126,7 +128,7 @@ void SpeechEngine::renderNow(const std::shared_ptr<RenderJob>& job) {
 }
 
 void SpeechEngine::run() {
-    if (!listApartWanted || !listApart())
+    if (voiceLister.isEmpty() || !listApart())
         startHere(false);
     for (;;) {
         Pending pending;
@@ -179,7 +181,7 @@ void SpeechEngine::startHere(bool known) {
 }
 
 bool SpeechEngine::listApart() {
-    const QByteArray program = QFile::encodeName(common::helperProgram(QStringLiteral("speechvoices")));
+    const QByteArray& program = voiceLister;
     int out[2];
     if (program.isEmpty() || ::pipe2(out, O_CLOEXEC) != 0)
         return false;
