@@ -1,5 +1,7 @@
 #include "SysTray.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -52,6 +54,8 @@ public:
         m_icon.showMessage(balloonMarkup(sTitle.left(BalloonTitleLimit)),
                            balloonMarkup(sMessage.left(BalloonTextLimit)), icon, lTimeOutMs);
     }
+
+    void ShowMenu(QMenu& menu) override { menu.popup(QCursor::pos()); }
 
 protected:
     void showIcon(bool bProgramIcon) override { m_icon.setIcon(bProgramIcon ? programIcon() : emptyIcon()); }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QMenu;
+
 namespace gui {
 
 // The tray component: the program's icon in the notification area, there while the object lives. It
@@ -32,6 +34,10 @@ public:
     // A balloon at the icon for at most lTimeOutMs; nothing where the desktop shows no balloons.
     virtual void ShowBalloonTip(const QString& sMessage, const QString& sTitle, int eIcon,
                                 int lTimeOutMs) = 0;
+
+    // Shows the menu as a pop-up at the mouse cursor; it returns at once, and the entry chosen acts
+    // through the menu itself.
+    virtual void ShowMenu(QMenu& menu) = 0;
 
     // Takes a shown balloon away by removing the icon and adding it again; the tip and the icon are
     // then the program's own.

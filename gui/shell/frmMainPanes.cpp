@@ -80,6 +80,8 @@ void frmMain::PlaceNoItemsNotice() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (GridEvent(watched, event))
+        return true;
     if (watched == m_ui->PicCallsList && event->type() == QEvent::Resize)
         PlaceNoItemsNotice();
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
@@ -138,10 +140,6 @@ void frmMain::setNoItemsVisible(bool visible) {
     m_ui->picNoItems->setVisible(visible);
     if (visible)
         PlaceNoItemsNotice();
-}
-
-void frmMain::MakeEditMenuEna(bool) {
-    // The Edit menu's call commands come with the menus; until then there is nothing to enable.
 }
 
 int frmMain::currentRow() const {

@@ -33,6 +33,10 @@ public:
         folder = store::make();
         if (!folder || gui::mdlTrans::LoadTrans(folder->root() + QStringLiteral("\\Trans\\English.txt")) != 0)
             return false;
+        // The grid sorted by date, oldest first: a folder's rows come in the order of its record file.
+        if (!folder->setting(QString(), QStringLiteral("lCol"), QStringLiteral("5")) ||
+            !folder->setting(QString(), QStringLiteral("g_sColOrder"), QStringLiteral("DESC")))
+            return false;
         gui::mdlFunctions::bAppExiting = false;
         gui::mdlFunctions::bMarkAsReadInPlay = false;
         gui::mdlFunctions::bMoveNextMessageInPlay = false;
