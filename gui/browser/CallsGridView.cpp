@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "CallsGridModel.h"
+#include "RightToLeft.h"
 
 namespace gui {
 namespace {
@@ -47,6 +48,15 @@ public:
         painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : colour.value<QColor>());
         painter->drawText(noteRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note);
         painter->restore();
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // A date and time keeps its own order inside right-to-left text: "9:05:07 AM", not "AM 9:05:07".
+        if (option->direction == Qt::RightToLeft && index.column() == CallsGridModel::DateColumn &&
+            !option->text.isEmpty())
+            option->text = leftToRightIsolated(option->text);
     }
 
 private:

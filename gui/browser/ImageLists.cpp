@@ -1,17 +1,29 @@
 #include "ImageLists.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
+
+#include <QGuiApplication>
+
+#include "RightToLeft.h"
 
 namespace gui::ImageLists {
 
 namespace {
 
-QIcon themed(std::span<const char* const> names, int image) {
+QIcon themed(std::span<const char* const> names, int image, std::span<const int> arrows = {}) {
     if (image < 0 || image >= static_cast<int>(names.size()) || !*names[static_cast<size_t>(image)])
         return {};
-    return QIcon::fromTheme(QLatin1String(names[static_cast<size_t>(image)]));
+    const QIcon icon = QIcon::fromTheme(QLatin1String(names[static_cast<size_t>(image)]));
+    // Arrows along the reading direction point the other way when it runs right to left.
+    const bool arrow = std::find(arrows.begin(), arrows.end(), image) != arrows.end();
+    return arrow && QGuiApplication::isRightToLeft() ? mirroredIcon(icon) : icon;
 }
+
+// The images that point along the reading direction: forward; next, previous, forward.
+constexpr std::array<int, 1> LargeArrows = {4};
+constexpr std::array<int, 3> SmallArrows = {7, 8, 18};
 
 constexpr std::array<const char*, 11> LargeImages = {
     "call-start-symbolic",                       // 0 line on
@@ -64,30 +76,30 @@ constexpr std::array<const char*, 2> PlayerImages = {
 };
 
 constexpr std::array<const char*, 10> TreeImages = {
-    "folder-symbolic",                // 0 root
-    "folder-open-symbolic",           // 1 open subfolder
-    "folder-symbolic",                // 2 user folder
-    "appointment-soon-symbolic",      // 3 today
-    "x-office-calendar-symbolic",     // 4 diary
-    "user-bookmarks-symbolic",        // 5 saved folders
-    "user-trash-symbolic",            // 6 recycle folder
-    "",                               // 7
-    "folder-symbolic",                // 8 year, month or day folder
-    "document-open-recent-symbolic",  // 9 recent calls
+    "folder-symbolic",               // 0 root
+    "folder-open-symbolic",          // 1 open subfolder
+    "folder-symbolic",               // 2 user folder
+    "appointment-soon-symbolic",     // 3 today
+    "x-office-calendar-symbolic",    // 4 diary
+    "user-bookmarks-symbolic",       // 5 saved folders
+    "user-trash-symbolic",           // 6 recycle folder
+    "",                              // 7
+    "folder-symbolic",               // 8 year, month or day folder
+    "document-open-recent-symbolic", // 9 recent calls
 };
 
 constexpr std::array<const char*, 11> CallTypeImages = {
-    "audio-x-generic-symbolic",   // 0 type column
-    "starred-symbolic",           // 1 flag column
-    "dialog-warning-symbolic",    // 2 emergency column
-    "starred-symbolic",           // 3 flag
-    "dialog-warning-symbolic",    // 4 emergency
-    "pan-up-symbolic",            // 5 sorted up
-    "pan-down-symbolic",          // 6 sorted down
-    "mail-unread-symbolic",       // 7 unread voice message
-    "mail-read-symbolic",         // 8 read voice message
-    "call-incoming-symbolic",     // 9 recorded incoming call
-    "call-outgoing-symbolic",     // 10 recorded outgoing call
+    "audio-x-generic-symbolic", // 0 type column
+    "starred-symbolic",         // 1 flag column
+    "dialog-warning-symbolic",  // 2 emergency column
+    "starred-symbolic",         // 3 flag
+    "dialog-warning-symbolic",  // 4 emergency
+    "pan-up-symbolic",          // 5 sorted up
+    "pan-down-symbolic",        // 6 sorted down
+    "mail-unread-symbolic",     // 7 unread voice message
+    "mail-read-symbolic",       // 8 read voice message
+    "call-incoming-symbolic",   // 9 recorded incoming call
+    "call-outgoing-symbolic",   // 10 recorded outgoing call
 };
 
 QList<QIcon> all(std::span<const char* const> names) {
@@ -100,11 +112,11 @@ QList<QIcon> all(std::span<const char* const> names) {
 } // namespace
 
 QIcon vbalImageList1(int image) {
-    return themed(LargeImages, image);
+    return themed(LargeImages, image, LargeArrows);
 }
 
 QIcon vbalImageList2(int image) {
-    return themed(SmallImages, image);
+    return themed(SmallImages, image, SmallArrows);
 }
 
 QIcon imgPlayer(int image) {

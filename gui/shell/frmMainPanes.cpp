@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include "FolderKey.h"
 #include "Forms.h"
 #include "RegionalFormat.h"
+#include "RightToLeft.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -104,8 +106,9 @@ void frmMain::SetPanelText(int panel, const QString& text) {
 
 void frmMain::tmrStatus_Timer() {
     const QDateTime now = m_forms.parts().now();
-    SetPanelText(ClockPanel,
-                 common::shortDate(now.date()) + u" - " + QLocale::c().toString(now.time(), u"hh:mm AP"));
+    const QString clock =
+        common::shortDate(now.date()) + u" - " + QLocale::c().toString(now.time(), u"hh:mm AP");
+    SetPanelText(ClockPanel, QGuiApplication::isRightToLeft() ? leftToRightIsolated(clock) : clock);
     const QDate previous = common::parseDate(mdlFunctions::sLastDate);
     if (previous == now.date())
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDateTime>
@@ -60,6 +61,8 @@ public:
             };
         }
         forms = std::make_unique<gui::Forms>(std::move(parts));
+        if (connectWindows)
+            connectWindows(forms->Windows());
         return forms->Main();
     }
 
@@ -97,5 +100,7 @@ public:
     QStringList trayLog;
     // The real wave component (on the null sound device) in place of the fake.
     bool realWave = false;
+    // Run before the load: sets how the commands open the other windows.
+    std::function<void(gui::CommandWindows&)> connectWindows;
     FakeWavePlayer* wave = nullptr;
 };
