@@ -53,10 +53,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        // A date and time keeps its own order inside right-to-left text: "9:05:07 AM", not "AM 9:05:07".
-        if (option->direction == Qt::RightToLeft && index.column() == CallsGridModel::DateColumn &&
-            !option->text.isEmpty())
-            option->text = leftToRightIsolated(option->text);
+        if (option->features.testFlag(QStyleOptionViewItem::HasDisplay))
+            option->text = m_view->shownText(index);
     }
 
 private:
@@ -93,6 +91,14 @@ void CallsGridView::applyRowHeights(int first, int last) {
         else if (rows->sectionSize(r) != rows->defaultSectionSize())
             rows->resizeSection(r, rows->defaultSectionSize());
     }
+}
+
+QString CallsGridView::shownText(const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    // "9:05:07 AM" inside right-to-left text, not "AM 9:05:07".
+    if (isRightToLeft() && index.column() == CallsGridModel::DateColumn && !text.isEmpty())
+        return leftToRightIsolated(text);
+    return text;
 }
 
 QList<int> CallsGridView::selectedRowNumbers() const {

@@ -175,7 +175,8 @@ private:
     void vbalGrid1_MouseDown();
     void vbalGrid1_MouseUp(Qt::MouseButton button, const QPoint& position);
     void vbalGrid1_DblClick();
-    void vbalGrid1_KeyPress(const QString& text);
+    // "p" plays, "s" stops; true when the key was one of them.
+    bool vbalGrid1_KeyPress(const QString& text);
     // The play item of the calls-list menu shows only for a call that has a message.
     void ShowPlayItem(int row);
     void ToggleFlag(int row);

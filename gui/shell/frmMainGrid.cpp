@@ -68,14 +68,8 @@ void frmMain::SortCallsGrid(int lColumn) {
 
 bool frmMain::GridEvent(QObject* watched, QEvent* event) {
     CallsGridView* grid = m_ui->vbalGrid1;
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (text == u"p" || text == u"s") {
-            vbalGrid1_KeyPress(text);
-            return true;
-        }
-        return false;
-    }
+    if (watched == grid && event->type() == QEvent::KeyPress)
+        return vbalGrid1_KeyPress(static_cast<QKeyEvent*>(event)->text());
     if (watched != grid->viewport())
         return false;
     switch (event->type()) {
@@ -97,11 +91,15 @@ bool frmMain::GridEvent(QObject* watched, QEvent* event) {
     return false;
 }
 
-void frmMain::vbalGrid1_KeyPress(const QString& text) {
+bool frmMain::vbalGrid1_KeyPress(const QString& text) {
+    // Only these two letters, in lower case.
     if (text == u"p")
         PlayerCommand(0);
     else if (text == u"s")
         PlayerCommand(1);
+    else
+        return false;
+    return true;
 }
 
 void frmMain::vbalGrid1_MouseDown() {
