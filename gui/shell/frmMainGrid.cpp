@@ -121,7 +121,7 @@ void frmMain::vbalGrid1_MouseUp(Qt::MouseButton button, const QPoint& position) 
     QTableView* grid = m_ui->vbalGrid1;
     if (button == Qt::LeftButton && row >= 0 && grid->currentIndex().column() == CallsGridModel::FlagColumn)
         ToggleFlag(row);
-    if (button == Qt::RightButton && m_grid.rowCount() > 0)
+    if (button == Qt::RightButton && m_cMenu && m_grid.rowCount() > 0)
         m_cMenu->ShowPopupMenu(m_cMenu->IndexForKey(u"RCC_CallProp"),
                                grid->viewport()->mapToGlobal(position));
     // A call that cannot be played is marked read by clicking it.

@@ -8,15 +8,14 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "AppPaths.h"
 #include "Browser.h"
 #include "CallControls.h"
 #include "FolderKey.h"
 #include "Forms.h"
 #include "ImageLists.h"
 #include "NTServiceControl.h"
-#include "WaitCursor.h"
 #include "ProductAddresses.h"
+#include "WaitCursor.h"
 #include "cPopupMenu.h"
 #include "frmInfo.h"
 #include "frmProc.h"
