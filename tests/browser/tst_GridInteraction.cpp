@@ -354,8 +354,10 @@ void tst_GridInteraction::rightToLeft() {
     // The date and time as the grid draws it: isolated, so it keeps its left-to-right order.
     const QModelIndex date = m_f.grid().index(0, CallsGridModel::DateColumn);
     QCOMPARE(m_f.gridView().shownText(date), u"\u2066" + date.data().toString() + u"\u2069");
-    QCOMPARE(m_f.gridView().shownText(m_f.grid().index(0, CallsGridModel::CallerColumn)),
-             m_f.grid().cellText(0, CallsGridModel::CallerColumn));
+    // Other cells are shown as the model gives them (the caller's name and number come isolated
+    // from the model itself).
+    const QModelIndex caller = m_f.grid().index(0, CallsGridModel::CallerColumn);
+    QCOMPARE(m_f.gridView().shownText(caller), caller.data().toString());
     // The arrows along the reading direction turn; the others stay.
     const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
     for (const int arrow : {7, 8, 18}) {
