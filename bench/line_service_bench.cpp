@@ -220,13 +220,13 @@ void measureCalls(const Options& options, const e2e::ProgramFolder& folder, benc
     }
     const double trip = medianOf(rtt);
     heading("Calls on the simulated line, each against a bare Unix-socket round trip (medians)");
-    row("RING to Tapi_Ring", trip, medianOf(ring), "ms", "<= 2x");
+    row("RING to Tapi_Ring", trip, medianOf(ring), "ms", "<= 1.5x");
     row("OFFER to Tapi_Incomming", trip, medianOf(offer), "ms", "");
-    row("  the same against RING to Tapi_Ring", medianOf(ring), medianOf(offer), "ms", "<= 3x");
+    row("  the same against RING to Tapi_Ring", medianOf(ring), medianOf(offer), "ms", "<= 2x");
     row("HANGUP to Tapi_Idle, 30 index entries", trip, medianOf(endShort), "ms", "");
     const QByteArray longLabel = "HANGUP to Tapi_Idle, " + QByteArray::number(options.longIndex) + " entries";
     row(longLabel.constData(), trip, medianOf(endLong), "ms", "");
-    row("  the same against 30 entries", medianOf(endShort), medianOf(endLong), "ms", "~1x");
+    row("  the same against 30 entries", medianOf(endShort), medianOf(endLong), "ms", "<= 1.2x");
     std::printf("%-46s %10.3f us per index entry beyond 30\n", "",
                 (medianOf(endLong) - medianOf(endShort)) * 1000 / (options.longIndex - 30));
 }
@@ -295,7 +295,7 @@ void measureMakeWave(const Options& options, const e2e::ProgramFolder& folder, b
     heading("MakeWave on 106 (medians)");
     std::printf("%.1f s of audio in %s\n", medianOf(audio), qPrintable(QDir::toNativeSeparators(wave)));
     row("audio seconds per second / real time", 1, medianOf(speed), "x", ">= 100x");
-    row("  the same / the speech engine alone", medianOf(engine), medianOf(speed), "x", "");
+    row("  the same / the speech engine alone", medianOf(engine), medianOf(speed), "x", ">= 0.6x");
     std::printf("%-46s %10.3f ms for HELLO to LineStatus meanwhile\n", "event thread held", medianOf(held));
 }
 

@@ -1,6 +1,8 @@
 #include "ChannelControl.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <cstring>
 
 #include <fcntl.h>
@@ -72,7 +74,22 @@ int listenOn(const QByteArray& path) {
 }
 
 bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
-    if (socket->write(frame) != frame.size())
+    if (socket->state() != QLocalSocket::ConnectedState)
+        return false;
+    // Straight to the system while the socket holds nothing unwritten: a frame the system takes whole
+    // is written without a turn through the socket's buffer and a wait for it.
+    qsizetype done = 0;
+    if (socket->bytesToWrite() == 0) {
+        const ssize_t sent = ::send(static_cast<int>(socket->socketDescriptor()), frame.constData(),
+                                    static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent == frame.size())
+            return true;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        done = qMax<ssize_t>(sent, 0);
+    }
+    const QByteArray rest = frame.sliced(done);
+    if (socket->write(rest) != rest.size())
         return false;
     const QDeadlineTimer deadline(WriteWaitMs);
     while (socket->bytesToWrite() > 0) {
@@ -111,6 +128,7 @@ bool ChannelControl::Connect(int channel) {
         dropOutgoing();
     }
     m_channel = channel;
+    m_folder = transport::channelFolder();
 
     bool joined = true;
     if (m_role != Role::Sending && !stillBound()) {
@@ -119,6 +137,8 @@ bool ChannelControl::Connect(int channel) {
     }
     if (m_role != Role::Receiving) {
         reachReceivers();
+        m_reachedInTurn = true;
+        m_reachedTurn = transport::eventTurn();
         joined = joined && !m_outgoing.isEmpty();
     }
     return joined;
@@ -127,7 +147,9 @@ bool ChannelControl::Connect(int channel) {
 bool ChannelControl::Send(const QString& text) {
     if (m_role == Role::Receiving || m_channel < 0)
         return false;
-    reachReceivers();
+    // The receivers Connect found in this turn of the event loop are the ones there are.
+    if (!std::exchange(m_reachedInTurn, false) || m_reachedTurn != transport::eventTurn())
+        reachReceivers();
 
     const QByteArray frame = transport::encodeFrame(text);
     int delivered = 0;
@@ -235,7 +257,15 @@ bool ChannelControl::stillBound() const {
 void ChannelControl::reachReceivers() {
     if (m_channel < 0)
         return;
-    const QStringList ends = transport::receivingEnds(transport::channelFolder(), m_channel);
+    const transport::Listing listing = transport::socketListing(m_folder);
+    // The folder as it was at the last look and every receiving end still connected: nothing to do.
+    if (listing.number != 0 && listing.number == m_listing && m_outgoing.size() == m_reachable &&
+        std::all_of(m_outgoing.cbegin(), m_outgoing.cend(), [](const QPointer<QLocalSocket>& socket) {
+            return socket && socket->state() == QLocalSocket::ConnectedState &&
+                   transport::connectionAlive(static_cast<int>(socket->socketDescriptor()));
+        }))
+        return;
+    const QStringList ends = transport::receivingEnds(listing, m_folder, m_channel);
 
     for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
         QLocalSocket* socket = it.value();
@@ -250,18 +280,25 @@ void ChannelControl::reachReceivers() {
         it = m_outgoing.erase(it);
     }
 
+    qsizetype reachable = 0;
     for (const QString& path : ends) {
-        if (transport::isBoundHere(path) || m_outgoing.contains(path))
+        if (transport::isBoundHere(path))
+            continue;
+        ++reachable;
+        if (m_outgoing.contains(path))
             continue;
         if (QLocalSocket* socket = connectTo(path))
             m_outgoing.insert(path, socket);
     }
+    m_listing = listing.number;
+    m_reachable = reachable;
 }
 
 void ChannelControl::dropOutgoing() {
     for (auto it = m_outgoing.begin(); it != m_outgoing.end(); ++it)
         closeQuietly(it.value(), this);
     m_outgoing.clear();
+    m_listing = 0;
 }
 
 QLocalSocket* ChannelControl::connectTo(const QString& path) {

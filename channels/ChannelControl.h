@@ -93,8 +93,16 @@ private:
     int m_lockFd = -1;
     QHash<QLocalSocket*, Incoming> m_incoming;
 
-    // Sending half: receiving-end socket path -> our open connection to it.
+    // Sending half: receiving-end socket path -> our open connection to it; the channel folder as
+    // joined, and the listing of it the connections were made from with the number of receiving
+    // ends it named (others' ends only).
     QHash<QString, QPointer<QLocalSocket>> m_outgoing;
+    QString m_folder;
+    quint64 m_listing = 0;
+    qsizetype m_reachable = 0;
+    // Connect looked for the receiving ends in this turn of the event loop (transport::eventTurn).
+    bool m_reachedInTurn = false;
+    quint64 m_reachedTurn = 0;
 
     // Texts (and, as nullopt, the closed notice) waiting for their turn on the event loop.
     QList<std::optional<QString>> m_pending;

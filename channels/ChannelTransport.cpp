@@ -7,9 +7,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QtEndian>
 
@@ -69,51 +71,75 @@ struct FolderListing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
-    QStringList sockets;
+    Listing listing;
 };
 
 QMutex g_listingMutex;
 FolderListing g_listing; // guarded by g_listingMutex
+quint64 g_readings = 0;  // guarded by g_listingMutex
 
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-QStringList socketFiles(const QString& folder) {
+} // namespace
+
+Listing socketListing(const QString& folder) {
     struct stat dir {};
     if (::stat(QFile::encodeName(folder).constData(), &dir) != 0)
         return {};
     QMutexLocker lock(&g_listingMutex);
     if (g_listing.folder == folder && g_listing.device == dir.st_dev && g_listing.inode == dir.st_ino &&
         sameTime(g_listing.changed, dir.st_mtim))
-        return g_listing.sockets;
+        return g_listing.listing;
 
-    QStringList sockets;
+    Listing listing{++g_readings, {}};
     const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
         struct stat st {};
         if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
-            sockets.append(name);
+            listing.sockets.append(name);
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec - dir.st_mtim.tv_sec > 1)
-        g_listing = {folder, dir.st_dev, dir.st_ino, dir.st_mtim, sockets};
+        g_listing = {folder, dir.st_dev, dir.st_ino, dir.st_mtim, listing};
     else
         g_listing = {};
-    return sockets;
+    return listing;
 }
 
-} // namespace
-
-QStringList receivingEnds(const QString& folder, int channel) {
+QStringList receivingEnds(const Listing& listing, const QString& folder, int channel) {
     const QString prefix = QString::number(channel) + u'.';
     QStringList ends;
-    for (const QString& name : socketFiles(folder)) {
+    for (const QString& name : listing.sockets) {
         if (name.startsWith(prefix) && isValidProgramName(QStringView(name).mid(prefix.size())))
             ends.append(folder + u'/' + name);
     }
     return ends;
+}
+
+QStringList receivingEnds(const QString& folder, int channel) {
+    return receivingEnds(socketListing(folder), folder, channel);
+}
+
+quint64 eventTurn() {
+    struct Turns {
+        QPointer<QAbstractEventDispatcher> counted;
+        quint64 count = 0;
+    };
+    thread_local Turns turns;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return ++turns.count;
+    if (turns.counted != dispatcher) {
+        turns.counted = dispatcher;
+        ++turns.count;
+        // Every round of the loop begins with awake, whichever dispatcher runs it.
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
+                         [count = &turns.count] { ++*count; });
+    }
+    return turns.count;
 }
 
 bool peerUidAllowed(uid_t peer, uid_t self) {

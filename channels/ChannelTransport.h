@@ -28,8 +28,22 @@ bool isValidProgramName(QStringView program);
 // "<channel>.<program>", the receiving end's socket in the channel folder.
 QString socketFileName(int channel, QStringView program);
 
+// The socket files found in a folder (names), and the reading they come from: a listing with the same
+// number as an earlier one is that listing again, the folder unchanged since.
+struct Listing {
+    quint64 number = 0; // 0: the folder could not be read
+    QStringList sockets;
+};
+Listing socketListing(const QString& folder);
+
 // Every receiving-end socket of the channel found in the folder (full paths).
 QStringList receivingEnds(const QString& folder, int channel);
+QStringList receivingEnds(const Listing& listing, const QString& folder, int channel);
+
+// The turns of this thread's event loop so far: what was found out in a turn still holds later in the
+// same turn, since nothing else of the program has run in between. Without an event loop every call is
+// a turn of its own.
+quint64 eventTurn();
 
 // Only our own user and root may talk to us.
 bool peerUidAllowed(uid_t peer, uid_t self);

@@ -48,7 +48,12 @@ bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailur
     QString path = base;
     if (!path.endsWith(u'\\'))
         path += u'\\';
-    for (const QString& level : {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")}) {
+    const QString levels[] = {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")};
+    // After the day's first call the folder is there, spelled as written: one look instead of one per level.
+    QString dayPath = path + levels[0] + u'\\' + levels[1] + u'\\' + levels[2];
+    if (QFileInfo(dayPath.replace(u'\\', u'/')).isDir())
+        return true;
+    for (const QString& level : levels) {
         path += level;
         const QString real = mapPath(path);
         // Without base (or a level) the next mkdir fails: no parent is ever made here.

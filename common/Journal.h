@@ -10,8 +10,8 @@ namespace common {
 // The day file of one journal kind: <program folder>/Journal/<M-d-yyyy><suffix>, suffix e.g. "_Sys.txt".
 QString journalFile(QDate day, const QString& suffix);
 
-// Appends "<time> : <message>" and CR LF to today's file of the kind. The file is opened and closed for
-// every line. Returns false when the line could not be written; callers may ignore it.
+// Appends "<time> : <message>" and CR LF to today's file of the kind. The file stays open for the day
+// while its path still names it. Returns false when the line could not be written; callers may ignore it.
 bool appendJournalLine(const QString& suffix, const QString& message);
 
 // The program's own system journal, as the shared layers (settings, wave, speech) reach it. Each program
@@ -20,5 +20,8 @@ bool appendJournalLine(const QString& suffix, const QString& message);
 using SystemJournal = std::function<void(const QString& sSource, const QString& sText, qint32 lNumber)>;
 void setSystemJournal(SystemJournal writer);
 void writeSystemJournal(const QString& sSource, const QString& sText, qint32 lNumber = 0);
+// The lines this thread has handed to the system journal so far, written or not: a reader that keeps
+// what it read can tell whether reading it journalled anything.
+quint64 systemJournalCount();
 
 } // namespace common

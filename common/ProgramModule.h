@@ -11,4 +11,7 @@ namespace common {
 // when it is in neither or has no such entry; a loaded module stays loaded.
 QFunctionPointer moduleEntry(const QString& name, const char* entry);
 
+// One of the program's own helper programs, looked for where the modules are; empty when in neither.
+QString helperProgram(const QString& name);
+
 } // namespace common

@@ -33,11 +33,25 @@ QDate shortDateAsWritten(QStringView text) {
 
 } // namespace
 
+// The short date and the long time are written for every call and journal line: put together here,
+// they take a fraction of the locale's formatter's time, and read the same.
 QString shortDate(QDate date) {
-    return english().toString(date, QStringLiteral("M/d/yyyy"));
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return english().toString(date, QStringLiteral("M/d/yyyy"));
+    return QString::number(date.month()) + u'/' + QString::number(date.day()) + u'/' +
+           QString::number(date.year());
 }
 QString longTime(QTime time) {
-    return english().toString(time, QStringLiteral("h:mm:ss AP"));
+    if (!time.isValid())
+        return english().toString(time, QStringLiteral("h:mm:ss AP"));
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    QString text = QString::number(hour);
+    for (const int n : {time.minute(), time.second()}) {
+        text += u':';
+        text += QChar(u'0' + n / 10);
+        text += QChar(u'0' + n % 10);
+    }
+    return text + (time.hour() < 12 ? u" AM" : u" PM");
 }
 QString longDate(QDate date) {
     return english().toString(date, QStringLiteral("dddd, MMMM d, yyyy"));

@@ -48,6 +48,7 @@ struct Connection {
 
     QString path;
     sqlite3* db = nullptr;
+    quint64 serial = 0;                                   // counts the connections this thread opened
     std::unordered_map<const char*, Prepared> statements; // by SQL text; references stay valid
 
     Connection() = default;
@@ -281,6 +282,8 @@ sqlite3* database() {
     }
     connection.db = db;
     connection.path = path;
+    static thread_local quint64 opened = 0;
+    connection.serial = ++opened;
     return db;
 }
 
@@ -401,6 +404,16 @@ ReadSnapshot::ReadSnapshot() {
 ReadSnapshot::~ReadSnapshot() {
     if (--sharedRead.depth == 0)
         endSharedRead();
+}
+
+std::optional<Version> version() {
+    sqlite3* db = database();
+    if (!db)
+        return std::nullopt;
+    Statement st(db, "PRAGMA data_version");
+    if (st.step() != SQLITE_ROW)
+        return std::nullopt;
+    return Version{connection.serial, st.integer(0), sqlite3_total_changes64(db)};
 }
 
 bool keyExists(qint32 hkey, const QString& path) {

@@ -43,6 +43,17 @@ QString databasePath();
 // database locked) for waitMs; the waits of the operations below are bounded but long.
 bool isHeldElsewhere(int waitMs);
 
+// Changes with every change of the database, whoever made it (this thread, another connection,
+// another process): what was read may be used again while it stays the same.
+struct Version {
+    quint64 connection = 0; // this thread's connection, numbered as opened
+    qint64 committed = 0;   // the commits of other connections, as the database counts them
+    qint64 own = 0;         // the rows this connection changed
+    bool operator==(const Version&) const = default;
+};
+// nullopt when the database cannot be read.
+std::optional<Version> version();
+
 bool keyExists(qint32 hkey, const QString& path);
 // Creates the key and every missing key above it; true when it exists afterwards.
 bool createKey(qint32 hkey, const QString& path);

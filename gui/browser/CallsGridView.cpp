@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "CallsGridModel.h"
+#include "RightToLeft.h"
 
 namespace gui {
 namespace {
@@ -49,6 +50,13 @@ public:
         painter->restore();
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->features.testFlag(QStyleOptionViewItem::HasDisplay))
+            option->text = m_view->shownText(index);
+    }
+
 private:
     CallsGridView* m_view;
 };
@@ -83,6 +91,14 @@ void CallsGridView::applyRowHeights(int first, int last) {
         else if (rows->sectionSize(r) != rows->defaultSectionSize())
             rows->resizeSection(r, rows->defaultSectionSize());
     }
+}
+
+QString CallsGridView::shownText(const QModelIndex& index) const {
+    const QString text = index.data().toString();
+    // "9:05:07 AM" inside right-to-left text, not "AM 9:05:07".
+    if (isRightToLeft() && index.column() == CallsGridModel::DateColumn && !text.isEmpty())
+        return leftToRightIsolated(text);
+    return text;
 }
 
 QList<int> CallsGridView::selectedRowNumbers() const {

@@ -18,6 +18,9 @@ public:
     // The rows the grid's selection covers, ascending.
     QList<int> selectedRowNumbers() const;
 
+    // A cell's text as the grid draws it: right to left, a date and time keeps its own order.
+    QString shownText(const QModelIndex& index) const;
+
 private:
     // Each row takes the height its model gives (a row with a note) or the default one.
     void applyRowHeights(int first, int last);

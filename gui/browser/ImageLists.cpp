@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QPixmapCache>
 
+#include "RightToLeft.h"
+
 namespace gui::ImageLists {
 
 namespace {
@@ -90,12 +92,19 @@ private:
     const QIcon m_symbolic;
 };
 
-QIcon themed(std::span<const char* const> names, int image) {
+QIcon themed(std::span<const char* const> names, int image, std::span<const int> arrows = {}) {
     if (image < 0 || image >= static_cast<int>(names.size()) || !*names[static_cast<size_t>(image)])
         return {};
     const QIcon symbolic = QIcon::fromTheme(QLatin1String(names[static_cast<size_t>(image)]));
-    return symbolic.isNull() ? symbolic : QIcon(new TextColourIconEngine(symbolic));
+    const QIcon icon = symbolic.isNull() ? symbolic : QIcon(new TextColourIconEngine(symbolic));
+    // Arrows along the reading direction point the other way when it runs right to left.
+    const bool arrow = std::find(arrows.begin(), arrows.end(), image) != arrows.end();
+    return arrow && QGuiApplication::isRightToLeft() ? mirroredIcon(icon) : icon;
 }
+
+// The images that point along the reading direction: forward; next, previous, forward.
+constexpr std::array<int, 1> LargeArrows = {4};
+constexpr std::array<int, 3> SmallArrows = {7, 8, 18};
 
 constexpr std::array<const char*, 11> LargeImages = {
     "call-start-symbolic",                       // 0 line on
@@ -213,11 +222,11 @@ QList<QIcon> all(std::span<const char* const> names) {
 } // namespace
 
 QIcon vbalImageList1(int image) {
-    return themed(LargeImages, image);
+    return themed(LargeImages, image, LargeArrows);
 }
 
 QIcon vbalImageList2(int image) {
-    return themed(SmallImages, image);
+    return themed(SmallImages, image, SmallArrows);
 }
 
 QIcon imgPlayer(int image) {

@@ -93,7 +93,11 @@ QList<CallRow> folderRows(const QString& folderKey) {
 }
 
 CallsGridModel::CallsGridModel(Layout layout, QObject* parent)
-    : QAbstractTableModel(parent), m_layout(layout), m_headers(ColumnKeys), m_rowFont(u"Tahoma"_s, 8) {
+    : QAbstractTableModel(parent), m_layout(layout), m_headers(ColumnKeys),
+      m_headerImages(ColumnKeys.size(), NoImage), m_rowFont(u"Tahoma"_s, 8) {
+    m_headerImages[EmergencyColumn] = EmergencyHeaderImage;
+    m_headerImages[FlagColumn] = FlagHeaderImage;
+    m_headerImages[TypeColumn] = TypeHeaderImage;
     m_boldFont = m_rowFont;
     m_boldFont.setBold(true);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -215,9 +219,12 @@ QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (role == Qt::DisplayRole)
         return m_headers.at(section);
-    // The emergency, flag and type columns are headed by their images (2, 1, 0).
-    const int image = TypeColumn - section;
-    if (role == Qt::DecorationRole && section <= TypeColumn && image < m_images.size())
+    const int image = m_headerImages.at(section);
+    if (role == ImageRole)
+        return image;
+    // The sort arrows are the header's own to draw, at its trailing edge.
+    if (role == Qt::DecorationRole && image >= TypeHeaderImage && image <= EmergencyHeaderImage &&
+        image < m_images.size())
         return m_images.at(image);
     return {};
 }
@@ -260,6 +267,24 @@ void CallsGridModel::SetRowBold(int r, bool bold) {
         return;
     m_rows[r].bold = bold;
     emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::FontRole, ImageRole, Qt::DecorationRole});
+}
+
+void CallsGridModel::SetRowFlag(int r, bool flagged) {
+    if (r < 0 || r >= m_rows.size())
+        return;
+    m_rows[r].record.FlagMark = flagged ? u"1"_s : u"0"_s;
+    emit dataChanged(index(r, FlagColumn), index(r, FlagColumn), {ImageRole, Qt::DecorationRole});
+}
+
+int CallsGridModel::headerImage(int section) const {
+    return section >= 0 && section < m_headerImages.size() ? m_headerImages.at(section) : NoImage;
+}
+
+void CallsGridModel::setHeaderImage(int section, int image) {
+    if (section < 0 || section >= columnCount() || m_headerImages.at(section) == image)
+        return;
+    m_headerImages[section] = image;
+    emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
 bool CallsGridModel::SelectedRowHasVoice(int currentRow) const {

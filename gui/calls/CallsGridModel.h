@@ -54,13 +54,16 @@ public:
     };
 
     enum Role {
-        // The cell's image in the call-type image list, -1 for none.
+        // The cell's (or the header's) image in the call-type image list, -1 for none.
         ImageRole = Qt::UserRole + 1,
     };
 
     // Images of the call-type image list the rows use.
     enum Image {
         NoImage = -1,
+        TypeHeaderImage = 0,
+        FlagHeaderImage = 1,
+        EmergencyHeaderImage = 2,
         FlagImage = 3,
         EmergencyImage = 4,
         UnheardMessageImage = 7,
@@ -95,6 +98,13 @@ public:
 
     // The read or unread look of a row: its fonts and, for a voice message, its image.
     void SetRowBold(int r, bool bold);
+    // The flag mark a row shows, as its record now holds it.
+    void SetRowFlag(int r, bool flagged);
+
+    // A column's header image: the emergency, flag and type columns are headed by theirs, a sorted
+    // column by its arrow (5, 6). Only the first three are drawn by the model.
+    int headerImage(int section) const;
+    void setHeaderImage(int section, int image);
 
     // Whether the row has a wave file by its image: a voice message, a recorded call.
     bool SelectedRowHasVoice(int currentRow) const;
@@ -124,6 +134,7 @@ private:
     Layout m_layout;
     QList<CallRow> m_rows;
     QStringList m_headers;
+    QList<int> m_headerImages;
     QList<QIcon> m_images;
     QFont m_rowFont;
     QFont m_boldFont;

@@ -1,5 +1,7 @@
 #include "SysTray.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -63,6 +65,7 @@ public:
 
     bool HasNotificationArea() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
     bool ShowsBalloons() const override { return HasNotificationArea() || m_notifications.isAvailable(); }
+    void ShowMenu(QMenu& menu) override { menu.popup(QCursor::pos()); }
 
 protected:
     void showIcon(bool bProgramIcon) override { m_icon.setIcon(bProgramIcon ? programIcon() : emptyIcon()); }

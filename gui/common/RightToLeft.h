@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 class QWidget;
 
 namespace gui {
@@ -9,5 +11,13 @@ namespace gui {
 // direction as laid-out ones do; a window built that way calls this when the language reads right to
 // left.
 void mirrorChildren(QWidget& container);
+
+// The text kept in its own left-to-right order wherever it stands, as a date or a time must be inside
+// right-to-left text ("9:05:07 AM", not "AM 9:05:07").
+QString leftToRightIsolated(const QString& text);
+
+// The icon drawn mirrored, left to right: an arrow that points along the reading direction (previous,
+// next, forward) turns with it.
+QIcon mirroredIcon(const QIcon& icon);
 
 } // namespace gui

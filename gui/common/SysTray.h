@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QMenu;
+
 namespace gui {
 
 // The tray component: the program's icon in the notification area, there while the object lives. It
@@ -39,6 +41,9 @@ public:
     virtual bool HasNotificationArea() const = 0;
     // Balloons reach the user, at the icon or as notifications; without either nobody waits for them.
     virtual bool ShowsBalloons() const = 0;
+    // Shows the menu as a pop-up at the mouse cursor; it returns at once, and the entry chosen acts
+    // through the menu itself.
+    virtual void ShowMenu(QMenu& menu) = 0;
 
     // Takes a shown balloon away by removing the icon and adding it again; the tip and the icon are
     // then the program's own.

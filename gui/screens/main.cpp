@@ -23,6 +23,7 @@
 #include "CallScreens.h"
 #include "ContactScreens.h"
 #include "Fixture.h"
+#include "MenuScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
@@ -237,8 +238,19 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto barMenu = [](int menu) {
+        return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
+    };
     return {
         {u"frmMain"_s, false, saveMainWindow},
+        {u"frmMain-menu-File"_s, false, barMenu(0)},
+        {u"frmMain-menu-Edit"_s, false, barMenu(1)},
+        {u"frmMain-menu-View"_s, false, barMenu(2)},
+        {u"frmMain-menu-Tools"_s, false, barMenu(3)},
+        {u"frmMain-menu-Help"_s, false, barMenu(4)},
+        {u"frmMain-menu-line"_s, false, saveLineMenu},
+        {u"frmMain-menu-calls"_s, false, saveCallsListMenu},
+        {u"frmMain-menu-tray"_s, false, saveTrayMenu},
         {u"frmSaveTo-move"_s, false, move},
         {u"frmSaveTo-copy"_s, false, copy},
         {u"frmLog"_s, false, journal},
@@ -264,6 +276,8 @@ QList<Screen> screens() {
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
         {u"frmMain-rtl"_s, true, saveMainWindow},
+        {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
+        {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
         {u"frmSaveTo-rtl"_s, true, move},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},

@@ -16,6 +16,9 @@ public:
     virtual void SetLinePanelText(const QString& text) = 0;
     // The main toolbar's line button: its caption and image (0 line on, 1 line off).
     virtual void SetLineButton(const QString& caption, int image) = 0;
+    // The tray menu's check marks: on the line-on item while the line is on, on the line-off item
+    // while it is off.
+    virtual void SetLineChecks(bool bLineOn) = 0;
 
     virtual frmSysTray& SysTray() = 0;
     // A tray balloon with the information icon for 30 seconds.

@@ -69,6 +69,9 @@ public:
     // The call card while it is loaded.
     frmMessenger* Messenger() const { return m_card; }
 
+    // The main window it drives; null without one.
+    MainWindowLink* MainWindow() const { return m_main; }
+
     // The call state: "NOTHING", "INCOME" or "ANSWERED".
     QString sCallStatus;
     // The current call is to be recorded as a conversation.

@@ -277,10 +277,12 @@ void frmProc::OnLineStatus(int mode, bool automatic) {
             m_main->SetLineButton(sTrans(102), 0);
             m_main->SetLinePanelText(sTrans(816) + u' ' + mdlModemState::sTimeOff);
             mdlModemState::nLineMode = 0;
+            m_main->SetLineChecks(true);
         } else if (mode == 1) {
             m_main->SetLineButton(sTrans(102), 1);
             m_main->SetLinePanelText(sTrans(817) + u' ' + mdlModemState::sTimeOn);
             mdlModemState::nLineMode = 1;
+            m_main->SetLineChecks(false);
         } else {
             m_main->SetLineButton(sTrans(102), Unchanged);
         }
@@ -288,10 +290,12 @@ void frmProc::OnLineStatus(int mode, bool automatic) {
         m_main->SetLineButton(sTrans(100), 0);
         mdlModemState::nLineMode = 0;
         m_main->SetLinePanelText(sTrans(814));
+        m_main->SetLineChecks(true);
     } else if (mode == 1) {
         m_main->SetLineButton(sTrans(101), 1);
         mdlModemState::nLineMode = 1;
         m_main->SetLinePanelText(sTrans(815));
+        m_main->SetLineChecks(false);
     }
 }
 

@@ -1,17 +1,38 @@
 #include "Forms.h"
 
 #include "CallWindows.h"
+#include "frmAbout.h"
 #include "frmAnsweringMode.h"
 #include "frmContact.h"
 #include "frmEvents.h"
+#include "frmLog.h"
 #include "frmMAPI.h"
 #include "frmMain.h"
 #include "frmProc.h"
 #include "frmProperties.h"
+#include "frmTranser.h"
+#include "mdlMain.h"
 
 namespace gui {
 
-Forms::Forms(Parts parts) : m_parts(std::move(parts)) {}
+Forms::Forms(Parts parts) : m_parts(std::move(parts)) {
+    ConnectWindows();
+}
+
+void Forms::ConnectWindows() {
+    m_windows.journal = [this] {
+        frmLog window(m_main.get());
+        window.exec();
+    };
+    m_windows.about = [this] {
+        frmAbout window(mdlMain::sVersion, m_main.get());
+        window.exec();
+    };
+    m_windows.translator = [this] {
+        frmTranser window(m_main.get());
+        window.exec();
+    };
+}
 
 Forms::~Forms() {
     if (IsMainLoaded() && !m_main->IsUnloaded())

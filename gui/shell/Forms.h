@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include "CommandWindows.h"
 #include "Process.h"
 #include "SysTray.h"
 #include "Wave.h"
@@ -22,7 +23,8 @@ class frmProc;
 class frmProperties;
 
 // The owner of the desktop program's windows: it makes the main window and, during its load, the worker
-// windows, keeps them while the program runs and unloads them at the exit.
+// windows, keeps them while the program runs and unloads them at the exit. The main window's commands
+// reach the other windows through it: the kept ones by their accessors, the others by Windows().
 class Forms final {
 public:
     // What the windows are given from outside: the tray component, the clock, what starts the line
@@ -56,15 +58,30 @@ public:
     void LoadWorkerWindows(MainWindowLink& main);
     void UnloadWorkerWindows();
 
+    // The worker windows; null before the main window's load made them and after the exit.
+    frmProperties* Properties() const { return m_properties.get(); }
+    frmAnsweringMode* AnsweringMode() const { return m_answeringMode.get(); }
+    frmContact* Contact() const { return m_contact.get(); }
+    frmEvents* Events() const { return m_events.get(); }
+    frmMAPI* MAPI() const { return m_mapi.get(); }
     // The service manager; null before the main window's load made it.
     frmProc* Proc() const { return m_proc.get(); }
-    // The mail queue; null before the main window's load made it and after the exit.
-    frmMAPI* MAPI() const { return m_mapi.get(); }
+    // The call controller and the dialer, while the service manager has them.
+    CallWindows* Calls() const { return m_callWindows.get(); }
+
+    // How the commands open the other windows; set before the main window loads, which enables the
+    // commands whose window is there.
+    CommandWindows& Windows() { return m_windows; }
+    const CommandWindows& Windows() const { return m_windows; }
 
     const Parts& parts() const { return m_parts; }
 
 private:
+    // The windows the commands open, each made for one opening. A window's change adds its line here.
+    void ConnectWindows();
+
     Parts m_parts;
+    CommandWindows m_windows;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProperties> m_properties;
     std::unique_ptr<frmAnsweringMode> m_answeringMode;

@@ -18,6 +18,7 @@
 #include "ProgramIcon.h"
 #include "RegionalFormat.h"
 #include "WaveFormats.h"
+#include "cPopupMenu.h"
 #include "frmProc.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
@@ -82,8 +83,6 @@ frmMain::frmMain(Forms& forms)
     tmrBlink.setObjectName(u"tmrBlink"_s);
     tmrBlink.setInterval(700);
     connect(&tmrBlink, &QTimer::timeout, this, &frmMain::tmrBlink_Timer);
-    connect(m_ui->Hide, &QAction::triggered, this, &QWidget::close);
-    connect(m_ui->Exit, &QAction::triggered, this, &frmMain::ExitApp);
     ConnectCommands();
 }
 
@@ -121,7 +120,10 @@ void frmMain::Load() {
     // Only the device list is wanted here; the line service opens the line.
     Tapi1.LineInitialize();
     mdlFunctions::EnsureDateFolders(common::appPath() + common::LogFolderKey, now.date());
+    BuildMenus();
     BuildToolbars();
+    m_cMenu->FillMenuBar(*m_ui->tbrMenu);
+    BuildLineButton();
     BuildFolderTree();
     SetCallsHeaders();
     BuildStatusBar();
@@ -137,10 +139,11 @@ void frmMain::Load() {
         mdlFunctions::lCol = 5;
     else
         mdlFunctions::lCol = storedNumber(m_settings, u"lCol"_s).value_or(1);
-    // As the load and the grid's first sort (which turns the order over) leave it: "DESC" when that
-    // is stored, "" for any other text.
+    // The first sort turns the order over, so what is stored comes back: "DESC", or "" for any other
+    // text.
     mdlFunctions::g_sColOrder =
-        m_settings.GetRegistryValue(u"g_sColOrder"_s).toString() == u"DESC" ? u"DESC"_s : QString();
+        m_settings.GetRegistryValue(u"g_sColOrder"_s).toString() == u"DESC" ? QString() : u"DESC"_s;
+    SortCallsGrid(mdlFunctions::lCol);
 
     m_forms.LoadWorkerWindows(*this);
     // The program starts on the recent calls.
@@ -151,13 +154,6 @@ void frmMain::Load() {
 }
 
 void frmMain::ApplyTexts() {
-    m_ui->mnuFileTop->setTitle(u'&' + sTrans(21));
-    m_ui->mnuEditTop->setTitle(u'&' + sTrans(35));
-    m_ui->mnuViewTop->setTitle(u'&' + sTrans(50));
-    m_ui->mnuToolsTop->setTitle(u'&' + sTrans(60));
-    m_ui->mnuHelpTop->setTitle(u'&' + sTrans(75));
-    m_ui->Hide->setText(u'&' + sTrans(28));
-    m_ui->Exit->setText(u'&' + sTrans(29));
     m_ui->picNoItems->setText(sTrans(140));
     m_ui->vbalTreeView1->setAccessibleName(sTrans(141));
     m_ui->vbalGrid1->setAccessibleName(sTrans(120));
@@ -167,8 +163,7 @@ void frmMain::BuildToolbars() {
     using ImageLists::imgPlayer;
     using ImageLists::vbalImageList1;
     using ImageLists::vbalImageList2;
-    // Each button carries its number; a button whose command comes with a window not built yet
-    // stays disabled until then.
+    // Each button carries its number; a button whose window is not built yet stays disabled.
     const auto addButton = [](QToolBar* toolbar, int number, const QIcon& icon, const QString& text,
                               bool enabled = false, const QKeySequence& shortcut = {}) {
         QAction* action = toolbar->addAction(icon, text);
@@ -180,22 +175,26 @@ void frmMain::BuildToolbars() {
     };
 
     QToolBar* main = m_ui->cToolbar1;
-    addButton(main, 0, vbalImageList1(1), sTrans(101));
-    addButton(main, 1, vbalImageList1(10), u"Dialer"_s, true);
-    addButton(main, 2, vbalImageList1(2), sTrans(103));
-    addButton(main, 3, vbalImageList1(3), sTrans(104));
-    addButton(main, 4, vbalImageList1(4), sTrans(105));
-    addButton(main, 5, vbalImageList1(5), sTrans(106));
-    addButton(main, 6, vbalImageList1(6), sTrans(107));
-    addButton(main, 7, vbalImageList1(7), sTrans(110));
-    addButton(main, 8, vbalImageList1(8), sTrans(108));
-    addButton(main, 9, vbalImageList1(9), sTrans(109));
+    const std::array<std::pair<int, QString>, 10> mainButtons = {{{1, sTrans(101)},
+                                                                  {10, u"Dialer"_s},
+                                                                  {2, sTrans(103)},
+                                                                  {3, sTrans(104)},
+                                                                  {4, sTrans(105)},
+                                                                  {5, sTrans(106)},
+                                                                  {6, sTrans(107)},
+                                                                  {7, sTrans(110)},
+                                                                  {8, sTrans(108)},
+                                                                  {9, sTrans(109)}}};
+    for (int button = 0; button < int(mainButtons.size()); ++button) {
+        const auto& [image, caption] = mainButtons[static_cast<size_t>(button)];
+        addButton(main, button, vbalImageList1(image), caption, MainButtonReady(button));
+    }
 
     QToolBar* calls = m_ui->tlbrCallsList;
     addButton(calls, 0, vbalImageList2(8), sTrans(36), true, QKeySequence(Qt::ALT | Qt::Key_Up));
     addButton(calls, 1, vbalImageList2(7), sTrans(37), true, QKeySequence(Qt::ALT | Qt::Key_Down));
     calls->addSeparator();
-    addButton(calls, 3, vbalImageList2(2), sTrans(650));
+    addButton(calls, 3, vbalImageList2(2), sTrans(650), bool(m_forms.Windows().callDetails));
     addButton(calls, 4, vbalImageList2(6), sTrans(23), true, QKeySequence(Qt::CTRL | Qt::Key_M));
     addButton(calls, 5, vbalImageList2(4), sTrans(24), true, QKeySequence(QKeySequence::Delete));
     calls->addSeparator();

@@ -17,6 +17,7 @@
 #include "WavePlayer.h"
 
 class QLabel;
+class QMouseEvent;
 class QProgressBar;
 class QStandardItem;
 
@@ -28,6 +29,7 @@ namespace gui {
 
 class CallControls;
 class Forms;
+class cPopupMenu;
 
 // The main window: the desktop program's one visible frame and the owner of its life. Its load builds
 // the frame, reads the cached settings, loads the worker windows and puts itself where it was; closing
@@ -88,6 +90,27 @@ public:
     // 3 details, 4 copy or move, 5 delete, 7 unread, 8 read, 10 save to the computer, 12 call back.
     void tlbrCallsList_ButtonClick(int lButton);
 
+    // The menu bar's menus and the pop-up menus (line state, tray, folder, calls list) in one object,
+    // built once by the load; items are found by their keys.
+    void BuildMenus();
+    cPopupMenu& Menu() const { return *m_cMenu; }
+    // Runs the command of the item with that number, as choosing it does; an item without a command
+    // (a menu, a separator) and a number of no item do nothing.
+    void m_cMenu_Click(int ItemNumber);
+    // The enabled flag or the check mark of the item with that key, as the other parts set them. An
+    // item whose command waits for its window stays disabled whatever it is given.
+    void EnableItem(QStringView key, bool bEnabled);
+    void CheckItem(QStringView key, bool bChecked);
+    // The main toolbar's commands by button number: 0 the line, 1 the dialer, then Answering Mode,
+    // Events, Forward Call, Remote Access, contacts, search, Properties and the journal. A button runs
+    // only while the window it opens is there (CommandWindows).
+    void MainToolbarCommand(int nButton);
+    bool MainButtonReady(int nButton) const;
+
+    // Sorts the calls grid by a column numbered from 1 (5, the date, by its date and time), the order
+    // turned over at each call; the sorted column's header shows its arrow.
+    void SortCallsGrid(int lColumn);
+
     // The player: 0 plays the current row's message, 1 stops.
     void PlayerCommand(int button);
     // Plays a wave file; 0 when it started (or starts once the message playing has stopped), else the
@@ -120,6 +143,7 @@ private:
     // What the service manager drives here.
     void SetLinePanelText(const QString& text) override;
     void SetLineButton(const QString& caption, int image) override;
+    void SetLineChecks(bool bLineOn) override;
     frmSysTray& SysTray() override;
     void StartBlink() override;
     void ShowMainWindow() override;
@@ -131,7 +155,35 @@ private:
     void StopBlink();
 
     void BuildToolbars();
+    void BuildLineButton();
     void ConnectCommands();
+    // The commands by menu key, and whether a key's command can run (its window is there).
+    struct Command;
+    static const Command* FindCommand(QStringView key);
+    bool CommandReady(const Command& command) const;
+    void ApplyCommandReadiness();
+    // The menu commands that are more than one call.
+    void SetLineState(int nLineState);
+    void ExitCommand();
+    void SearchInFolder();
+    void EmptyRecycleFolder();
+    void CallerContact();
+    void LineButton();
+    void ShowPropertiesPage(const QString& sPage);
+    void OpenCallDetails(const QString& sNodeText);
+
+    // The calls grid's answers to the mouse and the keyboard.
+    void ConnectGrid();
+    // The grid's mouse and key events; true when one is taken from the grid.
+    bool GridEvent(QObject* watched, QEvent* event);
+    void vbalGrid1_MouseDown();
+    void vbalGrid1_MouseUp(Qt::MouseButton button, const QPoint& position);
+    void vbalGrid1_DblClick();
+    // "p" plays, "s" stops; true when the key was one of them.
+    bool vbalGrid1_KeyPress(const QString& text);
+    // The play item of the calls-list menu shows only for a call that has a message.
+    void ShowPlayItem(int row);
+    void ToggleFlag(int row);
     void SetCallsHeaders();
     // While a bulk operation shows the progress bar, no command, no folder and no play starts.
     bool Busy() const;
@@ -176,6 +228,7 @@ private:
     RegistryRoutines m_settings;
     FolderTreeModel m_tree;
     CallsGridModel m_grid{CallsGridModel::Layout::Main};
+    cPopupMenu* m_cMenu = nullptr;
     std::unique_ptr<frmSysTray> m_frmSysTray;
     std::unique_ptr<EzWave::WavePlayer> Wave1;
     QTimer tmSlider;

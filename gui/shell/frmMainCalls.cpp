@@ -23,6 +23,7 @@ using namespace Qt::StringLiterals;
 namespace gui {
 
 void frmMain::ConnectCommands() {
+    ConnectGrid();
     connect(m_ui->vbalTreeView1, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
     // Enter opens the folder too, for the keyboard.
@@ -30,11 +31,8 @@ void frmMain::ConnectCommands() {
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
     connect(m_ui->tlbrCallsList, &QToolBar::actionTriggered, this,
             [this](QAction* button) { tlbrCallsList_ButtonClick(button->data().toInt()); });
-    // The main toolbar's Dialer button; its other buttons come with the main toolbar's commands.
-    connect(m_ui->cToolbar1, &QToolBar::actionTriggered, this, [this](QAction* button) {
-        if (CallControls* dialer = button->data().toInt() == 1 ? Calls() : nullptr)
-            dialer->ShowDialer(std::nullopt);
-    });
+    connect(m_ui->cToolbar1, &QToolBar::actionTriggered, this,
+            [this](QAction* button) { MainToolbarCommand(button->data().toInt()); });
     connect(m_ui->tlbrPlayButtons, &QToolBar::actionTriggered, this,
             [this](QAction* button) { PlayerCommand(button->data().toInt()); });
     connect(Wave1.get(), &EzWave::WavePlayer::PlayDone, this, &frmMain::Wave1_PlayDone);
@@ -77,6 +75,9 @@ void frmMain::tlbrCallsList_ButtonClick(int lButton) {
         }
         break;
     }
+    case 3:
+        OpenCallDetails(QString());
+        break;
     case 4:
         if (row >= 0) {
             frmSaveTo dialog(m_tree, *this, this);

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -10,6 +11,7 @@
 #include "FolderKey.h"
 #include "Forms.h"
 #include "RegionalFormat.h"
+#include "RightToLeft.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -80,6 +82,8 @@ void frmMain::PlaceNoItemsNotice() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (GridEvent(watched, event))
+        return true;
     if (watched == m_ui->PicCallsList && event->type() == QEvent::Resize)
         PlaceNoItemsNotice();
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
@@ -102,8 +106,9 @@ void frmMain::SetPanelText(int panel, const QString& text) {
 
 void frmMain::tmrStatus_Timer() {
     const QDateTime now = m_forms.parts().now();
-    SetPanelText(ClockPanel,
-                 common::shortDate(now.date()) + u" - " + QLocale::c().toString(now.time(), u"hh:mm AP"));
+    const QString clock =
+        common::shortDate(now.date()) + u" - " + QLocale::c().toString(now.time(), u"hh:mm AP");
+    SetPanelText(ClockPanel, QGuiApplication::isRightToLeft() ? leftToRightIsolated(clock) : clock);
     const QDate previous = common::parseDate(mdlFunctions::sLastDate);
     if (previous == now.date())
         return;
@@ -138,10 +143,6 @@ void frmMain::setNoItemsVisible(bool visible) {
     m_ui->picNoItems->setVisible(visible);
     if (visible)
         PlaceNoItemsNotice();
-}
-
-void frmMain::MakeEditMenuEna(bool) {
-    // The Edit menu's call commands come with the menus; until then there is nothing to enable.
 }
 
 int frmMain::currentRow() const {

@@ -6,6 +6,7 @@
 #include "FolderKey.h"
 #include "Forms.h"
 #include "ImageLists.h"
+#include "cPopupMenu.h"
 #include "frmProc.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
@@ -50,9 +51,10 @@ void frmMain::m_frmSysTray_SysTrayMouseDown(int eButton) {
     mdlFunctions::lNewCallsCount = 0;
     StopBlink();
     if (eButton == frmSysTray::RightButton) {
-        // The tray menu comes with the menus; the window is brought forward for it.
         raise();
         activateWindow();
+        if (QMenu* menu = m_cMenu ? m_cMenu->MenuHolding(m_cMenu->IndexForKey(u"stShow")) : nullptr)
+            m_frmSysTray->ShowMenu(*menu);
     } else if (eButton == frmSysTray::LeftButton) {
         if (mdlFunctions::bLoading)
             DisplayBallonCallSetails(mdlFunctions::sAppName, sTrans(18));
@@ -104,6 +106,11 @@ void frmMain::SetLineButton(const QString& caption, int image) {
     (*line)->setToolTip(caption);
     if (image >= 0)
         (*line)->setIcon(ImageLists::vbalImageList1(image));
+}
+
+void frmMain::SetLineChecks(bool bLineOn) {
+    CheckItem(u"stOpenLine", bLineOn);
+    CheckItem(u"stCloseLine", !bLineOn);
 }
 
 frmSysTray& frmMain::SysTray() {

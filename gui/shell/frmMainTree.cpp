@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include <array>
+
 #include <QTreeView>
 
 #include "AppPaths.h"
@@ -11,6 +13,7 @@
 #include "mdlMain.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
+#include "WaitCursor.h"
 #include "ui_frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +60,9 @@ void frmMain::vbalTreeView1_NodeClick(QStandardItem* node) {
         const int button = command->data().toInt();
         command->setEnabled(kind == UserFolderKind || (kind == SavedKind && button == 0));
     }
+    EnableItem(u"NewFolder", kind == UserFolderKind || kind == SavedKind);
+    EnableItem(u"EditFolderName", kind == UserFolderKind);
+    EnableItem(u"DelFolder", kind == UserFolderKind);
 
     QTreeView* tree = m_ui->vbalTreeView1;
     if (kind == DiaryKind) {
@@ -69,6 +75,14 @@ void frmMain::vbalTreeView1_NodeClick(QStandardItem* node) {
     const QString key = node->data(FolderTreeModel::KeyRole).toString();
     SelectedTreeIndex = key.left(1);
     mdlMain::sCurFolderKey = key;
+    // The View menu checks the folder it names while that folder is shown.
+    static constexpr std::array<QStringView, 4> ViewKeys = {u"Last", u"\\Data\\Log\\", u"\\Data\\Saved\\",
+                                                            u"\\Data\\Recycle\\"};
+    if (std::find(ViewKeys.begin(), ViewKeys.end(), key) != ViewKeys.end()) {
+        for (const QStringView viewKey : ViewKeys)
+            CheckItem(viewKey, viewKey == key);
+    }
+    const WaitCursor hourglass;
     if (kind == LastKind) {
         mdlCallsList::FillLastView(m_grid, *this);
         return;
@@ -104,8 +118,10 @@ void frmMain::ReloadShownFolder() {
     // A day the calendar picked that has no node of its own.
     if (Wave1->IsPlaying() || m_pendingPlay)
         StopPlaying();
-    if (!Busy() && !mdlMain::sCurFolderKey.isEmpty())
+    if (!Busy() && !mdlMain::sCurFolderKey.isEmpty()) {
+        const WaitCursor hourglass;
         CreateCallsList(common::appPath() + mdlMain::sCurFolderKey);
+    }
 }
 
 void frmMain::RefreshAfterCall() {

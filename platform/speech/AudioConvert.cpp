@@ -2,36 +2,26 @@
 
 #include <cmath>
 
-#include <samplerate.h>
+#include <soxr.h>
 
 namespace speech {
-
-namespace {
-constexpr int TelephoneRate = 8000;
-}
 
 std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate, int toRate) {
     if (fromRate == toRate || samples.empty() || fromRate <= 0 || toRate <= 0)
         return samples;
-    const double ratio = double(toRate) / double(fromRate);
-    std::vector<float> in(samples.size());
-    src_short_to_float_array(samples.data(), in.data(), int(samples.size()));
-    std::vector<float> out(size_t(std::ceil(double(samples.size()) * ratio)) + 16);
-
-    SRC_DATA data{};
-    data.data_in = in.data();
-    data.input_frames = long(in.size());
-    data.data_out = out.data();
-    data.output_frames = long(out.size());
-    data.src_ratio = ratio;
-    // Telephone audio (8 kHz: the line, wave files) needs no more than the fastest band-limited
-    // converter, whose pass band covers the telephone band; it takes a fraction of the time.
-    const int converter = toRate <= TelephoneRate ? SRC_SINC_FASTEST : SRC_SINC_MEDIUM_QUALITY;
-    if (src_simple(&data, converter, 1) != 0)
+    std::vector<int16_t> out(size_t(std::ceil(double(samples.size()) * toRate / fromRate)) + 16);
+    // soxr's band-limited converter takes a fraction of the engine's own time even at high quality,
+    // so a long text becomes a telephone wave file about as fast as the engine speaks it. One thread:
+    // the engine's worker is the only one that converts.
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    size_t written = 0;
+    if (soxr_oneshot(fromRate, toRate, 1, samples.data(), samples.size(), nullptr, out.data(), out.size(),
+                     &written, &io, &quality, &runtime) != nullptr)
         return {};
-    std::vector<int16_t> result(size_t(data.output_frames_gen));
-    src_float_to_short_array(out.data(), result.data(), int(result.size()));
-    return result;
+    out.resize(written);
+    return out;
 }
 
 } // namespace speech

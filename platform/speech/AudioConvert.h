@@ -5,7 +5,7 @@
 
 namespace speech {
 
-// Mono 16-bit samples from one rate to another through libsamplerate; the input itself when equal.
+// Mono 16-bit samples from one rate to another through libsoxr; the input itself when equal.
 std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate, int toRate);
 
 } // namespace speech

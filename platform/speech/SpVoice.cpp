@@ -1,6 +1,7 @@
 #include "SpVoice.h"
 
 #include <chrono>
+#include <utility>
 
 #include <QMetaObject>
 #include <QThread>
@@ -168,6 +169,9 @@ void SpVoice::setAudioOutputStream(std::shared_ptr<SpFileStream> stream) {
 }
 
 void SpVoice::purge() {
+    // The player holds nothing of this voice that an earlier purge has not dropped: nothing to wake it for.
+    if (!std::exchange(m_playerHolds, false))
+        return;
     SpeechPlayer* player = m_player;
     QMetaObject::invokeMethod(
         player, [player] { player->purge(); }, Qt::QueuedConnection);
@@ -251,6 +255,7 @@ int SpVoice::Speak(const QString& text, int flags) {
     std::future<void> finished = utterance->finished.get_future();
 
     SpeechPlayer* player = m_player;
+    m_playerHolds = true;
     QMetaObject::invokeMethod(
         player, [player, utterance] { player->enqueue(utterance); }, Qt::QueuedConnection);
     SpeechEngine::instance().submit(job, [handle = m_handle, utterance] {

@@ -117,6 +117,7 @@ private:
 
     QThread* m_audioThread = nullptr;
     speech::SpeechPlayer* m_player = nullptr;
+    bool m_playerHolds = false; // the player was handed speech since the last purge
     std::shared_ptr<speech::PlayerHandle> m_handle;
     std::shared_ptr<Handle> m_self;
     std::vector<FileJob> m_fileJobs;

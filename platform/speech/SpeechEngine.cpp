@@ -4,34 +4,38 @@
 #include <cstring>
 #include <future>
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
 
 #include <QFile>
 #include <QObject>
+
+#include "EngineModule.h"
+#include "ProgramModule.h"
 
 namespace speech {
 
 namespace {
 
-// The job the worker renders now; espeak-ng calls back on the worker thread only.
-RenderJob* currentJob = nullptr;
-
-int collectSamples(short* wav, int count, espeak_EVENT*) {
-    if (!currentJob)
-        return 1;
-    if (wav && count > 0)
-        currentJob->samples.insert(currentJob->samples.end(), wav, wav + count);
-    return currentJob->cancelled.load() ? 1 : 0;
-}
-
-const char* DefaultVoice = "en";
+// The program that lists the voices, found by the thread that asked for it (the worker may start
+// while the application object is being made); empty: the engine starts in this process.
+QByteArray voiceLister;
 
 } // namespace
 
 SpeechEngine& SpeechEngine::instance() {
     static SpeechEngine engine;
     return engine;
+}
+
+void SpeechEngine::listVoicesApart() {
+    voiceLister = QFile::encodeName(common::helperProgram(QStringLiteral("speechvoices")));
+    // The listing starts now, so that it has told whether the engine is there by the time a voice is made.
+    instance();
 }
 
 bool SpeechEngine::isInstalled() {
@@ -51,8 +55,8 @@ SpeechEngine::~SpeechEngine() {
         m_stopping = true;
         for (const Pending& pending : m_queue)
             pending.job->cancelled = true;
-        if (currentJob)
-            currentJob->cancelled = true;
+        if (m_current)
+            m_current->cancelled = true;
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -124,8 +128,8 @@ void SpeechEngine::renderNow(const std::shared_ptr<RenderJob>& job) {
 }
 
 void SpeechEngine::run() {
-    locateData();
-    initialise();
+    if (voiceLister.isEmpty() || !listApart())
+        startHere(false);
     for (;;) {
         Pending pending;
         {
@@ -136,54 +140,121 @@ void SpeechEngine::run() {
             pending = std::move(m_queue.front());
             m_queue.pop_front();
             if (!pending.job->cancelled && m_sampleRate > 0 && !m_stopping)
-                currentJob = pending.job.get();
+                m_current = pending.job.get();
         }
-        if (currentJob)
+        if (m_current) {
+            if (!m_started)
+                startHere(true);
             render(*pending.job);
+        }
         {
             std::lock_guard locker(m_lock);
-            currentJob = nullptr;
+            m_current = nullptr;
         }
         if (pending.onDone)
             pending.onDone();
     }
 }
 
-void SpeechEngine::locateData() {
-    espeak_ng_InitializePath(nullptr);
-    const char* path = nullptr;
-    espeak_Info(&path);
-    const bool found = path && QFile::exists(QFile::decodeName(path) + QStringLiteral("/phontab"));
+const EngineFunctions* SpeechEngine::engine() {
+    static const EngineFunctions* const loaded = [] {
+        using Entry = const EngineFunctions* (*)();
+        const auto entry = reinterpret_cast<Entry>(
+            common::moduleEntry(QStringLiteral("speechengine"), "vellumorSpeechEngine"));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
+}
+
+void SpeechEngine::startHere(bool known) {
+    m_started = true;
+    const EngineFunctions* functions = engine();
+    if (!known)
+        located(functions && functions->locateData());
+    const espeak::Start start = functions ? functions->start() : espeak::Start{};
+    if (known)
+        return;
+    QList<SpObjectToken> voices;
+    for (const espeak::Voice& voice : start.voices)
+        voices.append({QString::fromStdString(voice.id), QString::fromStdString(voice.name)});
+    initialised(start.sampleRate, voices);
+}
+
+bool SpeechEngine::listApart() {
+    const QByteArray& program = voiceLister;
+    int out[2];
+    if (program.isEmpty() || ::pipe2(out, O_CLOEXEC) != 0)
+        return false;
+    // The program's answer on a pipe, nothing else of ours; the default signal handling and an empty
+    // mask whatever this process set for its own threads.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    sigdelset(&mask, SIGKILL);
+    sigdelset(&mask, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(out[1]);
+    FILE* answer = spawned == 0 ? ::fdopen(out[0], "r") : nullptr;
+    if (!answer) {
+        ::close(out[0]);
+        if (spawned == 0)
+            ::waitpid(pid, nullptr, 0);
+        return false;
+    }
+
+    char line[1024];
+    int dataFound = -1;
+    int rate = -1;
+    QList<SpObjectToken> voices;
+    while (std::fgets(line, sizeof line, answer)) {
+        const QByteArray text = QByteArray(line).chopped(std::strchr(line, '\n') ? 1 : 0);
+        if (dataFound < 0) {
+            if (!text.startsWith("data "))
+                break;
+            dataFound = text.mid(5).toInt();
+            // What needs no voice goes on: the data is there or not.
+            located(dataFound == 1);
+        } else if (text.startsWith("rate ")) {
+            rate = text.mid(5).toInt();
+        } else if (text.startsWith("voice ")) {
+            const qsizetype tab = text.indexOf('\t');
+            voices.append({QString::fromUtf8(text.mid(6, tab - 6)), QString::fromUtf8(text.mid(tab + 1))});
+        }
+    }
+    std::fclose(answer);
+    int status = 0;
+    const bool ended = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!ended || rate < 0)
+        return false;
+    initialised(rate, voices);
+    return true;
+}
+
+void SpeechEngine::located(bool dataFound) {
     std::lock_guard locker(m_lock);
-    m_dataFound = found;
+    m_dataFound = dataFound;
     m_located = true;
     m_ready.notify_all();
 }
 
-void SpeechEngine::initialise() {
-    // DONT_EXIT: without its data espeak-ng would end the whole process.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
-    QList<SpObjectToken> voices;
-    if (rate > 0) {
-        espeak_SetSynthCallback(collectSamples);
-        QString defaultId;
-        if (espeak_SetVoiceByName(DefaultVoice) == EE_OK) {
-            const espeak_VOICE* current = espeak_GetCurrentVoice();
-            if (current && current->identifier)
-                defaultId = QString::fromUtf8(current->identifier);
-        }
-        const espeak_VOICE** list = espeak_ListVoices(nullptr);
-        for (int i = 0; list && list[i]; ++i) {
-            SpObjectToken token{QString::fromUtf8(list[i]->identifier), QString::fromUtf8(list[i]->name)};
-            if (token.Id == defaultId)
-                voices.prepend(token);
-            else
-                voices.append(token);
-        }
-    }
+void SpeechEngine::initialised(int sampleRate, const QList<SpObjectToken>& voices) {
     std::lock_guard locker(m_lock);
-    m_sampleRate = rate > 0 ? rate : 0;
-    m_voices = voices;
+    m_sampleRate = sampleRate > 0 ? sampleRate : 0;
+    m_voices = m_sampleRate > 0 ? voices : QList<SpObjectToken>();
     m_initialised = true;
     m_ready.notify_all();
     for (const std::shared_ptr<Waiter>& waiter : m_waiters)
@@ -191,21 +262,24 @@ void SpeechEngine::initialise() {
     m_waiters.clear();
 }
 
+namespace {
+
+bool jobCancelled(void* job) {
+    return static_cast<RenderJob*>(job)->cancelled.load();
+}
+
+} // namespace
+
 void SpeechEngine::render(RenderJob& job) {
-    const QByteArray voice = job.voiceId.isEmpty() ? QByteArray(DefaultVoice) : job.voiceId.toUtf8();
-    if (espeak_SetVoiceByName(voice.constData()) != EE_OK) {
+    const EngineFunctions* functions = engine();
+    if (!functions) {
         job.ok = false;
         return;
     }
-    espeak_SetParameter(espeakRATE, wordsPerMinute(qBound(-10, job.rate, 10)), 0);
-    espeak_SetParameter(espeakVOLUME, qBound(0, job.volume, 100), 0);
-    const QByteArray text = job.text.toUtf8();
-    unsigned int flags = espeakCHARS_UTF8;
-    if (job.ssml)
-        flags |= espeakSSML;
-    const espeak_ERROR result =
-        espeak_Synth(text.constData(), size_t(text.size()) + 1, 0, POS_CHARACTER, 0, flags, nullptr, nullptr);
-    job.ok = result == EE_OK && !job.cancelled;
+    espeak::Utterance utterance{job.text.toStdString(), job.voiceId.toStdString(),
+                                wordsPerMinute(qBound(-10, job.rate, 10)), qBound(0, job.volume, 100),
+                                job.ssml};
+    job.ok = functions->render(utterance, job.samples, &jobCancelled, &job);
 }
 
 } // namespace speech

@@ -36,11 +36,19 @@ struct RenderJob {
     bool ok = false;
 };
 
+struct EngineFunctions;
+
 // espeak-ng is one global synthesiser: one worker thread owns it and renders the jobs of every voice
 // object in the order they come. Voice objects play their own buffers.
 class SpeechEngine {
 public:
     static SpeechEngine& instance();
+
+    // For a program that may never speak: the voices are listed by the speechvoices program and espeak-ng
+    // (the engine module, with the audio libraries it brings) is loaded by the first text to render.
+    // Without that program the engine starts here as usual. Call before the first instance(); the listing
+    // starts at once.
+    static void listVoicesApart();
 
     // espeak-ng and its data are there (the engine initialised and lists at least one voice).
     static bool isInstalled();
@@ -73,8 +81,14 @@ private:
     // The engine's lock, taken once the worker has initialised espeak-ng.
     std::unique_lock<std::mutex> lockInitialised();
     void run();
-    void locateData();
-    void initialise();
+    // The engine module's functions; null when it cannot be loaded.
+    const EngineFunctions* engine();
+    // Starts espeak-ng here and takes its voices (known: what speechvoices listed stands).
+    void startHere(bool known);
+    // Takes the voices speechvoices lists; false when it could not tell them.
+    bool listApart();
+    void located(bool dataFound);
+    void initialised(int sampleRate, const QList<SpObjectToken>& voices);
     void render(RenderJob& job);
 
     struct Pending {
@@ -90,10 +104,12 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_ready;
     std::deque<Pending> m_queue;
+    RenderJob* m_current = nullptr; // the job being rendered
     bool m_located = false;
     bool m_dataFound = false;
     bool m_initialised = false;
     bool m_stopping = false;
+    bool m_started = false; // espeak-ng started in this process (worker thread only)
     int m_sampleRate = 0;
     QList<SpObjectToken> m_voices;
     std::list<std::shared_ptr<Waiter>> m_waiters;

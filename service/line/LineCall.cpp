@@ -1,9 +1,8 @@
 // The call in progress: its record, answering and dropping.
 #include "frmLine.h"
 
-#include <QDateTime>
-
 #include "FolderKey.h"
+#include "LocalClock.h"
 #include "RegionalFormat.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -14,20 +13,20 @@ namespace svc {
 
 void frmLine::SetCallInfo() {
     // One reading of the clock names both the folder made and the folder recorded into, even at midnight.
-    const QDateTime now = QDateTime::currentDateTime();
-    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, now.date());
+    const common::LocalNow now = common::localNow();
+    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, now.date);
 
     CurCall.CallerName = u"UNKNOWN"_s;
     CurCall.CallerNumber = u"UNKNOWN"_s;
-    CurCall.CallDate = common::shortDate(now.date());
-    CurCall.CallTime = common::longTime(now.time());
+    CurCall.CallDate = common::shortDate(now.date);
+    CurCall.CallTime = common::longTime(now.time);
     CurCall.Contact.clear();
     CurCall.MessagePath.clear();
     CurCall.Emergency = 0;
     CurCall.Length = u"0:00:00"_s;
     CurCall.CallType = u"0"_s;
 
-    sDayFolderPath = mdlGlobal::sAppPath + common::dayFolderKey(now.date());
+    sDayFolderPath = mdlGlobal::sAppPath + common::dayFolderKey(now.date);
 }
 
 void frmLine::AnswerCall() {

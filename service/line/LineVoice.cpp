@@ -41,17 +41,23 @@ void frmLine::SetLineRate(int rate) {
 }
 
 void frmLine::ReadSpeechOptions() {
-    const std::optional<int> voice =
-        common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s));
-    const std::optional<int> rate = common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s));
-    if (voice)
-        SetLineVoice(*voice);
-    if (rate)
-        SetLineRate(*rate);
-    if (m_speech && voice)
-        m_speech->TTSSetVoice(*voice);
-    if (m_speech && rate)
-        m_speech->SetRate(*rate);
+    applySpeechOptions(readSpeechSettings());
+}
+
+frmLine::SpeechOptions frmLine::readSpeechSettings() {
+    return {common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"TTSVoices"_s)),
+            common::wholeNumber(readSetting(u"Properties\\TabTTS"_s, u"sldrTTS"_s))};
+}
+
+void frmLine::applySpeechOptions(const SpeechOptions& options) {
+    if (options.voice)
+        SetLineVoice(*options.voice);
+    if (options.rate)
+        SetLineRate(*options.rate);
+    if (m_speech && options.voice)
+        m_speech->TTSSetVoice(*options.voice);
+    if (m_speech && options.rate)
+        m_speech->SetRate(*options.rate);
 }
 
 } // namespace svc

@@ -1,6 +1,7 @@
 #include "frmLine.h"
 
 #include "ChannelProtocol.h"
+#include "Journal.h"
 #include "SettingsDatabase.h"
 #include "SpVoice.h"
 #include "mdlAutoMode.h"
@@ -124,9 +125,26 @@ void frmLine::GetOptions() {
 }
 
 void frmLine::LoadCallOptions() {
-    // The options of a call are read in one go: a call starts faster than a read at a time allows.
-    const common::registry::ReadSnapshot snapshot;
-    GetOptions();
+    // The settings are read again only once they changed: a call starts faster than reading them allows.
+    const std::optional<common::registry::Version> version = common::registry::version();
+    const bool reuse = version && m_readOptions && m_readOptions->version == *version;
+    std::optional<common::registry::ReadSnapshot> snapshot; // read in one go, as they stand at one moment
+    qint32 journalled = 0;
+    const quint64 sharedLines = common::systemJournalCount();
+    const SysJournal journal = [&journalled](const QString& text, long number, const QString& source) {
+        ++journalled;
+        mdlLog::WriteSys(text, static_cast<qint32>(number), source);
+    };
+    SpeechOptions speech;
+    if (reuse) {
+        RemoteAccess = m_readOptions->remoteAccess;
+        speech = m_readOptions->speech;
+    } else {
+        snapshot.emplace();
+        svc::GetOptions(Reg, RemoteAccess, journal);
+        speech = readSpeechSettings();
+    }
+    applySpeechOptions(speech);
 
     // What the previous call left behind. The voice menu ends with its call: a text still being
     // spoken would otherwise move it on after the caller hung up.
@@ -156,8 +174,18 @@ void frmLine::LoadCallOptions() {
     CurCall.Response = mdlTrans::sCallTexts[1];
     dMaxRecMinutes = 0;
 
+    if (reuse) {
+        CallOptions = m_readOptions->call;
+        Program = m_readOptions->program;
+        Reg.Subkey = m_readOptions->subkey;
+        return;
+    }
     // Clears every option before it reads them.
-    svc::LoadCallOptions(Reg, CallOptions, Program, journalFor());
+    svc::LoadCallOptions(Reg, CallOptions, Program, journal);
+    if (version && journalled == 0 && common::systemJournalCount() == sharedLines)
+        m_readOptions = ReadOptions{*version, RemoteAccess, speech, CallOptions, Program, Reg.Subkey};
+    else
+        m_readOptions.reset();
 }
 
 } // namespace svc

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QObject>
@@ -17,6 +18,7 @@
 #include "Mail.h"
 #include "Process.h"
 #include "RegistryRoutines.h"
+#include "SettingsDatabase.h"
 #include "Tapi.h"
 #include "Wave.h"
 
@@ -203,6 +205,25 @@ private:
     QString readSetting(const QString& subkey, const QString& name);
     void journal(const QString& text, qint32 number, const QString& source) const;
     SysJournal journalFor() const;
+    // The line voice and rate of the settings, when they are whole numbers.
+    struct SpeechOptions {
+        std::optional<int> voice;
+        std::optional<int> rate;
+    };
+    SpeechOptions readSpeechSettings();
+    void applySpeechOptions(const SpeechOptions& options);
+
+    // The options as last read and the settings' version then: a call reads them again only once the
+    // settings changed, or when reading them journalled something, which every reading journals again.
+    struct ReadOptions {
+        common::registry::Version version;
+        RemoteAccessOptions remoteAccess;
+        SpeechOptions speech;
+        svc::CallOptions call;
+        ProgramOptions program;
+        QString subkey; // where the reading left the settings object
+    };
+    std::optional<ReadOptions> m_readOptions;
     // Waits, letting no event run, until `closed` holds; a device that never lets go is journalled
     // with `what` and `source` and left as it is.
     void waitUntilClosed(const std::function<bool()>& closed, const QString& what, const QString& source);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDateTime>
@@ -33,6 +34,10 @@ public:
         folder = store::make();
         if (!folder || gui::mdlTrans::LoadTrans(folder->root() + QStringLiteral("\\Trans\\English.txt")) != 0)
             return false;
+        // The grid sorted by date, oldest first: a folder's rows come in the order of its record file.
+        if (!folder->setting(QString(), QStringLiteral("lCol"), QStringLiteral("5")) ||
+            !folder->setting(QString(), QStringLiteral("g_sColOrder"), QStringLiteral("DESC")))
+            return false;
         gui::mdlFunctions::bAppExiting = false;
         gui::mdlFunctions::bMarkAsReadInPlay = false;
         gui::mdlFunctions::bMoveNextMessageInPlay = false;
@@ -56,6 +61,8 @@ public:
             };
         }
         forms = std::make_unique<gui::Forms>(std::move(parts));
+        if (connectWindows)
+            connectWindows(forms->Windows());
         return forms->Main();
     }
 
@@ -93,5 +100,7 @@ public:
     QStringList trayLog;
     // The real wave component (on the null sound device) in place of the fake.
     bool realWave = false;
+    // Run before the load: sets how the commands open the other windows.
+    std::function<void(gui::CommandWindows&)> connectWindows;
     FakeWavePlayer* wave = nullptr;
 };

@@ -78,6 +78,7 @@ private slots:
     void textWithoutReceiverIsDropped();
     void receivingEndHeldByLiveProcessStaleOneReplaced();
     void sendingConnectFollowsReceiverLiveness();
+    void brokenConnectionSeenInAnUnchangedFolder();
     void sendNeverLoopsBackIntoSendingProcess();
     void bothEndsTalkBothWays();
     void peerOfAnotherUserIsRefused();
@@ -269,6 +270,26 @@ void tst_ChannelControl::receivingEndHeldByLiveProcessStaleOneReplaced() {
     receiver.Disconnect();
     QVERIFY(!QFileInfo::exists(folder() + u"/108.Dunlivo"_s));
     QVERIFY(second.Connect(108));
+}
+
+// A folder unchanged since the last look spares reading it again, never the look at the kept
+// connections: one that broke meanwhile is seen.
+void tst_ChannelControl::brokenConnectionSeenInAnUnchangedFolder() {
+    ChannelControl sender(Role::Sending, u"Dunlivo"_s);
+    QProcess* listener = startListener(u"Vellumor"_s, 107);
+    QVERIFY(listener);
+    // Changed long ago as far as its time stamp tells: its listing is kept from now on.
+    timespec past[2];
+    ::clock_gettime(CLOCK_REALTIME, &past[0]);
+    past[0].tv_sec -= 10;
+    past[1] = past[0];
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder()).constData(), past, 0), 0);
+    QVERIFY(sender.Connect(107));
+    QVERIFY(sender.Connect(107));
+
+    listener->kill();
+    QVERIFY(finish(listener, 5000));
+    QVERIFY(!sender.Connect(107));
 }
 
 void tst_ChannelControl::sendingConnectFollowsReceiverLiveness() {

@@ -17,6 +17,8 @@ private slots:
     void fileName();
     void appendsLines();
     void missingFolderFails();
+    void fileTakenAwayMeanwhile_data();
+    void fileTakenAwayMeanwhile();
     void systemJournalGoesToTheProgramsWriter();
 
 private:
@@ -56,6 +58,36 @@ void TestJournal::appendsLines() {
 void TestJournal::missingFolderFails() {
     QVERIFY(!common::appendJournalLine(u"_Sys.txt"_s, u"nowhere"_s));
     QVERIFY(!QFileInfo::exists(m_home->path() + u"/Journal"));
+}
+
+void TestJournal::fileTakenAwayMeanwhile_data() {
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("removed") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+// The day file stays open between lines; one removed or replaced meanwhile (the journal cleared) gets
+// the next line in the file the path names now, never in the one that is gone.
+void TestJournal::fileTakenAwayMeanwhile() {
+    QFETCH(bool, replaced);
+    QVERIFY(QDir(m_home->path()).mkdir(u"Journal"_s));
+    const QDate day = QDate::currentDate();
+    const QString path = common::journalFile(day, u"_Sys.txt"_s);
+    QVERIFY(common::appendJournalLine(u"_Sys.txt"_s, u"first"_s));
+    QVERIFY(QFile::remove(path));
+    if (replaced) {
+        QFile other(path);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        QCOMPARE(other.write("other\r\n"), 7);
+    }
+    QVERIFY(common::appendJournalLine(u"_Sys.txt"_s, u"second"_s));
+    if (QDate::currentDate() != day)
+        QSKIP("the day changed during the test");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(!text.contains(u"first"_s) && text.endsWith(u" : second\r\n"_s), qPrintable(text));
+    QCOMPARE(text.startsWith(u"other\r\n"_s), replaced);
 }
 
 void TestJournal::systemJournalGoesToTheProgramsWriter() {

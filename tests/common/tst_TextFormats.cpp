@@ -1,3 +1,4 @@
+#include <QLocale>
 #include <QTest>
 
 #include "CodePage.h"
@@ -19,6 +20,7 @@ private slots:
     void cutToBytes();
     void otherCodePage();
     void formats();
+    void formatsReadAsTheLocaleWrites();
     void parseDate_data();
     void parseDate();
     void parseTime_data();
@@ -89,6 +91,17 @@ void TestTextFormats::formats() {
     QCOMPARE(common::longTime(QTime(0, 0, 0)), u"12:00:00 AM"_s);
     QCOMPARE(common::longTime(QTime(12, 30, 0)), u"12:30:00 PM"_s);
     QCOMPARE(common::mediumTime(QTime(9, 5, 59)), u"9:05 AM"_s);
+}
+
+// The short date and the long time read exactly as the English locale writes them, every second of a
+// day and every day of years around now.
+void TestTextFormats::formatsReadAsTheLocaleWrites() {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (QTime time(0, 0, 0); time.isValid();
+         time = time.addSecs(1) == QTime(0, 0, 0) ? QTime() : time.addSecs(1))
+        QCOMPARE(common::longTime(time), english.toString(time, u"h:mm:ss AP"_s));
+    for (QDate day(1999, 1, 1); day.year() < 2031; day = day.addDays(1))
+        QCOMPARE(common::shortDate(day), english.toString(day, u"M/d/yyyy"_s));
 }
 
 void TestTextFormats::parseDate_data() {

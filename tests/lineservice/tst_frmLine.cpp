@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -73,6 +75,7 @@ private slots:
     void lineVoiceOutput();
     void speechOptions_data();
     void speechOptions();
+    void callOptionsFollowTheSettings();
 
 private:
     frmLine& loadLine();
@@ -466,6 +469,35 @@ void tst_frmLine::speechOptions() {
         QSKIP("the speech engine is not installed");
     QCOMPARE(line.Voice->Voice(), *line.Voice->GetVoices().Item(lineVoice));
     QCOMPARE(line.Voice->Rate(), lineRate);
+}
+
+// Each call starts from the settings as they are then, whoever changed them since the last call, and
+// not from what the last call made of them; a setting that does not convert is journalled every time.
+void tst_frmLine::callOptionsFollowTheSettings() {
+    frmLine& line = loadLine();
+    const QString answer = u"Answer\\TabAnsweringMachine"_s;
+    const auto numberOfRings = [&] {
+        line.LoadCallOptions();
+        return line.CallOptions.txtNumOfRing;
+    };
+    QVERIFY(setSetting(answer, u"txtNumOfRing"_s, u"3"_s));
+    QCOMPARE(numberOfRings(), qint16(3));
+    // Another connection to the settings, as another program has.
+    bool written = false;
+    std::thread([&] { written = setSetting(answer, u"txtNumOfRing"_s, u"5"_s); }).join();
+    QVERIFY(written);
+    QCOMPARE(numberOfRings(), qint16(5));
+
+    line.CallOptions.chkApp = true;
+    line.RemoteAccess.RCPlay = u"9"_s;
+    line.LoadCallOptions();
+    QVERIFY(!line.CallOptions.chkApp);
+    QVERIFY(line.RemoteAccess.RCPlay.isEmpty());
+
+    QVERIFY(setSetting(answer, u"txtNumOfRing"_s, u"many"_s));
+    QCOMPARE(numberOfRings(), qint16(0));
+    QCOMPARE(numberOfRings(), qint16(0));
+    QCOMPARE(journalText().count(u"ErrSetDefaultCallOption->Type mismatch"_s), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_frmLine)

@@ -27,8 +27,8 @@ inline void resetCallState() {
 }
 
 // The main window as the service manager drives it: every call goes into one log, with the tray's,
-// as "panel <text>", "button <caption> <image>", "balloon ...", "blink", "show", "call control",
-// "exit", "reload", "refresh".
+// as "panel <text>", "button <caption> <image>", "checks on|off", "balloon ...", "blink", "show",
+// "call control", "exit", "reload", "refresh".
 class FakeMainWindow final : public gui::MainWindowLink {
 public:
     FakeMainWindow() : tray(log) {}
@@ -39,6 +39,9 @@ public:
     }
     void SetLineButton(const QString& caption, int image) override {
         log << QStringLiteral("button %1 %2").arg(caption).arg(image);
+    }
+    void SetLineChecks(bool bLineOn) override {
+        log << (bLineOn ? QStringLiteral("checks on") : QStringLiteral("checks off"));
     }
     gui::frmSysTray& SysTray() override { return tray; }
     void DisplayBallonCallSetails(const QString& sTitle, const QString& sMsg) override {

@@ -170,16 +170,20 @@ void tst_Reports::lineStatus_data() {
     QTest::addColumn<bool>("autoMode");
     QTest::addColumn<int>("lineMode");
     QTest::newRow("on") << u"0"_s << u"False"_s << u"0"_s
-                        << QStringList{u"button Line On 0"_s, u"panel The line is on"_s} << false << 0;
+                        << QStringList{u"button Line On 0"_s, u"panel The line is on"_s, u"checks on"_s}
+                        << false << 0;
     QTest::newRow("off") << u"1"_s << u"False"_s << u"1"_s
-                         << QStringList{u"button Line Off 1"_s, u"panel The line is off"_s} << false << 1;
+                         << QStringList{u"button Line Off 1"_s, u"panel The line is off"_s, u"checks off"_s}
+                         << false << 1;
     QTest::newRow("automatic, on") << u"0"_s << u"True"_s << u"2"_s
                                    << QStringList{u"button Automatic 0"_s,
-                                                  u"panel Automatic: the line is on until 8:00:00 AM"_s}
+                                                  u"panel Automatic: the line is on until 8:00:00 AM"_s,
+                                                  u"checks on"_s}
                                    << true << 0;
     QTest::newRow("automatic, off") << u"1"_s << u"True"_s << u"2"_s
                                     << QStringList{u"button Automatic 1"_s,
-                                                   u"panel Automatic: the line is off until 4:00:00 PM"_s}
+                                                   u"panel Automatic: the line is off until 4:00:00 PM"_s,
+                                                   u"checks off"_s}
                                     << true << 1;
     // Another mode keeps what the window shows, but for the automatic caption.
     QTest::newRow("another mode") << u"3"_s << u"False"_s << u"1"_s << QStringList() << false << 7;

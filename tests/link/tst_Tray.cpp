@@ -1,3 +1,5 @@
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -36,6 +38,11 @@ private slots:
     void blinksUntilTheUserLooks();
     void leftClickWhileStarting();
     void rightClickLeavesTheWindowHidden();
+    void rightClickShowsTheTrayMenu();
+    void trayMenuItems_data();
+    void trayMenuItems();
+    void lineChecksFollowTheReports_data();
+    void lineChecksFollowTheReports();
     void balloonClick_data();
     void balloonClick();
     void sameIconChangesNothing();
@@ -50,10 +57,16 @@ private:
     }
     bool blinking(frmMain& main) const { return main.findChild<QTimer*>(u"tmrBlink"_s)->isActive(); }
     QStringList icons() const { return m_trayLog.filter(u"icon"_s); }
+    // The tray menu's items by key, the entry that runs each.
+    QAction* trayItem(const QString& key) const {
+        QMenu* menu = FakeSysTray::last->shownMenu;
+        return menu ? menu->findChild<QAction*>(key) : nullptr;
+    }
 
     std::unique_ptr<e2e::ProgramFolder> m_folder;
     std::unique_ptr<Forms> m_forms;
     QStringList m_trayLog;
+    QStringList m_opened;
 };
 
 void tst_Tray::init() {
@@ -66,6 +79,7 @@ void tst_Tray::init() {
     mf::lNewCallsCount = 0;
     NTServiceControl::bRunAsProc = false;
     m_trayLog.clear();
+    m_opened.clear();
 }
 
 void tst_Tray::cleanup() {
@@ -78,6 +92,11 @@ frmMain& tst_Tray::load() {
     parts.makeSysTray = FakeSysTray::factory(m_trayLog);
     parts.launcher = std::make_shared<FakeLauncher>();
     m_forms = std::make_unique<Forms>(std::move(parts));
+    // The windows the tray menu opens, as fakes.
+    CommandWindows& windows = m_forms->Windows();
+    windows.contactList = [this] { m_opened << u"contacts"_s; };
+    windows.properties = [this](const QString& page) { m_opened << u"properties "_s + page; };
+    windows.answeringMode = [this] { m_opened << u"answering mode"_s; };
     frmMain& main = m_forms->Main();
     m_trayLog.clear();
     return main;
@@ -154,6 +173,82 @@ void tst_Tray::rightClickLeavesTheWindowHidden() {
     QVERIFY(!blinking(main));
     QVERIFY(!main.isVisible());
     QCOMPARE(mf::lNewCallsCount, 0);
+}
+
+void tst_Tray::rightClickShowsTheTrayMenu() {
+    frmMain& main = load();
+    FakeSysTray::last->click(frmSysTray::RightButton);
+    QCOMPARE(m_trayLog, QStringList{u"menu mnuSysTry at cursor"_s});
+    QStringList items;
+    for (const QAction* action : FakeSysTray::last->shownMenu->actions())
+        items << action->objectName();
+    QCOMPARE(items, (QStringList{u"stExit"_s, u"st4"_s, u"srContacts"_s, u"st3"_s, u"stProporties"_s,
+                                 u"srAnsweringMode"_s, u"st2"_s, u"stCloseLine"_s, u"stOpenLine"_s, u"st1"_s,
+                                 u"stShow"_s}));
+    // A left click shows the window, and no menu.
+    m_trayLog.clear();
+    FakeSysTray::last->click(frmSysTray::LeftButton);
+    QVERIFY(main.isVisible());
+    QVERIFY(m_trayLog.filter(u"menu"_s).isEmpty());
+}
+
+void tst_Tray::trayMenuItems_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("exited");
+    QTest::newRow("stShow") << u"stShow"_s << QString() << true << false;
+    QTest::newRow("stExit") << u"stExit"_s << QString() << false << true;
+    QTest::newRow("srContacts") << u"srContacts"_s << u"contacts"_s << false << false;
+    QTest::newRow("stProporties") << u"stProporties"_s << u"properties 1"_s << false << false;
+    QTest::newRow("srAnsweringMode") << u"srAnsweringMode"_s << u"answering mode"_s << false << false;
+}
+
+void tst_Tray::trayMenuItems() {
+    QFETCH(QString, key);
+    QFETCH(QString, opened);
+    QFETCH(bool, shown);
+    QFETCH(bool, exited);
+    frmMain& main = load();
+    FakeSysTray::last->click(frmSysTray::RightButton);
+    QAction* item = trayItem(key);
+    QVERIFY(item);
+    QVERIFY(item->isEnabled());
+    item->trigger();
+    QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    QCOMPARE(main.isVisible(), shown);
+    QCOMPARE(main.IsUnloaded(), exited);
+}
+
+void tst_Tray::lineChecksFollowTheReports_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("automatic");
+    QTest::addColumn<bool>("lineOn");
+    QTest::newRow("on") << u"0"_s << u"False"_s << true;
+    QTest::newRow("off") << u"1"_s << u"False"_s << false;
+    QTest::newRow("automatic, on") << u"0"_s << u"True"_s << true;
+    QTest::newRow("automatic, off") << u"1"_s << u"True"_s << false;
+}
+
+void tst_Tray::lineChecksFollowTheReports() {
+    QFETCH(QString, mode);
+    QFETCH(QString, automatic);
+    QFETCH(bool, lineOn);
+    load();
+    FakeSysTray::last->click(frmSysTray::RightButton);
+    const auto checks = [this] {
+        return QList<bool>{trayItem(u"stOpenLine"_s)->isChecked(), trayItem(u"stCloseLine"_s)->isChecked()};
+    };
+    // Before the first report neither is checked.
+    QCOMPARE(checks(), (QList<bool>{false, false}));
+    // From the state before to the one reported.
+    for (const QString& before : {u"1"_s, u"0"_s}) {
+        emit m_forms->Proc()->udiIn.Received(
+            ChannelProtocol::message(ChannelProtocol::LineStatus, {u"0"_s, before, u"False"_s}));
+        emit m_forms->Proc()->udiIn.Received(
+            ChannelProtocol::message(ChannelProtocol::LineStatus, {u"0"_s, mode, automatic}));
+        QCOMPARE(checks(), (QList<bool>{lineOn, !lineOn}));
+    }
 }
 
 void tst_Tray::balloonClick_data() {

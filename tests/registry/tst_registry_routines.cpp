@@ -1,5 +1,9 @@
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
+
+#include <QProcess>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +40,7 @@ private slots:
     void otherRootsAndRemote();
     void unusableDatabaseFallsBack();
     void snapshotReadsOneMoment();
+    void versionFollowsEveryWriter();
 
 private:
     QString productPath(const QString& subkey) const {
@@ -382,6 +387,44 @@ void RegistryRoutinesTest::snapshotReadsOneMoment() {
         QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
         QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtRecLong")), QVariant(QStringLiteral("3")));
         QCOMPARE(record.GetRegistryValue(QStringLiteral("cmbRecWhen")), QVariant(QStringLiteral("2")));
+    }
+    QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
+}
+
+// The version stays while the store is only read and changes with a write of this connection, of
+// another connection of this process or of another process.
+void RegistryRoutinesTest::versionFollowsEveryWriter() {
+    RegistryRoutines answer(QStringLiteral("Answer\\TabAnsweringMachine"));
+    QVERIFY(answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("2")));
+    std::optional<reg::Version> before = reg::version();
+    QVERIFY(before);
+    QVERIFY(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")).isValid());
+    QCOMPARE(reg::version(), before);
+
+    const QList<std::function<bool()>> writers{
+        [&] { return answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("3")); },
+        [] {
+            bool written = false;
+            std::thread([&] {
+                written = RegistryRoutines(QStringLiteral("Answer\\TabAnsweringMachine"))
+                              .SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("4"));
+            }).join();
+            return written;
+        },
+        [] {
+            return QProcess::execute(QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"),
+                                     {QStringLiteral("add"),
+                                      QStringLiteral("HKLM\\") + RegistryRoutines::ProductKey() +
+                                          QStringLiteral("\\Answer\\TabAnsweringMachine"),
+                                      QStringLiteral("txtNumOfRing"), QStringLiteral("5")}) == 0;
+        },
+    };
+    for (const std::function<bool()>& write : writers) {
+        QVERIFY(write());
+        const std::optional<reg::Version> after = reg::version();
+        QVERIFY(after);
+        QVERIFY(after != before);
+        before = after;
     }
     QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
 }

@@ -74,7 +74,8 @@ void CallNarrator::onEvent(const QString& event) {
     if (word == QLatin1String("OPENED")) {
         tell(QStringLiteral("the line is open"));
     } else if (word == QLatin1String("CLOSED")) {
-        tell(QStringLiteral("the line is closed"));
+        tell(m_rings == 0 ? QStringLiteral("the line is closed: the caller waits for it to open")
+                          : QStringLiteral("the line is closed"));
     } else if (word == QLatin1String("ANSWERED")) {
         m_ringsAtAnswer = m_rings;
         tell(QStringLiteral("answered after ") + rings(m_rings));

@@ -23,6 +23,7 @@ CallScenario::CallScenario(LineConnection& line, Options options, QObject* paren
 }
 
 void CallScenario::start() {
+    m_started = true;
     m_line.send(QStringLiteral("OFFER"));
     ring();
     m_ringTimer.start();
@@ -43,6 +44,10 @@ void CallScenario::ring() {
 }
 
 void CallScenario::onEvent(const QString& event) {
+    // A line still closed when the caller dials (its service starting, or switched off) is waited
+    // for until the time-out; one that closes during the call ends it.
+    if (event == QLatin1String("CLOSED") && !m_started)
+        return;
     if (event == QLatin1String("CLOSED") || event == QLatin1String("ERROR busy"))
         return emit finished(2);
     if (event == QLatin1String("IDLE"))

@@ -44,6 +44,7 @@ private:
     QTimer m_ringTimer;
     QTimer m_hangupTimer;
     int m_ringsSent = 0;
+    bool m_started = false;
     bool m_answered = false;
     bool m_said = false;
     bool m_digitsSent = false;

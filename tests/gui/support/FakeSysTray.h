@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ struct FakeTrayDesktop {
 // A tray component that writes what it is asked into a log the test shares with other fakes, so the
 // order of icons, balloons and waits can be compared as one list:
 //   "tray added", "tip <text>", "balloon <icon> <time-out>: <title> | <text>", "icon shown",
-//   "icon empty", "balloon closed", "tray removed".
+//   "icon empty", "balloon closed", "menu <menu's name> at cursor", "tray removed".
 // The test raises the user's clicks with click() and clickBalloon().
 class FakeSysTray final : public gui::frmSysTray {
 public:
@@ -42,12 +44,20 @@ public:
     bool HasNotificationArea() const override { return m_desktop.notificationArea; }
     bool ShowsBalloons() const override { return m_desktop.balloons; }
 
+    void ShowMenu(QMenu& menu) override {
+        m_log << QStringLiteral("menu %1 at cursor").arg(menu.objectName());
+        shownMenu = &menu;
+    }
+
     // A click on the icon with that button: its down, then its up.
     void click(int eButton) {
         emit SysTrayMouseDown(eButton);
         emit SysTrayMouseUp(eButton);
     }
     void clickBalloon() { emit BalloonClicked(); }
+
+    // The menu shown last, while it lives.
+    QPointer<QMenu> shownMenu;
 
     // When the icon changed, in milliseconds since the tray was made.
     QList<qint64> iconChanges;
