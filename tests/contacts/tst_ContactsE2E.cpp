@@ -75,7 +75,7 @@ void tst_ContactsE2E::cleanup() {
 }
 
 void tst_ContactsE2E::saveContact(const QString& name, const QString& number, const QStringList& options) {
-    auto* editor = m_forms->Main().findChild<frmContact*>();
+    frmContact* editor = m_forms->Contact();
     QVERIFY(editor);
     editor->PrepareNew(QString(), number, name);
     editor->show();
