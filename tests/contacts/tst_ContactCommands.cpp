@@ -1,18 +1,16 @@
 // The main window's commands that open the contact windows, on the fixture calls store: the Contacts
 // toolbar button and menu items open the contact list, and the calls list's "Caller's Contact" opens
 // the caller's contact or a new one.
-#include <functional>
-
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include "BrowserFixture.h"
 #include "ContactBook.h"
 #include "FakeDialogs.h"
+#include "ModalWindow.h"
 #include "cPopupMenu.h"
 #include "frmContact.h"
 #include "frmContactList.h"
@@ -32,27 +30,6 @@ private slots:
     void callersContact();
 
 private:
-    // Runs `act` and `whileShown` on the modal window of that name once it shows, then closes it;
-    // false when it did not show.
-    static bool withModal(const QString& name, const std::function<void()>& act,
-                          const std::function<void(QWidget&)>& whileShown) {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal->objectName() != name)
-                return;
-            poll.stop();
-            shown = true;
-            whileShown(*modal);
-            modal->close();
-        });
-        poll.start();
-        act();
-        return shown;
-    }
-
     BrowserFixture m_f;
     std::unique_ptr<FakeDialogs> m_dialogs;
 };

@@ -5,11 +5,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
-#include <QTimer>
 #include <QToolBar>
 
 #include "ContactFixture.h"
 #include "LinkFakes.h"
+#include "ModalWindow.h"
 #include "frmContactList.h"
 
 using namespace Qt::StringLiterals;
@@ -59,22 +59,8 @@ private:
     }
     // Runs `act`, and `whileShown` once the contact editor shows modally over the list; false when it
     // did not show.
-    bool withEditor(const std::function<void()>& act, const std::function<void()>& whileShown) const {
-        bool shown = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != m_f->editor.get())
-                return;
-            poll.stop();
-            shown = true;
-            whileShown();
-            if (m_f->editor->isVisible())
-                m_f->editor->reject();
-        });
-        poll.start();
-        act();
-        return shown;
+    static bool withEditor(const std::function<void()>& act, const std::function<void()>& whileShown) {
+        return withModal(QStringLiteral("frmContact"), act, [&](QWidget&) { whileShown(); });
     }
     void clickButton(int button) const {
         m_list->findChild<QToolBar*>(u"cToolbar1"_s)->actions().at(button)->trigger();
