@@ -1,8 +1,11 @@
 #include "Forms.h"
 
 #include "CallWindows.h"
+#include "CallsGrid.h"
+#include "CallsGridModel.h"
 #include "frmAbout.h"
 #include "frmAnsweringMode.h"
+#include "frmCallDetails.h"
 #include "frmContact.h"
 #include "frmEvents.h"
 #include "frmLog.h"
@@ -32,6 +35,19 @@ void Forms::ConnectWindows() {
         frmTranser window(m_main.get());
         window.exec();
     };
+    m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
+}
+
+void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {
+    frmCallDetails::Parts parts;
+    parts.makeWave = m_parts.makeWave;
+    if (m_callWindows)
+        parts.dialer = [this](const QString& sNumber) { m_callWindows->ShowDialer(sNumber); };
+    frmCallDetails window(std::move(parts), owner);
+    window.SetGrid(grid);
+    // A grid emptied meanwhile leaves nothing to show: the window has unloaded itself.
+    if (grid.Rows().rowCount() > 0)
+        window.exec();
 }
 
 Forms::~Forms() {
