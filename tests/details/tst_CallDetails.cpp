@@ -307,6 +307,8 @@ void tst_CallDetails::savedNote() {
     window.close();
 
     QCOMPARE(m_d.noteBytes(store::Day16, record), stored);
+    // The box keeps what was stored.
+    QCOMPARE(m_d.note().toPlainText(), QString::fromUtf8(stored).trimmed().replace(u"\r\n"_s, u"\n"_s));
     // Nothing else of the file changed.
     QByteArray expected = before;
     expected.replace(common::recordOffset(record) +
