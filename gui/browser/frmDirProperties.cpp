@@ -41,8 +41,14 @@ frmDirProperties::frmDirProperties(QWidget* owner)
 frmDirProperties::~frmDirProperties() = default;
 
 void frmDirProperties::Form_Load() {
-    if (mdlTrans::bRTL)
+    if (mdlTrans::bRTL) {
+        // The labels and the name read from the right, whatever the direction of their own text.
         setLayoutDirection(Qt::RightToLeft);
+        constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+        for (QLabel* label : {m_ui->lblFolderName, m_ui->lblThisFolderContain, m_ui->lblPath})
+            label->setAlignment(Right);
+        m_ui->txtFolderName->setAlignment(Right);
+    }
     setWindowTitle(sTrans(91));
     const QStringList texts = withMnemonics({sTrans(92), sTrans(96), sTrans(11), sTrans(12)});
     m_ui->lblFolderName->setText(texts.at(0));

@@ -43,6 +43,7 @@ private slots:
     void deleteFolder();
     void properties_data();
     void properties();
+    void propertiesRightToLeft();
     void propertiesRename_data();
     void propertiesRename();
     void propertiesOfAFolderGone_data();
@@ -288,6 +289,23 @@ void tst_FolderCommands::properties() {
     // The dialog is not modal, and a fixed one.
     QVERIFY(!dialog->isModal());
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+}
+
+void tst_FolderCommands::propertiesRightToLeft() {
+    show();
+    mdlTrans::bRTL = true;
+    m_f.main().ShowFolderProperties(m_f.node(store::Work));
+    mdlTrans::bRTL = false;
+    frmDirProperties* dialog = propertiesWindow();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+    for (const char* name : {"lblFolderName", "lblThisFolderContain", "lblPath"})
+        QCOMPARE(dialog->findChild<QLabel*>(QLatin1String(name))->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight | Qt::AlignAbsolute);
+    QCOMPARE(dialog->findChild<QLineEdit*>(u"txtFolderName"_s)->alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight | Qt::AlignAbsolute);
+    QCOMPARE(dialog->findChild<QLabel*>(u"lblContain"_s)->alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
 }
 
 void tst_FolderCommands::propertiesRename_data() {
