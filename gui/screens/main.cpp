@@ -24,6 +24,7 @@
 #include "ContactScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
+#include "SearchScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
@@ -305,6 +306,8 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmSearch"_s, false, saveSearch},
+        {u"frmSearchTo"_s, false, saveSearchPicker},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -323,6 +326,8 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmSearch-rtl"_s, true, saveSearch},
+        {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
     };
 }
 
