@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolBar>
 
 #include "CallsGrid.h"
@@ -44,12 +45,17 @@ frmCallDetails::~frmCallDetails() {
 void frmCallDetails::Form_Load() {
     Wave1->Initialize();
     if (mdlTrans::bRTL) {
-        // The layouts put the titles right of the values and the picture at the left.
+        // The layouts put the titles right of the values and the picture at the left. The labels keep
+        // to the right whichever way their own text reads (a caller's name is often Latin).
         setLayoutDirection(Qt::RightToLeft);
         for (QLabel* label :
              {m_ui->lblFrom, m_ui->lblReceive, m_ui->lblResponse, m_ui->lblContact, m_ui->lblFromInf,
               m_ui->lblReceiveInf, m_ui->lblResponseInf, m_ui->lblNotes, m_ui->lblContactInf})
-            label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        QTextOption noteLines = m_ui->txtNote->document()->defaultTextOption();
+        noteLines.setTextDirection(Qt::RightToLeft);
+        noteLines.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        m_ui->txtNote->document()->setDefaultTextOption(noteLines);
     }
     setWindowTitle(sTrans(650));
     m_ui->lblFrom->setText(sTrans(136));

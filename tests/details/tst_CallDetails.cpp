@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +45,7 @@ private slots:
     void cleanup() {
         m_d.window.reset(); // before the main window it belongs to
         m_d = DetailsFixture();
+        mdlTrans::bRTL = false;
     }
     void showsTheCall_data();
     void showsTheCall();
@@ -52,6 +55,7 @@ private slots:
     void contactPicture_data();
     void contactPicture();
     void balloonShowsOncePerVisit();
+    void rightToLeft();
     void noteKeepsToItsBytes_data();
     void noteKeepsToItsBytes();
     void savedNote_data();
@@ -214,6 +218,26 @@ void tst_CallDetails::contactPicture() {
     m_d.window->cToolbar1_ButtonClick(frmCallDetails::NextButton);
     QVERIFY(m_d.child<QLabel>("imgContact").pixmap().isNull());
     QVERIFY(!m_d.child<QLabel>("lblContactInf").isVisible());
+}
+
+// Right to left: the titles right of the values, the picture at the left, and the labels and the note
+// on the right, whether their text reads left to right (a Latin name) or right to left.
+void tst_CallDetails::rightToLeft() {
+    QCOMPARE(common::ContactBook::AppendContact(contact(u"Ann Example"_s, u"5551234"_s)), 1);
+    mdlTrans::bRTL = true;
+    frmCallDetails& window = m_d.open(store::Day16, {4});
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto x = [this](const char* name) { return m_d.child<QWidget>(name).x(); };
+    QVERIFY(x("tabTitels") > x("TabDetails"));
+    QVERIFY(x("TabDetails") > x("tabContactPic"));
+    for (const char* name : {"lblFrom", "lblFromInf", "lblReceiveInf", "lblContactInf", "lblNotes"}) {
+        const Qt::Alignment align = m_d.child<QLabel>(name).alignment();
+        for (const Qt::LayoutDirection text : {Qt::LeftToRight, Qt::RightToLeft})
+            QVERIFY2(QStyle::visualAlignment(text, align) & Qt::AlignRight, name);
+    }
+    const QTextOption note = m_d.note().document()->defaultTextOption();
+    QCOMPARE(note.textDirection(), Qt::RightToLeft);
+    QVERIFY(QStyle::visualAlignment(Qt::RightToLeft, note.alignment()) & Qt::AlignRight);
 }
 
 void tst_CallDetails::balloonShowsOncePerVisit() {
