@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolBar>
 
 #include "CallsGrid.h"
@@ -44,12 +45,17 @@ frmCallDetails::~frmCallDetails() {
 void frmCallDetails::Form_Load() {
     Wave1->Initialize();
     if (mdlTrans::bRTL) {
-        // The layouts put the titles right of the values and the picture at the left.
+        // The layouts put the titles right of the values and the picture at the left. The labels keep
+        // to the right whichever way their own text reads (a caller's name is often Latin).
         setLayoutDirection(Qt::RightToLeft);
         for (QLabel* label :
              {m_ui->lblFrom, m_ui->lblReceive, m_ui->lblResponse, m_ui->lblContact, m_ui->lblFromInf,
               m_ui->lblReceiveInf, m_ui->lblResponseInf, m_ui->lblNotes, m_ui->lblContactInf})
-            label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        QTextOption noteLines = m_ui->txtNote->document()->defaultTextOption();
+        noteLines.setTextDirection(Qt::RightToLeft);
+        noteLines.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        m_ui->txtNote->document()->setDefaultTextOption(noteLines);
     }
     setWindowTitle(sTrans(650));
     m_ui->lblFrom->setText(sTrans(136));
@@ -112,14 +118,14 @@ void frmCallDetails::BuildMenu() {
 
 void frmCallDetails::BuildToolbars() {
     using ImageLists::vbalImageList2;
-    struct ButtonSpec {
+    struct ToolButton {
         int number;
         int text;
         int image;
         QKeySequence shortcut;
     };
     // No key deletes: the keyboard's Delete belongs to the note.
-    const std::array<ButtonSpec, 9> buttons = {{{PreviousButton, 36, 8, QKeySequence(Qt::ALT | Qt::Key_Up)},
+    const std::array<ToolButton, 9> buttons = {{{PreviousButton, 36, 8, QKeySequence(Qt::ALT | Qt::Key_Up)},
                                                 {NextButton, 37, 7, QKeySequence(Qt::ALT | Qt::Key_Down)},
                                                 {SaveMoveToButton, 23, 6, QKeySequence(Qt::CTRL | Qt::Key_M)},
                                                 {DeleteButton, 24, 4, {}},
@@ -130,16 +136,16 @@ void frmCallDetails::BuildToolbars() {
                                                 {CallBackButton, 363, 17, {}}}};
     QToolBar* toolbar = m_ui->cToolbar1;
     int previous = -1;
-    for (const ButtonSpec& spec : buttons) {
-        if (previous >= 0 && spec.number != previous + 1)
+    for (const ToolButton& tool : buttons) {
+        if (previous >= 0 && tool.number != previous + 1)
             toolbar->addSeparator();
-        previous = spec.number;
-        QAction* action = toolbar->addAction(vbalImageList2(spec.image), sTrans(spec.text));
-        action->setData(spec.number);
-        action->setShortcut(spec.shortcut);
-        if (!spec.shortcut.isEmpty())
-            action->setToolTip(sTrans(spec.text) + u" ("_s +
-                               spec.shortcut.toString(QKeySequence::NativeText) + u')');
+        previous = tool.number;
+        QAction* action = toolbar->addAction(vbalImageList2(tool.image), sTrans(tool.text));
+        action->setData(tool.number);
+        action->setShortcut(tool.shortcut);
+        if (!tool.shortcut.isEmpty())
+            action->setToolTip(sTrans(tool.text) + u" ("_s +
+                               tool.shortcut.toString(QKeySequence::NativeText) + u')');
     }
     const auto button = [toolbar](int number) {
         for (QAction* action : toolbar->actions()) {

@@ -2,7 +2,6 @@
 
 #include <QPlainTextEdit>
 
-#include "AppPaths.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmCallDetails.h"
@@ -50,14 +49,6 @@ QString modeText(const QString& mode, bool asAnswering) {
     return {};
 }
 
-// The picture of the pictures folder the contact names; empty for none or for a name that leads
-// elsewhere.
-QString picturePath(const QString& picFile) {
-    if (picFile.isEmpty() || !mdlFunctions::IsValidFileName(picFile))
-        return {};
-    return common::programPath(u"\\Pics\\"_s + picFile);
-}
-
 } // namespace
 
 QString frmCallDetails::MakeContactDetails(const common::ContactRecord& rec) {
@@ -87,7 +78,7 @@ void frmCallDetails::GetContact() {
     m_ui->lblContactInf->setText(rec.ContactName.trimmed());
     m_ui->lblContactInf->show();
     m_ui->lblContact->show();
-    const QPixmap picture(picturePath(rec.PicFile.trimmed()));
+    const QPixmap picture(mdlFunctions::ContactPicturePath(rec.PicFile.trimmed()));
     if (picture.isNull())
         m_ui->imgContact->clear();
     else

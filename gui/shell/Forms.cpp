@@ -93,6 +93,16 @@ void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {
     parts.makeWave = m_parts.makeWave;
     if (m_callWindows)
         parts.dialer = [this](const QString& sNumber) { m_callWindows->ShowDialer(sNumber); };
+    if (m_contact) {
+        parts.editContact = [this](const QString& sContactName, int lRecNo, const QString& sCallerName,
+                                   const QString& sCallerNumber) {
+            mdlContactList::EditContact(*m_contact, sContactName, lRecNo, sCallerName, sCallerNumber);
+        };
+        parts.newContact = [this](const QString& sCallerName, const QString& sCallerNumber,
+                                  const QString& sContactName) {
+            mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, sContactName);
+        };
+    }
     frmCallDetails window(std::move(parts), owner);
     window.SetGrid(grid);
     // A grid emptied meanwhile leaves nothing to show: the window has unloaded itself.

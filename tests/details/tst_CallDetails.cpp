@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +12,7 @@
 #include "ContactBook.h"
 #include "DetailsFixture.h"
 #include "FakeDialogs.h"
+#include "ModalWindow.h"
 #include "cPopupMenu.h"
 #include "cSlider.h"
 
@@ -40,6 +45,7 @@ private slots:
     void cleanup() {
         m_d.window.reset(); // before the main window it belongs to
         m_d = DetailsFixture();
+        mdlTrans::bRTL = false;
     }
     void showsTheCall_data();
     void showsTheCall();
@@ -49,6 +55,7 @@ private slots:
     void contactPicture_data();
     void contactPicture();
     void balloonShowsOncePerVisit();
+    void rightToLeft();
     void noteKeepsToItsBytes_data();
     void noteKeepsToItsBytes();
     void savedNote_data();
@@ -56,7 +63,8 @@ private slots:
     void gridReadAgainUnderTheWindow_data();
     void gridReadAgainUnderTheWindow();
     void callGoneFromItsRecord();
-    void callsToolbarOpensIt();
+    void programsOwnWindows_data();
+    void programsOwnWindows();
 
 private:
     DetailsFixture m_d;
@@ -210,6 +218,26 @@ void tst_CallDetails::contactPicture() {
     m_d.window->cToolbar1_ButtonClick(frmCallDetails::NextButton);
     QVERIFY(m_d.child<QLabel>("imgContact").pixmap().isNull());
     QVERIFY(!m_d.child<QLabel>("lblContactInf").isVisible());
+}
+
+// Right to left: the titles right of the values, the picture at the left, and the labels and the note
+// on the right, whether their text reads left to right (a Latin name) or right to left.
+void tst_CallDetails::rightToLeft() {
+    QCOMPARE(common::ContactBook::AppendContact(contact(u"Ann Example"_s, u"5551234"_s)), 1);
+    mdlTrans::bRTL = true;
+    frmCallDetails& window = m_d.open(store::Day16, {4});
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto x = [this](const char* name) { return m_d.child<QWidget>(name).x(); };
+    QVERIFY(x("tabTitels") > x("TabDetails"));
+    QVERIFY(x("TabDetails") > x("tabContactPic"));
+    for (const char* name : {"lblFrom", "lblFromInf", "lblReceiveInf", "lblContactInf", "lblNotes"}) {
+        const Qt::Alignment align = m_d.child<QLabel>(name).alignment();
+        for (const Qt::LayoutDirection text : {Qt::LeftToRight, Qt::RightToLeft})
+            QVERIFY2(QStyle::visualAlignment(text, align) & Qt::AlignRight, name);
+    }
+    const QTextOption note = m_d.note().document()->defaultTextOption();
+    QCOMPARE(note.textDirection(), Qt::RightToLeft);
+    QVERIFY(QStyle::visualAlignment(Qt::RightToLeft, note.alignment()) & Qt::AlignRight);
 }
 
 void tst_CallDetails::balloonShowsOncePerVisit() {
@@ -374,23 +402,55 @@ void tst_CallDetails::callGoneFromItsRecord() {
     QCOMPARE(dialogs.messages.constFirst().prompt, mdlTrans::sTrans(984));
 }
 
-void tst_CallDetails::callsToolbarOpensIt() {
-    m_d.f.connectWindows = nullptr; // the program's own opener
+void tst_CallDetails::programsOwnWindows_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("a contact's caller: the contact")
+        << 0 << int(frmCallDetails::ContactButton) << u"frmContact"_s << u"txtContactName"_s
+        << u"Ann Example"_s;
+    QTest::newRow("another caller: a new contact of them")
+        << 2 << int(frmCallDetails::ContactButton) << u"frmContact"_s << u"txtCallerNumber"_s << u"5559876"_s;
+    QTest::newRow("call back: the number in the dialer")
+        << 2 << int(frmCallDetails::CallBackButton) << u"frmDialer"_s << u"cmbCallNumber"_s << u"5559876"_s;
+}
+
+// Opened as the calls toolbar opens it, the window's contact and call back buttons open the program's
+// own contact editor and dialer.
+void tst_CallDetails::programsOwnWindows() {
+    QFETCH(int, row);
+    QFETCH(int, button);
+    QFETCH(QString, opened);
+    QFETCH(QString, field);
+    QFETCH(QString, shows);
+    const QString book = m_d.f.folder->path(u"Data/Contactes"_s);
+    QVERIFY(QFile::copy(QStringLiteral(VELLUMOR_TEST_DATA "/contacts/Contactes"), book));
+    QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner));
+    m_d.f.connectWindows = nullptr; // the program's own openers
     m_d.f.load();
     m_d.f.open(store::Day16);
-    m_d.select({2});
-    QString shown;
-    QTimer answer;
-    answer.setSingleShot(true);
-    connect(&answer, &QTimer::timeout, this, [&shown] {
-        if (auto* window = qobject_cast<frmCallDetails*>(QApplication::activeModalWidget())) {
-            shown = window->findChild<QLabel*>(u"lblResponseInf"_s)->text();
-            window->close();
-        }
-    });
-    answer.start(0);
-    m_d.f.main().tlbrCallsList_ButtonClick(3);
-    QCOMPARE(shown, u"Bob Lee (office)"_s);
+    m_d.select({row});
+    QString response;
+    QString text;
+    const bool details = withModal(
+        u"frmCallDetails"_s, [this] { m_d.f.main().tlbrCallsList_ButtonClick(3); },
+        [&](QWidget& window) {
+            response = window.findChild<QLabel*>(u"lblResponseInf"_s)->text();
+            withModal(
+                opened, [&] { static_cast<frmCallDetails&>(window).cToolbar1_ButtonClick(button); },
+                [&](QWidget& other) {
+                    QWidget* box = other.findChild<QWidget*>(field);
+                    if (auto* line = qobject_cast<QLineEdit*>(box))
+                        text = line->text();
+                    else if (auto* list = qobject_cast<QComboBox*>(box))
+                        text = list->currentText();
+                });
+        });
+    QVERIFY(details);
+    QCOMPARE(response, m_d.f.grid().cellText(row, CallsGridModel::ResponseColumn));
+    QCOMPARE(text, shows);
 }
 
 QTEST_MAIN(tst_CallDetails)
