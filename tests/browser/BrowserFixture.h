@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QStandardItem>
+#include <QTest>
 #include <QTreeView>
 
 #include "CallsGridModel.h"
@@ -67,6 +68,17 @@ public:
         if (connectWindows)
             connectWindows(forms->Windows());
         return forms->Main();
+    }
+
+    // Loads the main window and shows it at a size that shows the whole tree, its folders opened.
+    gui::frmMain& loadShown() {
+        gui::frmMain& shown = load();
+        shown.resize(900, 500);
+        shown.show();
+        if (!QTest::qWaitForWindowExposed(&shown))
+            qWarning("the main window was not shown");
+        treeView().expandAll();
+        return shown;
     }
 
     gui::frmMain& main() const { return forms->Main(); }

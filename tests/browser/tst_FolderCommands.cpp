@@ -54,7 +54,6 @@ private slots:
     void diaryMenuAndTheEndOfACall();
 
 private:
-    frmMain& show();
     void run(const QString& key) const { m_f.main().m_cMenu_Click(m_f.main().Menu().IndexForKey(key)); }
     QString real(const QString& key) const { return store::path(*m_f.folder, key, QString()); }
     QStringList index() const {
@@ -112,18 +111,8 @@ void tst_FolderCommands::cleanup() {
     m_dialogs.reset();
 }
 
-frmMain& tst_FolderCommands::show() {
-    frmMain& main = m_f.load();
-    main.resize(900, 500);
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
-        qWarning("the main window was not shown");
-    m_f.treeView().expandAll();
-    return main;
-}
-
 void tst_FolderCommands::newFolderIsNamedInPlace() {
-    show();
+    m_f.loadShown();
     m_f.open(store::Saved);
     run(u"NewFolder"_s);
     QStandardItem* made = m_f.node(u"\\Data\\Saved\\New Folder 1\\"_s);
@@ -166,7 +155,7 @@ void tst_FolderCommands::inPlaceRename() {
     QFETCH(bool, editedAgain);
     // One unread call: the caption shows its count, the edit the name alone.
     QVERIFY(mdlCallsList::SetReadMark(1, store::Work, u"0"_s, folderRows(store::Work).at(0).identity()));
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     QStandardItem* work = m_f.node(store::Work);
     run(u"EditFolderName"_s);
@@ -189,7 +178,7 @@ void tst_FolderCommands::renamedFolderIsFollowed() {
     QVERIFY(last.open(QIODevice::Append));
     last.write("1:\\Data\\Saved\\Work\\\r\n");
     last.close();
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     bool cancel = false;
     m_f.main().vbalTreeView1_AfterLabelEdit(m_f.node(store::Work), u"Jobs"_s, cancel);
@@ -236,7 +225,7 @@ void tst_FolderCommands::deleteFolder() {
             real(Clients) + u"kept.wav"_s));
     if (content == u"hidden")
         QVERIFY(QDir().mkpath(real(Clients) + u".x"_s));
-    show();
+    m_f.loadShown();
     m_f.open(key);
     m_dialogs->answer = answer;
 
@@ -275,7 +264,7 @@ void tst_FolderCommands::properties() {
     QFETCH(QString, name);
     QFETCH(QString, contents);
     QFETCH(bool, editable);
-    show();
+    m_f.loadShown();
     m_f.main().ShowFolderProperties(m_f.node(key));
     frmDirProperties* dialog = propertiesWindow();
     QVERIFY(dialog);
@@ -292,7 +281,7 @@ void tst_FolderCommands::properties() {
 }
 
 void tst_FolderCommands::propertiesRightToLeft() {
-    show();
+    m_f.loadShown();
     mdlTrans::bRTL = true;
     m_f.main().ShowFolderProperties(m_f.node(store::Work));
     mdlTrans::bRTL = false;
@@ -328,7 +317,7 @@ void tst_FolderCommands::propertiesRename() {
     QFETCH(QString, key);
     // Its one call unread: the caption counts it.
     QVERIFY(mdlCallsList::SetReadMark(1, store::Work, u"0"_s, folderRows(store::Work).at(0).identity()));
-    show();
+    m_f.loadShown();
     m_f.main().cToolbarTreeView_ButtonClick(1);
     QVERIFY(!propertiesWindow()); // the recent calls are selected: no properties
     m_f.open(store::Work);
@@ -362,7 +351,7 @@ void tst_FolderCommands::propertiesOfAFolderGone_data() {
 
 void tst_FolderCommands::propertiesOfAFolderGone() {
     QFETCH(bool, deleted);
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.main().ShowFolderProperties(m_f.node(store::Work));
     frmDirProperties* dialog = propertiesWindow();
@@ -384,7 +373,7 @@ void tst_FolderCommands::propertiesOfAFolderGone() {
 
 void tst_FolderCommands::folderToolbar() {
     m_dialogs->answer = 6;
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.main().cToolbarTreeView_ButtonClick(0);
     QVERIFY(m_f.node(u"\\Data\\Saved\\Work\\New Folder 1\\"_s));
@@ -437,7 +426,7 @@ void tst_FolderCommands::contextMenu() {
     if (recycleHoldsCalls)
         QVERIFY(QFile::copy(store::path(*m_f.folder, store::Work, u"Data"_s),
                             store::path(*m_f.folder, store::Recycle, u"Data"_s)));
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.open(u"Last"_s);
     QStandardItem* node = m_f.node(key);
@@ -460,7 +449,7 @@ void tst_FolderCommands::contextMenu() {
 }
 
 void tst_FolderCommands::diaryMenuAndTheEndOfACall() {
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     QStandardItem* diary = mdlTree::nodDiary;
     m_f.main().vbalTreeView1_NodeRightClick(diary, QPoint(10, 10));
