@@ -62,6 +62,14 @@ private:
             line = common::LastEntry::parse(line)->format();
         return lines;
     }
+    // The language texts numbered, as the messages show them; the data tables, filled before the
+    // language is loaded, hold their numbers.
+    static QStringList texts(const QList<int>& numbers) {
+        QStringList list;
+        for (const int n : numbers)
+            list << mdlTrans::sTrans(n);
+        return list;
+    }
     QStringList messages() const {
         QStringList texts;
         for (const FakeDialogs::Message& message : m_dialogs->messages)
@@ -200,24 +208,23 @@ void tst_FolderCommands::deleteFolder_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("content"); // put in the folder first
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QList<int>>("told");
     QTest::addColumn<bool>("gone");
-    const QStringList question = {mdlTrans::sTrans(31)};
-    QTest::newRow("recordings alone: no question") << Clients << u"wave"_s << 7 << QStringList() << true;
+    const QList<int> question = {31};
+    QTest::newRow("recordings alone: no question") << Clients << u"wave"_s << 7 << QList<int>() << true;
     // A hidden folder is not counted, but it would go with its parent.
     QTest::newRow("a hidden folder in it") << Clients << u"hidden"_s << 6 << question << true;
     QTest::newRow("a call, no") << store::Work << QString() << 7 << question << false;
     QTest::newRow("a call, yes") << store::Work << QString() << 6 << question << true;
     QTest::newRow("a day of the diary") << store::Day15 << QString() << 6 << question << true;
-    QTest::newRow("the year of today")
-        << Year << QString() << 6 << QStringList{mdlTrans::sTrans(924)} << false;
+    QTest::newRow("the year of today") << Year << QString() << 6 << QList<int>{924} << false;
 }
 
 void tst_FolderCommands::deleteFolder() {
     QFETCH(QString, key);
     QFETCH(QString, content);
     QFETCH(int, answer);
-    QFETCH(QStringList, told);
+    QFETCH(QList<int>, told);
     QFETCH(bool, gone);
     if (content == u"wave")
         QVERIFY(QFile::copy(
@@ -230,7 +237,7 @@ void tst_FolderCommands::deleteFolder() {
     m_dialogs->answer = answer;
 
     run(u"DELETE"_s);
-    QCOMPARE(messages(), told);
+    QCOMPARE(messages(), texts(told));
     QCOMPARE(QFileInfo::exists(real(key)), !gone);
     QCOMPARE(m_f.node(key) == nullptr, gone);
     // The folder selected afterwards is the one shown.
@@ -299,20 +306,19 @@ void tst_FolderCommands::propertiesRightToLeft() {
 
 void tst_FolderCommands::propertiesRename_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QList<int>>("told");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("key");
-    QTest::newRow("a new name") << u"Jobs"_s << QStringList() << false << Jobs;
-    QTest::newRow("unchanged, the count kept") << u"Work"_s << QStringList() << false << store::Work;
-    QTest::newRow("a sibling's name")
-        << u"CLIENTS"_s << QStringList{mdlTrans::sTrans(30)} << true << store::Work;
-    QTest::newRow("no folder name") << u"a?b"_s << QStringList{mdlTrans::sTrans(925)} << true << store::Work;
-    QTest::newRow("empty") << QString() << QStringList{mdlTrans::sTrans(925)} << true << store::Work;
+    QTest::newRow("a new name") << u"Jobs"_s << QList<int>() << false << Jobs;
+    QTest::newRow("unchanged, the count kept") << u"Work"_s << QList<int>() << false << store::Work;
+    QTest::newRow("a sibling's name") << u"CLIENTS"_s << QList<int>{30} << true << store::Work;
+    QTest::newRow("no folder name") << u"a?b"_s << QList<int>{925} << true << store::Work;
+    QTest::newRow("empty") << QString() << QList<int>{925} << true << store::Work;
 }
 
 void tst_FolderCommands::propertiesRename() {
     QFETCH(QString, name);
-    QFETCH(QStringList, told);
+    QFETCH(QList<int>, told);
     QFETCH(bool, open);
     QFETCH(QString, key);
     // Its one call unread: the caption counts it.
@@ -330,7 +336,7 @@ void tst_FolderCommands::propertiesRename() {
     dialog->findChild<QLineEdit*>(u"txtFolderName"_s)->setText(name);
     dialog->findChild<QPushButton*>(u"cmdOK"_s)->click();
 
-    QCOMPARE(messages(), told);
+    QCOMPARE(messages(), texts(told));
     QCOMPARE(bool(propertiesWindow()), open);
     QVERIFY(m_f.node(key));
     QVERIFY(QFileInfo(real(key)).isDir());
