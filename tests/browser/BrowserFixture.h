@@ -53,7 +53,7 @@ public:
     gui::frmMain& load() {
         gui::Forms::Parts parts;
         parts.makeSysTray = FakeSysTray::factory(trayLog);
-        parts.now = [] { return today(); };
+        parts.now = [this] { return clock; };
         if (!realWave) {
             // The main window makes its player first; the kept windows' players come after.
             wave = nullptr;
@@ -112,6 +112,8 @@ public:
 
     std::unique_ptr<e2e::ProgramFolder> folder;
     std::unique_ptr<gui::Forms> forms;
+    // What the main window's clock reads.
+    QDateTime clock = today();
     QStringList trayLog;
     // The real wave component (on the null sound device) in place of the fake.
     bool realWave = false;

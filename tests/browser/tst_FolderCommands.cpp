@@ -218,6 +218,9 @@ void tst_FolderCommands::deleteFolder_data() {
     QTest::newRow("a call, yes") << store::Work << QString() << 6 << question << true;
     QTest::newRow("a day of the diary") << store::Day15 << QString() << 6 << question << true;
     QTest::newRow("the year of today") << Year << QString() << 6 << QList<int>{924} << false;
+    // The clock passed midnight into a new year since the tree was built.
+    QTest::newRow("the year of the clock's today")
+        << u"\\Data\\Log\\2027\\"_s << u"new year"_s << 6 << QList<int>{924} << false;
 }
 
 void tst_FolderCommands::deleteFolder() {
@@ -232,7 +235,11 @@ void tst_FolderCommands::deleteFolder() {
             real(Clients) + u"kept.wav"_s));
     if (content == u"hidden")
         QVERIFY(QDir().mkpath(real(Clients) + u".x"_s));
+    if (content == u"new year")
+        QVERIFY(QDir().mkpath(real(u"\\Data\\Log\\2027\\01\\01\\"_s)));
     m_f.loadShown();
+    if (content == u"new year")
+        m_f.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 5));
     m_f.open(key);
     m_dialogs->answer = answer;
 
