@@ -12,6 +12,7 @@
 #include "RegistryRoutines.h"
 #include "frmMain.h"
 #include "mdlMain.h"
+#include "mdlTrans.h"
 #include "ui_frmDater.h"
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,8 @@ namespace {
 // The window's design size, which centres it on a first opening.
 constexpr int DesignWidthTwips = 2715;
 constexpr int DesignHeightTwips = 2340;
+// The diary's caption in the folder tree.
+constexpr int DiaryText = 125;
 
 // A stored place in twips; nothing for a value that is no number.
 std::optional<int> twips(const QString& text) {
@@ -40,6 +43,9 @@ frmDater::frmDater(frmMain& main)
     setAttribute(Qt::WA_DeleteOnClose);
     m_ui->setupUi(this);
     setWindowTitle(QString());
+    // The window shows no caption: the diary's name tells what it is to a screen reader.
+    setAccessibleName(mdlTrans::sTrans(DiaryText));
+    m_ui->MonthCal1->setAccessibleName(mdlTrans::sTrans(DiaryText));
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::Base, Qt::white);

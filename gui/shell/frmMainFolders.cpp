@@ -229,9 +229,11 @@ void frmMain::DeleteFolder(QStandardItem* node) {
     if (Busy() || (kind != UserFolderKind && kind != DateFolderKind))
         return;
     const QString key = keyOf(node);
-    // The line service records today's calls into today's folder: it and the folders above it stay.
-    const QString today = nodToday ? keyOf(nodToday) : common::dayFolderKey(m_forms.parts().now().date());
-    if (common::movedFolderKey(today, key, key)) {
+    // The line service records today's calls into today's folder: it and the folders above it stay,
+    // the tree's today and, past midnight, the clock's.
+    const QString today = common::dayFolderKey(m_forms.parts().now().date());
+    if (common::movedFolderKey(today, key, key) ||
+        (nodToday && common::movedFolderKey(keyOf(nodToday), key, key))) {
         mdlFunctions::ShowMessage(sTrans(HoldsTodayText), false);
         return;
     }

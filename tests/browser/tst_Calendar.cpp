@@ -61,6 +61,8 @@ void tst_Calendar::placement() {
     frmDater* calendar = openCalendar();
     QVERIFY(calendar);
     QVERIFY(calendar->isVisible());
+    // Captionless, it is named for a screen reader.
+    QCOMPARE(calendar->findChild<QCalendarWidget*>(u"MonthCal1"_s)->accessibleName(), u"Call Log"_s);
     // The grid and the folder shown stay as they were: the recent calls.
     QCOMPARE(mdlMain::sCurFolderKey, u"Last"_s);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();

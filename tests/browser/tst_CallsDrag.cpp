@@ -92,12 +92,7 @@ void tst_CallsDrag::cleanup() {
 }
 
 frmMain& tst_CallsDrag::show(const QString& folder) {
-    frmMain& main = m_f.load();
-    main.resize(900, 500);
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
-        qWarning("the main window was not shown");
-    m_f.treeView().expandAll();
+    frmMain& main = m_f.loadShown();
     m_f.open(folder);
     return main;
 }

@@ -54,7 +54,6 @@ private slots:
     void diaryMenuAndTheEndOfACall();
 
 private:
-    frmMain& show();
     void run(const QString& key) const { m_f.main().m_cMenu_Click(m_f.main().Menu().IndexForKey(key)); }
     QString real(const QString& key) const { return store::path(*m_f.folder, key, QString()); }
     QStringList index() const {
@@ -62,6 +61,14 @@ private:
         for (QString& line : lines)
             line = common::LastEntry::parse(line)->format();
         return lines;
+    }
+    // The language texts numbered, as the messages show them; the data tables, filled before the
+    // language is loaded, hold their numbers.
+    static QStringList texts(const QList<int>& numbers) {
+        QStringList list;
+        for (const int n : numbers)
+            list << mdlTrans::sTrans(n);
+        return list;
     }
     QStringList messages() const {
         QStringList texts;
@@ -112,18 +119,8 @@ void tst_FolderCommands::cleanup() {
     m_dialogs.reset();
 }
 
-frmMain& tst_FolderCommands::show() {
-    frmMain& main = m_f.load();
-    main.resize(900, 500);
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
-        qWarning("the main window was not shown");
-    m_f.treeView().expandAll();
-    return main;
-}
-
 void tst_FolderCommands::newFolderIsNamedInPlace() {
-    show();
+    m_f.loadShown();
     m_f.open(store::Saved);
     run(u"NewFolder"_s);
     QStandardItem* made = m_f.node(u"\\Data\\Saved\\New Folder 1\\"_s);
@@ -166,7 +163,7 @@ void tst_FolderCommands::inPlaceRename() {
     QFETCH(bool, editedAgain);
     // One unread call: the caption shows its count, the edit the name alone.
     QVERIFY(mdlCallsList::SetReadMark(1, store::Work, u"0"_s, folderRows(store::Work).at(0).identity()));
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     QStandardItem* work = m_f.node(store::Work);
     run(u"EditFolderName"_s);
@@ -189,7 +186,7 @@ void tst_FolderCommands::renamedFolderIsFollowed() {
     QVERIFY(last.open(QIODevice::Append));
     last.write("1:\\Data\\Saved\\Work\\\r\n");
     last.close();
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     bool cancel = false;
     m_f.main().vbalTreeView1_AfterLabelEdit(m_f.node(store::Work), u"Jobs"_s, cancel);
@@ -211,24 +208,26 @@ void tst_FolderCommands::deleteFolder_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("content"); // put in the folder first
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QList<int>>("told");
     QTest::addColumn<bool>("gone");
-    const QStringList question = {mdlTrans::sTrans(31)};
-    QTest::newRow("recordings alone: no question") << Clients << u"wave"_s << 7 << QStringList() << true;
+    const QList<int> question = {31};
+    QTest::newRow("recordings alone: no question") << Clients << u"wave"_s << 7 << QList<int>() << true;
     // A hidden folder is not counted, but it would go with its parent.
     QTest::newRow("a hidden folder in it") << Clients << u"hidden"_s << 6 << question << true;
     QTest::newRow("a call, no") << store::Work << QString() << 7 << question << false;
     QTest::newRow("a call, yes") << store::Work << QString() << 6 << question << true;
     QTest::newRow("a day of the diary") << store::Day15 << QString() << 6 << question << true;
-    QTest::newRow("the year of today")
-        << Year << QString() << 6 << QStringList{mdlTrans::sTrans(924)} << false;
+    QTest::newRow("the year of today") << Year << QString() << 6 << QList<int>{924} << false;
+    // The clock passed midnight into a new year since the tree was built.
+    QTest::newRow("the year of the clock's today")
+        << u"\\Data\\Log\\2027\\"_s << u"new year"_s << 6 << QList<int>{924} << false;
 }
 
 void tst_FolderCommands::deleteFolder() {
     QFETCH(QString, key);
     QFETCH(QString, content);
     QFETCH(int, answer);
-    QFETCH(QStringList, told);
+    QFETCH(QList<int>, told);
     QFETCH(bool, gone);
     if (content == u"wave")
         QVERIFY(QFile::copy(
@@ -236,12 +235,16 @@ void tst_FolderCommands::deleteFolder() {
             real(Clients) + u"kept.wav"_s));
     if (content == u"hidden")
         QVERIFY(QDir().mkpath(real(Clients) + u".x"_s));
-    show();
+    if (content == u"new year")
+        QVERIFY(QDir().mkpath(real(u"\\Data\\Log\\2027\\01\\01\\"_s)));
+    m_f.loadShown();
+    if (content == u"new year")
+        m_f.clock = QDateTime(QDate(2027, 1, 1), QTime(0, 5));
     m_f.open(key);
     m_dialogs->answer = answer;
 
     run(u"DELETE"_s);
-    QCOMPARE(messages(), told);
+    QCOMPARE(messages(), texts(told));
     QCOMPARE(QFileInfo::exists(real(key)), !gone);
     QCOMPARE(m_f.node(key) == nullptr, gone);
     // The folder selected afterwards is the one shown.
@@ -275,7 +278,7 @@ void tst_FolderCommands::properties() {
     QFETCH(QString, name);
     QFETCH(QString, contents);
     QFETCH(bool, editable);
-    show();
+    m_f.loadShown();
     m_f.main().ShowFolderProperties(m_f.node(key));
     frmDirProperties* dialog = propertiesWindow();
     QVERIFY(dialog);
@@ -292,7 +295,7 @@ void tst_FolderCommands::properties() {
 }
 
 void tst_FolderCommands::propertiesRightToLeft() {
-    show();
+    m_f.loadShown();
     mdlTrans::bRTL = true;
     m_f.main().ShowFolderProperties(m_f.node(store::Work));
     mdlTrans::bRTL = false;
@@ -310,25 +313,24 @@ void tst_FolderCommands::propertiesRightToLeft() {
 
 void tst_FolderCommands::propertiesRename_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QList<int>>("told");
     QTest::addColumn<bool>("open");
     QTest::addColumn<QString>("key");
-    QTest::newRow("a new name") << u"Jobs"_s << QStringList() << false << Jobs;
-    QTest::newRow("unchanged, the count kept") << u"Work"_s << QStringList() << false << store::Work;
-    QTest::newRow("a sibling's name")
-        << u"CLIENTS"_s << QStringList{mdlTrans::sTrans(30)} << true << store::Work;
-    QTest::newRow("no folder name") << u"a?b"_s << QStringList{mdlTrans::sTrans(925)} << true << store::Work;
-    QTest::newRow("empty") << QString() << QStringList{mdlTrans::sTrans(925)} << true << store::Work;
+    QTest::newRow("a new name") << u"Jobs"_s << QList<int>() << false << Jobs;
+    QTest::newRow("unchanged, the count kept") << u"Work"_s << QList<int>() << false << store::Work;
+    QTest::newRow("a sibling's name") << u"CLIENTS"_s << QList<int>{30} << true << store::Work;
+    QTest::newRow("no folder name") << u"a?b"_s << QList<int>{925} << true << store::Work;
+    QTest::newRow("empty") << QString() << QList<int>{925} << true << store::Work;
 }
 
 void tst_FolderCommands::propertiesRename() {
     QFETCH(QString, name);
-    QFETCH(QStringList, told);
+    QFETCH(QList<int>, told);
     QFETCH(bool, open);
     QFETCH(QString, key);
     // Its one call unread: the caption counts it.
     QVERIFY(mdlCallsList::SetReadMark(1, store::Work, u"0"_s, folderRows(store::Work).at(0).identity()));
-    show();
+    m_f.loadShown();
     m_f.main().cToolbarTreeView_ButtonClick(1);
     QVERIFY(!propertiesWindow()); // the recent calls are selected: no properties
     m_f.open(store::Work);
@@ -341,7 +343,7 @@ void tst_FolderCommands::propertiesRename() {
     dialog->findChild<QLineEdit*>(u"txtFolderName"_s)->setText(name);
     dialog->findChild<QPushButton*>(u"cmdOK"_s)->click();
 
-    QCOMPARE(messages(), told);
+    QCOMPARE(messages(), texts(told));
     QCOMPARE(bool(propertiesWindow()), open);
     QVERIFY(m_f.node(key));
     QVERIFY(QFileInfo(real(key)).isDir());
@@ -362,7 +364,7 @@ void tst_FolderCommands::propertiesOfAFolderGone_data() {
 
 void tst_FolderCommands::propertiesOfAFolderGone() {
     QFETCH(bool, deleted);
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.main().ShowFolderProperties(m_f.node(store::Work));
     frmDirProperties* dialog = propertiesWindow();
@@ -384,7 +386,7 @@ void tst_FolderCommands::propertiesOfAFolderGone() {
 
 void tst_FolderCommands::folderToolbar() {
     m_dialogs->answer = 6;
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.main().cToolbarTreeView_ButtonClick(0);
     QVERIFY(m_f.node(u"\\Data\\Saved\\Work\\New Folder 1\\"_s));
@@ -437,7 +439,7 @@ void tst_FolderCommands::contextMenu() {
     if (recycleHoldsCalls)
         QVERIFY(QFile::copy(store::path(*m_f.folder, store::Work, u"Data"_s),
                             store::path(*m_f.folder, store::Recycle, u"Data"_s)));
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     m_f.open(u"Last"_s);
     QStandardItem* node = m_f.node(key);
@@ -460,7 +462,7 @@ void tst_FolderCommands::contextMenu() {
 }
 
 void tst_FolderCommands::diaryMenuAndTheEndOfACall() {
-    show();
+    m_f.loadShown();
     m_f.open(store::Work);
     QStandardItem* diary = mdlTree::nodDiary;
     m_f.main().vbalTreeView1_NodeRightClick(diary, QPoint(10, 10));
