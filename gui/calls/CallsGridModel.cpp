@@ -315,6 +315,16 @@ void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
     }
 }
 
+void CallsGridModel::RenameFolder(const QString& oldKey, const QString& newKey) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        CallRow& row = m_rows[r];
+        if (const std::optional<QString> moved = common::movedFolderKey(row.folderKey, oldKey, newKey)) {
+            row.folderKey = *moved;
+            emit dataChanged(index(r, MsgPathColumn), index(r, MsgPathColumn), {Qt::DisplayRole});
+        }
+    }
+}
+
 int CallsGridModel::rowOfCall(const CallRow& call, int hint) const {
     const int count = int(m_rows.size());
     if (count == 0)

@@ -116,6 +116,9 @@ public:
     // record removed from the folder moves the later ones down.
     void RenumberRowsAfter(int n, const QString& folderKey);
 
+    // The rows of the calls of the folder oldKey, and of the folders below it, name them at newKey.
+    void RenameFolder(const QString& oldKey, const QString& newKey);
+
     // The row that shows the call (same folder, record number and identity), looking from hint on
     // first; -1 when none does.
     int rowOfCall(const CallRow& call, int hint = 0) const;

@@ -29,6 +29,8 @@
 #include "Forms.h"
 #include "RegistryRoutines.h"
 #include "frmAbout.h"
+#include "frmDater.h"
+#include "frmDirProperties.h"
 #include "frmInfo.h"
 #include "frmLog.h"
 #include "frmMailDetails.h"
@@ -42,6 +44,7 @@
 #include "frmTranser.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +90,30 @@ bool saveCopyOrMove(const QString& file, int choice) {
     main.show();
     main.tlbrCallsList_ButtonClick(4);
     return saved;
+}
+
+// The properties of a user folder, opened from the folder toolbar.
+bool saveFolderProperties(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    auto* tree = main.findChild<QTreeView*>(u"vbalTreeView1"_s);
+    QStandardItem* work =
+        static_cast<gui::FolderTreeModel*>(tree->model())->NodeOfKey(u"\\Data\\Saved\\Work\\"_s);
+    if (!work)
+        return false;
+    main.vbalTreeView1_NodeClick(work);
+    main.cToolbarTreeView_ButtonClick(1);
+    auto* dialog = main.findChild<gui::frmDirProperties*>(u"frmDirProperties"_s);
+    return dialog && save(*dialog, file);
+}
+
+// The calendar the diary opens, beside the main window.
+bool saveCalendar(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    main.vbalTreeView1_NodeClick(gui::mdlTree::nodDiary);
+    gui::frmDater* calendar = main.Dater();
+    return calendar && save(*calendar, file);
 }
 
 // A contact's picture as a user might pick one: a head and shoulders on a soft background.
@@ -254,6 +281,9 @@ QList<Screen> screens() {
         {u"frmMain-menu-Help"_s, false, barMenu(4)},
         {u"frmMain-menu-line"_s, false, saveLineMenu},
         {u"frmMain-menu-calls"_s, false, saveCallsListMenu},
+        {u"frmMain-menu-folder"_s, false, saveFolderMenu},
+        {u"frmDirProperties"_s, false, saveFolderProperties},
+        {u"frmDater"_s, false, saveCalendar},
         {u"frmMain-menu-tray"_s, false, saveTrayMenu},
         {u"frmSaveTo-move"_s, false, move},
         {u"frmSaveTo-copy"_s, false, copy},
@@ -286,6 +316,8 @@ QList<Screen> screens() {
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
         {u"frmSaveTo-rtl"_s, true, move},
+        {u"frmMain-menu-folder-rtl"_s, true, saveFolderMenu},
+        {u"frmDirProperties-rtl"_s, true, saveFolderProperties},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},

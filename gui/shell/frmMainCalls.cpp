@@ -24,6 +24,7 @@ namespace gui {
 
 void frmMain::ConnectCommands() {
     ConnectGrid();
+    ConnectFolders();
     connect(m_ui->vbalTreeView1, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
     // Enter opens the folder too, for the keyboard.

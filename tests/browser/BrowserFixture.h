@@ -65,7 +65,7 @@ public:
     gui::frmMain& load() {
         gui::Forms::Parts parts;
         parts.makeSysTray = FakeSysTray::factory(trayLog);
-        parts.now = [] { return today(); };
+        parts.now = [this] { return clock; };
         if (!realWave) {
             // The main window makes its player first; the kept windows' players come after.
             wave = nullptr;
@@ -80,6 +80,17 @@ public:
         if (connectWindows)
             connectWindows(forms->Windows());
         return forms->Main();
+    }
+
+    // Loads the main window and shows it at a size that shows the whole tree, its folders opened.
+    gui::frmMain& loadShown() {
+        gui::frmMain& shown = load();
+        shown.resize(900, 500);
+        shown.show();
+        if (!QTest::qWaitForWindowExposed(&shown))
+            qWarning("the main window was not shown");
+        treeView().expandAll();
+        return shown;
     }
 
     gui::frmMain& main() const { return forms->Main(); }
@@ -113,6 +124,8 @@ public:
 
     std::unique_ptr<e2e::ProgramFolder> folder;
     std::unique_ptr<gui::Forms> forms;
+    // What the main window's clock reads.
+    QDateTime clock = today();
     QStringList trayLog;
     // The real wave component (on the null sound device) in place of the fake.
     bool realWave = false;
