@@ -76,11 +76,12 @@ frmSearch::~frmSearch() {
 
 void frmSearch::Form_Load() {
     if (mdlTrans::bRTL) {
-        // The criteria stand at the right edge, labels and check boxes reading from the right.
+        // The criteria stand at the right edge, labels and check boxes reading from the right; the
+        // labels keep to the right whichever way their own text reads.
         setLayoutDirection(Qt::RightToLeft);
         for (QLabel* label :
              {m_ui->lblSearchIn, m_ui->lblCallerName, m_ui->lblCallerNumber, m_ui->lblCallNotes})
-            label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     }
     setWindowTitle(sTrans(151));
     const QStringList texts = withMnemonics({sTrans(152), sTrans(153), sTrans(154), sTrans(155), sTrans(156),

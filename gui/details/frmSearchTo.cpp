@@ -40,7 +40,8 @@ frmSearchTo::~frmSearchTo() = default;
 void frmSearchTo::Form_Load() {
     if (mdlTrans::bRTL) {
         setLayoutDirection(Qt::RightToLeft);
-        m_ui->lblSearchIn->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        // On the right whichever way its own text reads.
+        m_ui->lblSearchIn->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     }
     setWindowTitle(sTrans(163));
     m_ui->lblSearchIn->setText(u"&"_s + sTrans(164));
