@@ -313,6 +313,7 @@ void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
             emit dataChanged(index(r, IndexColumn), index(r, IndexColumn), {Qt::DisplayRole});
         }
     }
+    emit recordRemoved(folderKey, n);
 }
 
 void CallsGridModel::RenameFolder(const QString& oldKey, const QString& newKey) {

@@ -113,7 +113,7 @@ public:
     bool SelectedRowHasVoice(int currentRow) const;
 
     // Lowers by one the record number of every row of that folder whose number is above n, as a
-    // record removed from the folder moves the later ones down.
+    // record removed from the folder moves the later ones down; then recordRemoved.
     void RenumberRowsAfter(int n, const QString& folderKey);
 
     // The rows of the calls of the folder oldKey, and of the folders below it, name them at newKey.
@@ -133,6 +133,11 @@ public:
     // apart as runs of their own writing direction).
     QString cellText(int r, int column) const;
     int cellImage(int r, int column) const;
+
+signals:
+    // Record n of that folder was removed and the rows after it renumbered: what reads the folder's
+    // records by number (a search under way) keeps to the new numbers.
+    void recordRemoved(const QString& folderKey, int n);
 
 private:
     int noteRowHeight(const CallRow& row) const;

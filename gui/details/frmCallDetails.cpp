@@ -200,6 +200,8 @@ void frmCallDetails::SetGrid(CallsGrid& grid) {
     connect(&grid.Rows(), &QAbstractItemModel::modelReset, this, [this] {
         QMetaObject::invokeMethod(this, &frmCallDetails::SelectShownCallAgain, Qt::QueuedConnection);
     });
+    // Search results still coming in make a Next there.
+    connect(&grid.Rows(), &QAbstractItemModel::rowsInserted, this, &frmCallDetails::EnableNavButtons);
     ShowCall();
     EnableNavButtons();
 }

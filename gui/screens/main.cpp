@@ -25,6 +25,7 @@
 #include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
+#include "SearchScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
@@ -312,6 +313,8 @@ QList<Screen> screens() {
         {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
         {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
         {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
+        {u"frmSearch"_s, false, saveSearch},
+        {u"frmSearchTo"_s, false, saveSearchPicker},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -331,6 +334,8 @@ QList<Screen> screens() {
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
         {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
+        {u"frmSearch-rtl"_s, true, saveSearch},
+        {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
     };
 }
 

@@ -15,6 +15,7 @@
 #include "frmMain.h"
 #include "frmProc.h"
 #include "frmProperties.h"
+#include "frmSearch.h"
 #include "frmTranser.h"
 #include "mdlContactList.h"
 #include "mdlMain.h"
@@ -38,11 +39,15 @@ void Forms::ConnectWindows() {
         frmTranser window(m_main.get());
         window.exec();
     };
-    // The contact list's search comes with the search window.
     m_windows.contactList = [this] {
         if (!m_contact)
             return;
-        frmContactList window(*m_contact, {m_callWindows.get(), {}}, m_main.get());
+        frmContactList window(*m_contact,
+                              {m_callWindows.get(),
+                               [this](const QString& sCallerName, const QString& sCallerNumber) {
+                                   ShowSearch({}, {}, sCallerName, sCallerNumber);
+                               }},
+                              m_main.get());
         window.exec();
     };
     // A caller who is a contact opens that contact; another becomes a new contact.
@@ -57,6 +62,30 @@ void Forms::ConnectWindows() {
             mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
     };
     m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
+    m_windows.search = [this](const QString& scopeEntry, const QString& scopeText) {
+        ShowSearch(scopeEntry, scopeText, {}, {});
+    };
+}
+
+void Forms::ShowSearch(const QString& scopeEntry, const QString& scopeText, const QString& sCallerName,
+                       const QString& sCallerNumber) {
+    if (!m_main)
+        return;
+    frmSearch::Parts parts;
+    parts.main = &m_main->CallsList();
+    parts.callDetails = [this](CallsGrid& grid, QWidget* owner) { ShowCallDetails(grid, owner); };
+    parts.reloadMainList = [this] {
+        if (m_main && !m_main->IsUnloaded())
+            m_main->ReloadShownFolder();
+    };
+    parts.today = [this] { return m_parts.now().date(); };
+    frmSearch window(std::move(parts), m_main.get());
+    if (!scopeEntry.isEmpty())
+        window.AddScopeEntry(scopeEntry);
+    if (!scopeText.isEmpty())
+        window.SetScopeText(scopeText);
+    window.SetCaller(sCallerName, sCallerNumber);
+    window.exec();
 }
 
 void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {

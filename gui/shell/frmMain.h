@@ -126,6 +126,10 @@ public:
     // The drag ends without a drop.
     void CancelDrag();
 
+    // The calls grid with what the calls operations drive here, for the windows that work on calls
+    // beside it (the search results act on the folder tree and the progress bar).
+    CallsGrid& CallsList() { return *this; }
+
     // Fills the calls grid from the folder at sPath: the program folder followed by its FolderKey.
     void CreateCallsList(const QString& sPath);
     // Reads the shown folder again, as opening it does; after a call, also the unread counts of the
