@@ -54,9 +54,12 @@ public:
         parts.makeSysTray = FakeSysTray::factory(trayLog);
         parts.now = [] { return today(); };
         if (!realWave) {
+            // The main window's player is made first; the windows made at its load have their own.
+            wave = nullptr;
             parts.makeWave = [this] {
                 auto player = std::make_unique<FakeWavePlayer>();
-                wave = player.get();
+                if (!wave)
+                    wave = player.get();
                 return player;
             };
         }
