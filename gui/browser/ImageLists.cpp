@@ -190,6 +190,35 @@ constexpr std::array<const char*, 11> CallTypeImages = {
     "call-outgoing-symbolic",   // 10 recorded outgoing call
 };
 
+constexpr std::array<const char*, 6> ContactListImages = {
+    "dialog-warning-symbolic",  // 0 emergency
+    "image-x-generic-symbolic", // 1 has a picture
+    "pan-up-symbolic",          // 2 sorted descending
+    "pan-down-symbolic",        // 3 sorted ascending
+    "dialog-warning-symbolic",  // 4 emergency column
+    "avatar-default-symbolic",  // 5 picture column
+};
+
+constexpr std::array<const char*, 3> ContactToolImages = {
+    "edit-delete-symbolic",   // 0 delete
+    "document-edit-symbolic", // 1 edit
+    "document-new-symbolic",  // 2 new
+};
+
+constexpr std::array<const char*, 4> GreetingPlayerImages = {
+    "media-playback-start-symbolic", // 0 play
+    "media-playback-stop-symbolic",  // 1 stop
+    "media-record-symbolic",         // 2 new greeting
+    "edit-delete-symbolic",          // 3 delete
+};
+
+constexpr std::array<const char*, 4> SoundPlayerImages = {
+    "media-playback-start-symbolic", // 0 play
+    "media-playback-stop-symbolic",  // 1 stop
+    "list-add-symbolic",             // 2 add a sound file
+    "edit-delete-symbolic",          // 3 delete
+};
+
 QList<QIcon> all(std::span<const char* const> names) {
     QList<QIcon> icons;
     for (int image = 0; image < static_cast<int>(names.size()); ++image)
@@ -221,6 +250,18 @@ QList<QIcon> imgTree() {
 
 QList<QIcon> imgCallType() {
     return all(CallTypeImages);
+}
+
+QList<QIcon> imgContactList() {
+    return all(ContactListImages);
+}
+
+QIcon imgContactTools(int image) {
+    return themed(ContactToolImages, image);
+}
+
+QIcon imgCmbPlayer(int image, bool bSounds) {
+    return themed(bSounds ? std::span<const char* const>(SoundPlayerImages) : GreetingPlayerImages, image);
 }
 
 } // namespace gui::ImageLists

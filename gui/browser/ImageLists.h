@@ -24,5 +24,13 @@ QList<QIcon> imgTree();
 // emergency, 5 and 6 sort marks, 7 unread and 8 read voice message, 9 recorded incoming and 10
 // recorded outgoing call.
 QList<QIcon> imgCallType();
+// The contact list's grid: 0 emergency mark, 1 has a picture, 2 sorted descending, 3 sorted ascending,
+// 4 and 5 the headers of the emergency and picture columns.
+QList<QIcon> imgContactList();
+// The contact list's toolbar: 0 delete, 1 edit, 2 new.
+QIcon imgContactTools(int image);
+// A greeting or sound picker's toolbar: 0 play, 1 stop, 2 new greeting (or, for sounds, add a file),
+// 3 delete.
+QIcon imgCmbPlayer(int image, bool bSounds);
 
 } // namespace gui::ImageLists

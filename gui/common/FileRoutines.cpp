@@ -54,6 +54,12 @@ bool EnsureDateFolders(const QString& sBase, QDate day) {
     });
 }
 
+QString ContactPicturePath(const QString& sPicFile) {
+    if (!IsValidFileName(sPicFile))
+        return {};
+    return common::programPath(u"\\Pics\\" + sPicFile);
+}
+
 QString ImportSoundFile(QWidget* owner, const QString& sTargetFolder) {
     mdlCommDialog::FileDialog.Filter = QStringLiteral("wav (*.wav)");
     mdlCommDialog::FileDialog.Title = QStringLiteral("Add Sound");

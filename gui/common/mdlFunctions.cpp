@@ -75,6 +75,14 @@ QString YesNoText(bool bFlag) {
     return bFlag ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
+QString ShownLines(QString sStored) {
+    return sStored.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString StoredLines(QString sShown) {
+    return sShown.replace(u'\n', QStringLiteral("\r\n"));
+}
+
 bool IsFormLoaded(const QString& sName) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(),

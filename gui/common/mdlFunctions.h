@@ -85,6 +85,11 @@ qint16 ShowMessage(const QString& sPrompt, bool bYesNo);
 
 QString YesNoText(bool bFlag);
 
+// A multi-line box shows lines; files and settings keep them with CR LF, as the Windows boxes wrote
+// them.
+QString ShownLines(QString sStored);
+QString StoredLines(QString sShown);
+
 // True while a window of exactly that object name (case included) exists, shown or hidden.
 bool IsFormLoaded(const QString& sName);
 
@@ -113,6 +118,10 @@ QString FolderOfPath(const QString& sPath);
 bool EnsureDateFolders(const QString& sBase);
 // The same for the given day.
 bool EnsureDateFolders(const QString& sBase, QDate day);
+
+// The real path of a contact's picture: a plain file name in the program folder's \Pics\; "" for an empty
+// name or one that would lead elsewhere.
+QString ContactPicturePath(const QString& sPicFile);
 
 // Asks for a wave file ("Add Sound") and copies it into sTargetFolder (Windows-spelled, ending in "\"),
 // replacing a file of that name. Its file name; "" when cancelled or when the copy failed. A file

@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "CallScreens.h"
+#include "ContactScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
 #include "FolderTreeModel.h"
@@ -231,6 +232,9 @@ QList<Screen> screens() {
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
     const auto copy = [](const QString& file) { return saveCopyOrMove(file, 1); };
+    const auto contact = [](const QString& tab) {
+        return [tab](const QString& file) { return saveContactEditor(file, tab); };
+    };
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
@@ -265,6 +269,12 @@ QList<Screen> screens() {
         {u"frmLineDisplay-answered"_s, false, controller(u"ANSWERED"_s)},
         {u"frmLineDisplay-idle"_s, false, controller(u"NOTHING"_s)},
         {u"frmDialer"_s, false, saveDialer},
+        {u"frmContact-general"_s, false, contact(u"General"_s)},
+        {u"frmContact-answering"_s, false, contact(u"AnsweringMode"_s)},
+        {u"frmContact-events"_s, false, contact(u"Events"_s)},
+        {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
+        {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
+        {u"frmContactList"_s, false, saveContactList},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -278,6 +288,9 @@ QList<Screen> screens() {
         {u"frmTranser-rtl"_s, true, saveTranslator},
         {u"frmLineDisplay-rtl"_s, true, controller(u"INCOME"_s)},
         {u"frmDialer-rtl"_s, true, saveDialer},
+        {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
+        {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
+        {u"frmContactList-rtl"_s, true, saveContactList},
     };
 }
 
@@ -304,6 +317,7 @@ int main(int argc, char* argv[]) {
     parser.addOption({u"program"_s, u"A laid-out program folder (build/program)."_s, u"dir"_s});
     parser.addOption({u"out"_s, u"Where the PNG files go."_s, u"dir"_s});
     parser.addOption({u"store"_s, u"A calls store whose Data folder the main window shows."_s, u"dir"_s});
+    parser.addOption({u"contacts"_s, u"A contact book the contact windows show."_s, u"file"_s});
     parser.process(app);
     QTextStream err(stderr);
     const QString out = parser.value(u"out"_s);
@@ -323,6 +337,10 @@ int main(int argc, char* argv[]) {
         failed += ok ? 0 : 1;
     };
     gui::mdlTrans::LoadTrans(fixture.path() + u"/Trans/English.txt");
+    if (parser.isSet(u"contacts"_s) && !prepareContacts(parser.value(u"contacts"_s), samplePicture())) {
+        err << "cannot lay out the contact book\n";
+        return 1;
+    }
     for (const Screen& screen : screens()) {
         if (screen.rightToLeft && !gui::mdlTrans::bRTL) {
             // Right to left stays on from here, as it does in the program.

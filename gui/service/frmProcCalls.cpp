@@ -174,10 +174,7 @@ QString frmProc::CallerText(bool withContact) const {
 }
 
 QString frmProc::ContactPicturePath() const {
-    // Only a file of the pictures folder: a name that leads elsewhere loads nothing.
-    if (sContactPicture.isEmpty() || !mf::IsValidFileName(sContactPicture))
-        return {};
-    return common::programPath(u"\\pics\\"_s + sContactPicture);
+    return mf::ContactPicturePath(sContactPicture);
 }
 
 } // namespace gui

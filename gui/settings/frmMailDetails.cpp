@@ -2,6 +2,7 @@
 
 #include "Browser.h"
 #include "Mnemonics.h"
+#include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmMailDetails.h"
 
@@ -11,18 +12,9 @@ namespace gui {
 
 using mdlTrans::sTrans;
 
-namespace {
-
 // The box shows lines; the settings keep them with CR LF, as the line service puts them in the mail.
-QString shownText(QString stored) {
-    return stored.replace(u"\r\n"_s, u"\n"_s);
-}
-
-QString storedText(QString shown) {
-    return shown.replace(u'\n', u"\r\n"_s);
-}
-
-} // namespace
+using mdlFunctions::ShownLines;
+using mdlFunctions::StoredLines;
 
 QString frmMailDetails::DefaultSubject() {
     return u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s;
@@ -82,14 +74,14 @@ void frmMailDetails::Form_Load() {
     m_ui->txtFromMail->setText(m_settings.GetRegistryValue(u"txtFromMail"_s).toString());
     m_ui->txtSubject->setText(m_settings.GetRegistryValue(u"txtSubject"_s).toString());
     m_ui->txtSubject->home(false);
-    m_ui->txtMessage->setPlainText(shownText(m_settings.GetRegistryValue(u"txtMessage"_s).toString()));
+    m_ui->txtMessage->setPlainText(ShownLines(m_settings.GetRegistryValue(u"txtMessage"_s).toString()));
     m_ui->cmdOK->setFocus();
 }
 
 void frmMailDetails::cmdDefault_Click() {
     m_ui->txtSubject->setText(DefaultSubject());
     m_ui->txtSubject->home(false);
-    m_ui->txtMessage->setPlainText(shownText(DefaultMessage()));
+    m_ui->txtMessage->setPlainText(ShownLines(DefaultMessage()));
 }
 
 void frmMailDetails::cmdParameters_Click() {
@@ -101,7 +93,7 @@ void frmMailDetails::cmdOK_Click() {
     // Stored as typed; a value that cannot be written does not keep the others from being written.
     m_settings.SetRegistryValue(u"txtFromMail"_s, m_ui->txtFromMail->text());
     m_settings.SetRegistryValue(u"txtSubject"_s, m_ui->txtSubject->text());
-    m_settings.SetRegistryValue(u"txtMessage"_s, storedText(m_ui->txtMessage->toPlainText()));
+    m_settings.SetRegistryValue(u"txtMessage"_s, StoredLines(m_ui->txtMessage->toPlainText()));
     accept();
 }
 

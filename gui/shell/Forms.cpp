@@ -3,9 +3,11 @@
 #include <QTabWidget>
 
 #include "CallWindows.h"
+#include "ContactBook.h"
 #include "frmAbout.h"
 #include "frmAnsweringMode.h"
 #include "frmContact.h"
+#include "frmContactList.h"
 #include "frmEvents.h"
 #include "frmLog.h"
 #include "frmMAPI.h"
@@ -13,6 +15,7 @@
 #include "frmProc.h"
 #include "frmProperties.h"
 #include "frmTranser.h"
+#include "mdlContactList.h"
 #include "mdlMain.h"
 
 namespace gui {
@@ -39,6 +42,24 @@ void Forms::ConnectWindows() {
             return;
         m_answeringMode->TabControl1()->setCurrentIndex(0);
         m_answeringMode->exec();
+    };
+    // The contact list's search comes with the search window.
+    m_windows.contactList = [this] {
+        if (!m_contact)
+            return;
+        frmContactList window(*m_contact, {m_callWindows.get(), {}}, m_main.get());
+        window.exec();
+    };
+    // A caller who is a contact opens that contact; another becomes a new contact.
+    m_windows.callerContact = [this](const QString& sCallerName, const QString& sCallerNumber) {
+        if (!m_contact)
+            return;
+        common::ContactRecord contact;
+        const int found = common::ContactBook::FindContactByNumber(sCallerName, sCallerNumber, contact);
+        if (found < 0)
+            mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, QString());
+        else
+            mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
     };
 }
 
@@ -68,7 +89,7 @@ bool Forms::IsMainLoaded() const {
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
-    m_contact = std::make_unique<frmContact>(m_main.get());
+    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();

@@ -54,7 +54,7 @@ public:
         parts.makeSysTray = FakeSysTray::factory(trayLog);
         parts.now = [] { return today(); };
         if (!realWave) {
-            // The main window's player is made first; the windows made at its load have their own.
+            // The main window makes its player first; the kept windows' players come after.
             wave = nullptr;
             parts.makeWave = [this] {
                 auto player = std::make_unique<FakeWavePlayer>();
@@ -105,5 +105,6 @@ public:
     bool realWave = false;
     // Run before the load: sets how the commands open the other windows.
     std::function<void(gui::CommandWindows&)> connectWindows;
+    // The main window's player.
     FakeWavePlayer* wave = nullptr;
 };
