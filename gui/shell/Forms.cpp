@@ -89,7 +89,7 @@ bool Forms::IsMainLoaded() const {
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
-    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_main.get());
+    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();
