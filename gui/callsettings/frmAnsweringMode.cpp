@@ -1,7 +1,11 @@
 #include "frmAnsweringMode.h"
 
+#include <algorithm>
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -26,6 +30,9 @@ namespace {
 constexpr int RingItems = 20;
 // The move of tab 3's boxes beyond the rings label's edge, right to left: 200 twips.
 constexpr int DisconnectBoxIndent = 13;
+// Room between a caption's text and the box beside it, and at the page's right edge.
+constexpr int CaptionGap = 6;
+constexpr int PageEdge = 12;
 
 } // namespace
 
@@ -82,9 +89,10 @@ void frmAnsweringMode::Form_Load() {
     for (QLineEdit* box : {m_ui->cmbMaxRecCall, m_ui->txtRecLong, m_ui->txtSilenceSec, m_ui->txtSilenceSecRec,
                            m_ui->txtListRecMoreThen, m_ui->txtDropIfDigit})
         m_digits->Watch(box);
+    SetTexts();
+    FitCaptions();
     if (mdlTrans::bRTL)
         MirrorLayout();
-    SetTexts();
     ShowSliderValues();
     FillGreetingLists();
     for (int rings = 1; rings <= RingItems; ++rings)
@@ -160,6 +168,60 @@ void frmAnsweringMode::SetTexts() {
     m_ui->txtSilenceSec->setAccessibleName(sTrans(263) + u": "_s + sTrans(266));
     m_ui->cSliderSilenceRec->setAccessibleName(sTrans(268) + u": "_s + sTrans(267));
     m_ui->cSliderSilence->setAccessibleName(sTrans(263) + u": "_s + sTrans(267));
+}
+
+void frmAnsweringMode::FitCaptions() {
+    Ui::frmAnsweringMode& ui = *m_ui;
+    const std::pair<QWidget*, QWidget*> rows[] = {{ui.chkMaxRecCall, ui.cmbMaxRecCall},
+                                                  {ui.lblNumOfRings, ui.txtNumOfRing},
+                                                  {ui.chkMaxRec, ui.txtRecLong},
+                                                  {ui.chkDropIfSilnceRec, ui.txtSilenceSecRec},
+                                                  {ui.chkListRecMoreThen, ui.txtListRecMoreThen},
+                                                  {ui.chkDropIfDigit, ui.txtDropIfDigit},
+                                                  {ui.chkDropIfSilnce, ui.txtSilenceSec}};
+    const auto isBox = [&rows](const QWidget* widget) {
+        return std::any_of(std::begin(rows), std::end(rows),
+                           [widget](const auto& row) { return row.second == widget; });
+    };
+    const QList<QWidget*> pages = {ui.TabRecord, ui.TabAnsweringMachine, ui.TabDisconnect};
+    const auto captions = [](QWidget* page) {
+        QList<QWidget*> found;
+        for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const auto* label = qobject_cast<QLabel*>(child);
+            if (qobject_cast<QCheckBox*>(child) || (label && !label->wordWrap()))
+                found << child;
+        }
+        return found;
+    };
+    // The window grows by what the widest caption lacks: beside its box, or alone on its line.
+    const int pageRight = ui.TabControl1->width() - PageEdge;
+    int extra = 0;
+    for (const auto& [caption, box] : rows)
+        extra = std::max(extra, caption->x() + caption->sizeHint().width() + CaptionGap - box->x());
+    for (QWidget* page : pages)
+        for (QWidget* caption : captions(page))
+            extra = std::max(extra, caption->x() + caption->sizeHint().width() - pageRight);
+    if (extra > 0) {
+        for (QWidget* page : pages) {
+            int column = 0;
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (isBox(child))
+                    column = std::max(column, child->geometry().right());
+            // The boxes move right; what reached their column grows with it.
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (isBox(child))
+                    child->move(child->x() + extra, child->y());
+                else if (child->geometry().right() >= column)
+                    child->resize(child->width() + extra, child->height());
+            }
+        }
+        ui.TabControl1->resize(ui.TabControl1->width() + extra, ui.TabControl1->height());
+        setFixedSize(width() + extra, height());
+    }
+    for (QWidget* page : pages)
+        for (QWidget* caption : captions(page))
+            if (!isBox(caption))
+                caption->resize(std::max(caption->width(), caption->sizeHint().width()), caption->height());
 }
 
 void frmAnsweringMode::MirrorLayout() {

@@ -73,6 +73,7 @@ private:
     void Form_Load();
     void SetTexts();
     void MirrorLayout();
+    void FitCaptions();
     void FillGreetingLists();
     // The value labels follow their sliders.
     void ShowSliderValues();

@@ -118,6 +118,11 @@ void frmGreetCreator::Form_Load() {
     m_ui->cmdCancel->setText(texts[11]);
     m_ui->lblRec->setText(sTrans(193));
     m_ui->lblPlay->setText(sTrans(192));
+    // The blinking captions keep their right edge and show their whole text.
+    for (QLabel* label : {m_ui->lblRec, m_ui->lblPlay}) {
+        const int width = label->sizeHint().width();
+        label->setGeometry(label->geometry().right() + 1 - width, label->y(), width, label->height());
+    }
     m_ui->txtTTS->setAccessibleName(sTrans(186));
     m_ui->ProgressBarRec->setAccessibleName(sTrans(193));
     m_ui->ProgressBarPlay->setAccessibleName(sTrans(192));

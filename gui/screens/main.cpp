@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include "AnsweringScreens.h"
 #include "CallScreens.h"
 #include "ContactScreens.h"
 #include "Fixture.h"
@@ -238,6 +239,9 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto answering = [](int tab) {
+        return [tab](const QString& file) { return saveAnsweringMode(file, tab); };
+    };
     const auto barMenu = [](int menu) {
         return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
     };
@@ -275,6 +279,11 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmAnsweringMode-recording"_s, false, answering(0)},
+        {u"frmAnsweringMode-answering"_s, false, answering(1)},
+        {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
+        {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
+        {u"frmGreetCreator"_s, false, saveGreetCreator},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -291,6 +300,8 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmAnsweringMode-answering-rtl"_s, true, answering(1)},
+        {u"frmGreetCreator-rtl"_s, true, saveGreetCreator},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -100,8 +101,8 @@ private slots:
     void escapeIsNotBound();
     void helpPages_data();
     void helpPages();
-    void rightToLeftMovesTheSmallBoxes_data();
-    void rightToLeftMovesTheSmallBoxes();
+    void smallBoxesBesideWholeCaptions_data();
+    void smallBoxesBesideWholeCaptions();
     void mainToolbarOpensOnTabOne();
 
 private:
@@ -533,29 +534,81 @@ void tst_AnsweringMode::helpPages() {
     QVERIFY(dialog->isVisible());
 }
 
-void tst_AnsweringMode::rightToLeftMovesTheSmallBoxes_data() {
+void tst_AnsweringMode::smallBoxesBesideWholeCaptions_data() {
     QTest::addColumn<bool>("rightToLeft");
-    QTest::newRow("left to right") << false;
-    QTest::newRow("right to left") << true;
+    QTest::addColumn<bool>("longCaption");
+    QTest::newRow("left to right") << false << false;
+    QTest::newRow("right to left") << true << false;
+    QTest::newRow("left to right, a long caption") << false << true;
+    QTest::newRow("right to left, a long caption") << true << true;
 }
 
-void tst_AnsweringMode::rightToLeftMovesTheSmallBoxes() {
+void tst_AnsweringMode::smallBoxesBesideWholeCaptions() {
     QFETCH(bool, rightToLeft);
+    QFETCH(bool, longCaption);
     mdlTrans::bRTL = rightToLeft;
+    if (longCaption) {
+        // A language whose caption of the recorded calls' shortest length runs far longer.
+        QFile english(QStringLiteral(ENGLISH_TXT));
+        QVERIFY(english.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = english.readAll().split('\n');
+        lines[247] = "List a recorded call in the calls list only when it lasts longer than (seconds):\r";
+        QFile language(m_folder->path(u"Trans/Long.txt"_s));
+        QVERIFY(language.open(QIODevice::WriteOnly) && language.write(lines.join('\n')) > 0);
+        language.close();
+        QCOMPARE(mdlTrans::LoadTrans(language.fileName()), 0);
+    }
+    const auto english = qScopeGuard([] { mdlTrans::LoadTrans(QStringLiteral(ENGLISH_TXT)); });
     const std::unique_ptr<frmAnsweringMode> dialog = make();
     QWidget& d = *dialog;
+    dialog->show();
     QCOMPARE(dialog->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    // 720 twips from the page's left edge, 920 for the boxes of tab 3; 4200 and 4440 as designed.
-    const int first = rightToLeft ? 48 : 280;
-    const int third = rightToLeft ? 61 : 296;
-    for (const QString& box : {u"txtNumOfRing"_s, u"cmbMaxRecCall"_s, u"txtRecLong"_s})
-        QVERIFY2(child<QWidget>(d, box)->x() == first, qPrintable(box));
-    for (const QString& box :
-         {u"txtSilenceSec"_s, u"txtSilenceSecRec"_s, u"txtDropIfDigit"_s, u"txtListRecMoreThen"_s})
-        QVERIFY2(child<QWidget>(d, box)->x() == third, qPrintable(box));
-    QCOMPARE(bool(child<QLabel>(d, u"lblNumOfRings"_s)->alignment() & Qt::AlignRight), rightToLeft);
-    // The checks keep their places: only their captions turn.
+    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    if (longCaption)
+        QVERIFY(dialog->width() > 407);
+
+    // Right to left the boxes stand 720 twips from the page's left edge, 920 on tab 3; left to right
+    // each column's boxes line up, as designed or further right.
+    const QList<QStringList> columns = {
+        {u"txtNumOfRing"_s, u"cmbMaxRecCall"_s, u"txtRecLong"_s},
+        {u"txtSilenceSec"_s, u"txtSilenceSecRec"_s, u"txtDropIfDigit"_s, u"txtListRecMoreThen"_s}};
+    const QList<int> designed = rightToLeft ? QList<int>{48, 61} : QList<int>{280, 296};
+    for (int column = 0; column < 2; ++column) {
+        const int x = child<QWidget>(d, columns[column].first())->x();
+        QVERIFY(rightToLeft ? x == designed[column] : x >= designed[column]);
+        for (const QString& box : columns[column])
+            QVERIFY2(child<QWidget>(d, box)->x() == x, qPrintable(box));
+    }
+    // No caption's text runs under the box beside it.
+    const QList<std::pair<QString, QString>> rows = {{u"chkMaxRecCall"_s, u"cmbMaxRecCall"_s},
+                                                     {u"lblNumOfRings"_s, u"txtNumOfRing"_s},
+                                                     {u"chkMaxRec"_s, u"txtRecLong"_s},
+                                                     {u"chkDropIfSilnceRec"_s, u"txtSilenceSecRec"_s},
+                                                     {u"chkListRecMoreThen"_s, u"txtListRecMoreThen"_s},
+                                                     {u"chkDropIfDigit"_s, u"txtDropIfDigit"_s},
+                                                     {u"chkDropIfSilnce"_s, u"txtSilenceSec"_s}};
+    for (const auto& [captionName, boxName] : rows) {
+        const QWidget* caption = child<QWidget>(d, captionName);
+        const QRect box = child<QWidget>(d, boxName)->geometry();
+        const int text = caption->sizeHint().width();
+        QVERIFY2(rightToLeft ? caption->geometry().right() - text >= box.right()
+                             : caption->x() + text < box.x(),
+                 qPrintable(captionName));
+    }
+    // Nor off its page; the checks keep their places.
+    for (int tab = 0; tab < 3; ++tab) {
+        dialog->TabControl1()->setCurrentIndex(tab);
+        const QWidget* page = dialog->TabControl1()->currentWidget();
+        for (const QWidget* caption : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const auto* label = qobject_cast<const QLabel*>(caption);
+            if (!qobject_cast<const QCheckBox*>(caption) && !(label && !label->wordWrap()))
+                continue;
+            QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->objectName()));
+            QVERIFY2(caption->geometry().right() < page->width(), qPrintable(caption->objectName()));
+        }
+    }
     QCOMPARE(child<QWidget>(d, u"chkMaxRecCall"_s)->x(), 48);
+    QCOMPARE(bool(child<QLabel>(d, u"lblNumOfRings"_s)->alignment() & Qt::AlignRight), rightToLeft);
 }
 
 void tst_AnsweringMode::mainToolbarOpensOnTabOne() {

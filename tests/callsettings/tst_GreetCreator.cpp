@@ -66,6 +66,7 @@ private slots:
     void legalGoesIntoLegalGreets();
     void failedCopyIsReportedAndKeepsTheDialog();
     void spokenGreetingFromThisRecordIt();
+    void blinkingCaptionsShowWhole();
 
 private:
     std::unique_ptr<frmGreetCreator> make(const QString& target = u"GREET"_s);
@@ -400,6 +401,18 @@ void tst_GreetCreator::spokenGreetingFromThisRecordIt() {
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(e2e::readWave(greets(u"Spoken"_s)).frames, 4000);
     QCOMPARE(m_list->currentText(), u"Spoken"_s);
+}
+
+void tst_GreetCreator::blinkingCaptionsShowWhole() {
+    const std::unique_ptr<frmGreetCreator> creator = make();
+    creator->show();
+    // Their right edges stay at the progress bars' as designed.
+    for (const QString& name : {u"lblRec"_s, u"lblPlay"_s}) {
+        const auto* label = creator->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
+        QCOMPARE(label->geometry().right(), name == u"lblRec" ? 422 : 421);
+    }
 }
 
 QTEST_MAIN(tst_GreetCreator)
