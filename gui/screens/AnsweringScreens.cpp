@@ -1,6 +1,5 @@
 #include "AnsweringScreens.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QTabWidget>
 
 #include "AppPaths.h"
+#include "Fixture.h"
 #include "RegistryRoutines.h"
 #include "SpeechSender.h"
 #include "Wave.h"
@@ -19,13 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool drawn(QWidget& window, const QString& file) {
-    window.show();
-    window.activateWindow();
-    QApplication::processEvents();
-    return window.grab().save(file);
-}
 
 // A few greetings and legal notices to choose from, and settings that show every part of the tabs.
 bool prepare() {
@@ -57,7 +50,7 @@ bool saveAnsweringMode(const QString& file, int tab) {
     gui::SpeechSender speech;
     gui::frmAnsweringMode window(std::make_unique<EzWave::Wave>(), speech);
     window.TabControl1()->setCurrentIndex(tab);
-    return drawn(window, file);
+    return drawWindow(window, file);
 }
 
 // As a click on the rule's description opens it.
@@ -68,7 +61,7 @@ bool saveRecNumOfCallToRec(const QString& file) {
     gui::frmAnsweringMode window(std::make_unique<EzWave::Wave>(), speech);
     window.show();
     gui::frmRecNumOfCallToRec dialog(window);
-    return drawn(dialog, file);
+    return drawWindow(dialog, file);
 }
 
 // The text-to-speech source chosen, with a text and a name typed.
@@ -79,5 +72,5 @@ bool saveGreetCreator(const QString& file) {
     creator.findChild<QPlainTextEdit*>(u"txtTTS"_s)
         ->setPlainText(u"Hello, you have reached Ann. Please leave a message after the tone."_s);
     creator.findChild<QLineEdit*>(u"txtGreetingName"_s)->setText(u"Holiday"_s);
-    return drawn(creator, file);
+    return drawWindow(creator, file);
 }

@@ -1,10 +1,10 @@
 #include "ContactScreens.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include "AppPaths.h"
+#include "Fixture.h"
 #include "ContactBook.h"
 #include "RegistryRoutines.h"
 #include "SpeechSender.h"
@@ -13,17 +13,6 @@
 #include "frmContactList.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool drawn(QWidget& window, const QString& file) {
-    window.show();
-    window.activateWindow();
-    QApplication::processEvents();
-    return window.grab().save(file);
-}
-
-} // namespace
 
 bool prepareContacts(const QString& book, const QPixmap& picture) {
     const QDir home(common::appPath());
@@ -54,7 +43,7 @@ bool saveContactEditor(const QString& file, const QString& tab) {
     if (number < 0 || !editor.PrepareEdit(first.ContactName, number))
         return false;
     editor.SelectTab(tab);
-    const bool saved = drawn(editor, file);
+    const bool saved = drawWindow(editor, file);
     editor.reject();
     return saved;
 }
@@ -63,5 +52,5 @@ bool saveContactList(const QString& file) {
     gui::SpeechSender speech;
     gui::frmContact editor(std::make_unique<EzWave::Wave>(), speech);
     gui::frmContactList list(editor, {});
-    return drawn(list, file);
+    return drawWindow(list, file);
 }

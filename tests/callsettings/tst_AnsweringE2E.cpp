@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "ChannelControl.h"
+#include "Controls.h"
 #include "ChannelProtocol.h"
 #include "ChannelTap.h"
 #include "DunlivoProcess.h"
@@ -34,17 +35,6 @@ using Role = channels::ChannelControl::Role;
 namespace {
 
 constexpr int Deadline = 20000;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget& window, const QString& button) {
-    QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton);
-}
 
 int peak(const e2e::WaveData& wave) {
     int highest = 0;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "Controls.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
 #include "FakeSysTray.h"
@@ -40,17 +41,6 @@ namespace {
 const QString Answering = u"Answer\\TabAnsweringMachine"_s;
 const QString Recording = u"Answer\\TabCallsRecord"_s;
 const QString Disconnect = u"Answer\\TabDisconnectMode"_s;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget& window, const QString& button) {
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
-}
 
 // What a control shows, as the settings store it: a check box as "1"/"0", a slider's number, a list's
 // or a box's text.

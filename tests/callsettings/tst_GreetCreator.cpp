@@ -15,6 +15,7 @@
 
 #include "AppPaths.h"
 #include "ChannelControl.h"
+#include "Controls.h"
 #include "ChannelPeer.h"
 #include "ChannelProtocol.h"
 #include "FakeDialogs.h"
@@ -30,21 +31,6 @@ using namespace Qt::StringLiterals;
 using namespace gui;
 using mdlTrans::sTrans;
 using Role = channels::ChannelControl::Role;
-
-namespace {
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget& window, const QString& button) {
-    QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton);
-}
-
-} // namespace
 
 // The Greeting Creator on a program folder of its own: recording from the null sound device, the name's
 // checks, OK in every state, and the speech requests to a stand-in for the line service.
