@@ -118,7 +118,8 @@ bool SpeechEngineCheck(const StartParts& parts) {
 
 // A new program folder answers calls: the line on at start, the answering machine after four rings
 // with the installed greeting, taking a message, and the installed legal notice chosen. Only what
-// no one has set yet is written, so a folder laid out beforehand keeps its own settings.
+// no one has set yet is written, so a folder laid out beforehand keeps its own settings; without a
+// greeting the answering machine stays off, since the line service hangs up on a call it cannot greet.
 void WriteAnsweringDefaults(RegistryRoutines& settings) {
     const auto missing = [&settings](const QString& key, const QString& name, const QString& value) {
         settings.Subkey = key;
@@ -129,11 +130,14 @@ void WriteAnsweringDefaults(RegistryRoutines& settings) {
         return QFileInfo(common::programPath(folder + name + u".wav"_s)).isFile();
     };
     missing(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, u"0"_s);
-    missing(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s);
-    missing(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s);
-    missing(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
     if (installed(u"\\Greets\\"_s, InstalledGreeting.toString()))
         missing(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, InstalledGreeting.toString());
+    settings.Subkey = u"Answer\\TabAnsweringMachine"_s;
+    if (!settings.GetRegistryValue(u"CmbGreetsMessages"_s).toString().isEmpty()) {
+        missing(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s);
+        missing(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s);
+        missing(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    }
     if (installed(u"\\LegalGreets\\"_s, InstalledNotice.toString()))
         missing(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s, InstalledNotice.toString());
 }

@@ -222,9 +222,13 @@ void tst_StartUp::firstRunAnswersWithTheInstalledGreeting() {
         return m_folder->settingValue(key, name);
     };
     QCOMPARE(value(lineState, u"cmbLineStat"_s), folder == u"set up" ? u"1"_s : first ? u"0"_s : QString());
-    QCOMPARE(value(answering, u"chkRunAnsIfNotAnswered"_s), first ? u"1"_s : QString());
-    QCOMPARE(value(answering, u"txtNumOfRing"_s), folder == u"set up" ? u"2"_s : first ? u"4"_s : QString());
-    QCOMPARE(value(answering, u"cmdRecordMessage"_s), first ? u"1"_s : QString());
+    // Without a greeting the answering machine stays off: the line service would hang up at once.
+    const bool answers = greetings || folder == u"set up";
+    QCOMPARE(value(answering, u"chkRunAnsIfNotAnswered"_s), answers ? u"1"_s : QString());
+    QCOMPARE(value(answering, u"txtNumOfRing"_s), folder == u"set up" ? u"2"_s
+                                                  : answers           ? u"4"_s
+                                                                      : QString());
+    QCOMPARE(value(answering, u"cmdRecordMessage"_s), answers ? u"1"_s : QString());
     QCOMPARE(value(answering, u"CmbGreetsMessages"_s), folder == u"set up" ? u"Welcome"_s
                                                        : greetings         ? u"Greeting"_s
                                                                            : QString());
