@@ -23,6 +23,7 @@
 #include "AnsweringScreens.h"
 #include "CallScreens.h"
 #include "ContactScreens.h"
+#include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
 #include "FolderTreeModel.h"
@@ -242,6 +243,9 @@ QList<Screen> screens() {
     const auto answering = [](int tab) {
         return [tab](const QString& file) { return saveAnsweringMode(file, tab); };
     };
+    const auto details = [](const QString& caller) {
+        return [caller](const QString& file) { return saveCallDetails(file, caller); };
+    };
     const auto barMenu = [](int menu) {
         return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
     };
@@ -284,6 +288,9 @@ QList<Screen> screens() {
         {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
         {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
         {u"frmGreetCreator"_s, false, saveGreetCreator},
+        {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
+        {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
+        {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -302,6 +309,7 @@ QList<Screen> screens() {
         {u"frmContactList-rtl"_s, true, saveContactList},
         {u"frmAnsweringMode-answering-rtl"_s, true, answering(1)},
         {u"frmGreetCreator-rtl"_s, true, saveGreetCreator},
+        {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
     };
 }
 
