@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include "AnsweringScreens.h"
 #include "CallScreens.h"
 #include "ContactScreens.h"
 #include "DetailsScreens.h"
@@ -267,6 +268,9 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto answering = [](int tab) {
+        return [tab](const QString& file) { return saveAnsweringMode(file, tab); };
+    };
     const auto details = [](const QString& caller) {
         return [caller](const QString& file) { return saveCallDetails(file, caller); };
     };
@@ -310,6 +314,11 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmAnsweringMode-recording"_s, false, answering(0)},
+        {u"frmAnsweringMode-answering"_s, false, answering(1)},
+        {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
+        {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
+        {u"frmGreetCreator"_s, false, saveGreetCreator},
         {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
         {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
         {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
@@ -333,6 +342,8 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmAnsweringMode-answering-rtl"_s, true, answering(1)},
+        {u"frmGreetCreator-rtl"_s, true, saveGreetCreator},
         {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
         {u"frmSearch-rtl"_s, true, saveSearch},
         {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
