@@ -1,5 +1,7 @@
 #include "Forms.h"
 
+#include <QTabWidget>
+
 #include "CallWindows.h"
 #include "ContactBook.h"
 #include "frmAbout.h"
@@ -53,6 +55,12 @@ void Forms::ConnectWindows() {
         else
             mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
     };
+    m_windows.answeringMode = [this] {
+        if (!m_answeringMode)
+            return;
+        m_answeringMode->TabControl1()->setCurrentIndex(0);
+        m_answeringMode->exec();
+    };
 }
 
 Forms::~Forms() {
@@ -80,12 +88,13 @@ bool Forms::IsMainLoaded() const {
 
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
-    m_answeringMode = std::make_unique<frmAnsweringMode>(m_main.get());
+    m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
     m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
+    m_speech.Bind(&m_proc->udiProc, &m_proc->uDiTTS);
     QObject::connect(m_proc.get(), &frmProc::MailRequested, m_mapi.get(), &frmMAPI::SendByQ);
     m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
     m_proc->SetCallControls(m_callWindows.get());
@@ -93,6 +102,7 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
 }
 
 void Forms::UnloadWorkerWindows() {
+    m_speech.Bind(nullptr, nullptr);
     if (m_proc) {
         m_proc->Unload();
         m_proc->SetCallControls(nullptr);

@@ -7,6 +7,7 @@
 
 #include "CommandWindows.h"
 #include "Process.h"
+#include "SpeechSender.h"
 #include "SysTray.h"
 #include "Wave.h"
 
@@ -68,6 +69,9 @@ public:
     frmProc* Proc() const { return m_proc.get(); }
     // The call controller and the dialer, while the service manager has them.
     CallWindows* Calls() const { return m_callWindows.get(); }
+    // The speech commands to the line service, through the service manager's channel ends while it is
+    // loaded; the windows that speak or make wave files are given this.
+    SpeechSender& Speech() { return m_speech; }
 
     // How the commands open the other windows; set before the main window loads, which enables the
     // commands whose window is there.
@@ -82,6 +86,7 @@ private:
 
     Parts m_parts;
     CommandWindows m_windows;
+    SpeechSender m_speech;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProperties> m_properties;
     std::unique_ptr<frmAnsweringMode> m_answeringMode;
