@@ -5,10 +5,12 @@
 #include "CallWindows.h"
 #include "ContactBook.h"
 #include "frmAbout.h"
+#include "frmAccess.h"
 #include "frmAnsweringMode.h"
 #include "frmContact.h"
 #include "frmContactList.h"
 #include "frmEvents.h"
+#include "frmForward.h"
 #include "frmLog.h"
 #include "frmMAPI.h"
 #include "frmMain.h"
@@ -54,6 +56,18 @@ void Forms::ConnectWindows() {
             mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, QString());
         else
             mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
+    };
+    m_windows.forward = [this] {
+        frmForward window(m_parts.makeMail(), m_mapi.get(), *m_parts.launcher, m_main.get());
+        QObject::connect(&window, &frmForward::NoticeStored, &window, [this] {
+            if (m_contact)
+                m_contact->SetDefaultNotice();
+        });
+        window.exec();
+    };
+    m_windows.access = [this] {
+        frmAccess window(m_proc ? &m_proc->udiProc : nullptr, m_speech, m_parts.now, m_main.get());
+        window.exec();
     };
     m_windows.answeringMode = [this] {
         if (!m_answeringMode)
