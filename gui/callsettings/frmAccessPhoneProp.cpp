@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "Browser.h"
+#include "Mnemonics.h"
 #include "SpeechSender.h"
 #include "TypedKeyFilter.h"
 #include "mdlTrans.h"
@@ -102,18 +103,22 @@ void frmAccessPhoneProp::SetTexts() {
     m_ui->cmdStopSay_Wellcome->setText(stop);
     m_ui->cmdStopSay_Before->setText(stop);
     m_ui->cmdStopSay_After->setText(stop);
+    // The labels lead to their boxes by their mnemonics.
+    const QStringList texts =
+        withMnemonics({sTrans(11), sTrans(12), sTrans(352), sTrans(353), sTrans(354), sTrans(343),
+                       sTrans(345), sTrans(344), sTrans(346), sTrans(403), sTrans(347)});
+    m_ui->cmdOK->setText(texts[0]);
+    m_ui->cmdCancel->setText(texts[1]);
+    m_ui->lblWellcomeMessage->setText(texts[2]);
+    m_ui->lblBeforeCallMessage->setText(texts[3]);
+    m_ui->lblAfterCallMessages->setText(texts[4]);
+    m_ui->lblFirst->setText(texts[5]);
+    m_ui->lblNext->setText(texts[6]);
+    m_ui->lblPrev->setText(texts[7]);
+    m_ui->lblPlay->setText(texts[8]);
+    m_ui->lblDel->setText(texts[9]);
+    m_ui->lblExit->setText(texts[10]);
     m_ui->lblNevigationDigits->setText(sTrans(342));
-    m_ui->lblFirst->setText(sTrans(343));
-    m_ui->lblPrev->setText(sTrans(344));
-    m_ui->lblNext->setText(sTrans(345));
-    m_ui->lblPlay->setText(sTrans(346));
-    m_ui->lblExit->setText(sTrans(347));
-    m_ui->lblWellcomeMessage->setText(sTrans(352));
-    m_ui->lblBeforeCallMessage->setText(sTrans(353));
-    m_ui->lblAfterCallMessages->setText(sTrans(354));
-    m_ui->lblDel->setText(sTrans(403));
-    m_ui->cmdOK->setText(sTrans(11));
-    m_ui->cmdCancel->setText(sTrans(12));
     // The link keeps its own words; it opens the help page on the placeholders.
     m_ui->lblParameters->setText(u"<a href=\"Parameters\">Learn about parameters</a>"_s);
     m_ui->lblParameters->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -21,6 +21,7 @@
 #include <QTreeView>
 
 #include "CallScreens.h"
+#include "CallSettingsScreens.h"
 #include "ContactScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
@@ -275,6 +276,11 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmAccess-phone"_s, false, [](const QString& file) { return saveRemoteAccess(file, 0); }},
+        {u"frmAccess-web"_s, false, [](const QString& file) { return saveRemoteAccess(file, 1); }},
+        {u"frmAccessPhoneProp"_s, false, saveVoiceMenu},
+        {u"frmForward-mail"_s, false, [](const QString& file) { return saveForward(file, 0); }},
+        {u"frmForward-app"_s, false, [](const QString& file) { return saveForward(file, 1); }},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -291,6 +297,9 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmAccess-phone-rtl"_s, true, [](const QString& file) { return saveRemoteAccess(file, 0); }},
+        {u"frmAccessPhoneProp-rtl"_s, true, saveVoiceMenu},
+        {u"frmForward-app-rtl"_s, true, [](const QString& file) { return saveForward(file, 1); }},
     };
 }
 
