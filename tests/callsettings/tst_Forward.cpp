@@ -9,14 +9,20 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
+#include "FakeSysTray.h"
+#include "FakeWavePlayer.h"
+#include "Forms.h"
 #include "Mail.h"
+#include "NTServiceControl.h"
 #include "Process.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "frmForward.h"
+#include "frmMain.h"
 #include "frmMAPI.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -93,6 +99,9 @@ private slots:
     void testStart_data();
     void testStart();
     void testStartOfAMissingProgram();
+    void helpPages();
+    void mainToolbarOpensTheDialogs_data();
+    void mainToolbarOpensTheDialogs();
 
 private:
     std::unique_ptr<frmForward> make() {
@@ -305,6 +314,45 @@ void tst_Forward::testStartOfAMissingProgram() {
         ->setPlainText(m_folder->path(u"no such program"_s) + u" x"_s);
     child<QPushButton>(dialog, u"cmdTestApp"_s)->click();
     QCOMPARE(child<QLabel>(dialog, u"lblAppResults"_s)->text(), u"No such file or directory (2)"_s);
+}
+
+void tst_Forward::helpPages() {
+    const auto dialog = make();
+    dialog->TabControl1()->setCurrentIndex(1);
+    child<QPushButton>(*dialog, u"cmdHelp"_s)->click();
+    emit child<QLabel>(*dialog, u"lblAppParm"_s)->linkActivated(u"Parameters"_s);
+    QCOMPARE(m_browser->asked, (QStringList{u"help SendCallToEmail"_s, u"help Parameters"_s}));
+}
+
+void tst_Forward::mainToolbarOpensTheDialogs_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Notice") << 4 << u"frmForward"_s;
+    QTest::newRow("Access") << 5 << u"frmAccess"_s;
+}
+
+void tst_Forward::mainToolbarOpensTheDialogs() {
+    QFETCH(int, button);
+    QFETCH(QString, window);
+    QStringList trayLog;
+    NTServiceControl::bRunAsProc = false;
+    Forms::Parts parts;
+    parts.makeSysTray = FakeSysTray::factory(trayLog);
+    parts.launcher = std::make_shared<FakeLauncher>();
+    parts.makeWave = [] { return std::make_unique<FakeWavePlayer>(); };
+    parts.makeMail = [] { return std::make_unique<FakeMail>(); };
+    Forms forms(std::move(parts));
+    frmMain& main = forms.Main();
+    QAction* action = nullptr;
+    for (QAction* candidate : main.findChild<QToolBar*>(u"cToolbar1"_s)->actions())
+        if (!candidate->isSeparator() && candidate->data().toInt() == button)
+            action = candidate;
+    QVERIFY(action && action->isEnabled());
+    QStringList opened;
+    closeNextModal(&opened);
+    action->trigger();
+    QCOMPARE(opened, QStringList{window});
+    main.ExitApp();
 }
 
 QTEST_MAIN(tst_Forward)

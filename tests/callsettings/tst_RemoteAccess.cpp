@@ -83,6 +83,8 @@ private slots:
     void okTellsTheLineService();
     void testStoresWebValuesAndOpensTheBrowser();
     void secretThatCannotBeStoredKeepsTheDialogOpen();
+    void helpPages_data();
+    void helpPages();
 
 private:
     std::unique_ptr<frmAccess> make() {
@@ -352,6 +354,22 @@ void tst_RemoteAccess::secretThatCannotBeStoredKeepsTheDialogOpen() {
     QCOMPARE(m_dialogs->messages[0].prompt, sTrans(940));
     QCOMPARE(dialog->TabControl1()->currentWidget()->objectName(), u"TabWeb"_s);
     QVERIFY(!regtoolShows(Internet).contains(u"s3cret"_s));
+}
+
+void tst_RemoteAccess::helpPages_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("telephone") << 0 << u"VoiceMailBox"_s;
+    QTest::newRow("internet") << 1 << u"AccessFromInternet"_s;
+}
+
+void tst_RemoteAccess::helpPages() {
+    QFETCH(int, tab);
+    QFETCH(QString, page);
+    const auto dialog = make();
+    dialog->TabControl1()->setCurrentIndex(tab);
+    click(*dialog, u"cmdHelp"_s);
+    QCOMPARE(m_browser->asked, QStringList{u"help "_s + page});
 }
 
 QTEST_MAIN(tst_RemoteAccess)
