@@ -276,6 +276,19 @@ void CallsGridModel::SetRowFlag(int r, bool flagged) {
     emit dataChanged(index(r, FlagColumn), index(r, FlagColumn), {ImageRole, Qt::DecorationRole});
 }
 
+bool CallsGridModel::RefreshRow(int r) {
+    if (r < 0 || r >= m_rows.size())
+        return false;
+    CallRow& row = m_rows[r];
+    const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
+    if (!stored || !row.identity().matches(stored->record))
+        return false;
+    row = CallRow::of(stored->record, row.folderKey, row.index);
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::FontRole, ImageRole, Qt::DecorationRole, Qt::SizeHintRole});
+    return true;
+}
+
 int CallsGridModel::headerImage(int section) const {
     return section >= 0 && section < m_headerImages.size() ? m_headerImages.at(section) : NoImage;
 }

@@ -100,6 +100,9 @@ public:
     void SetRowBold(int r, bool bold);
     // The flag mark a row shows, as its record now holds it.
     void SetRowFlag(int r, bool flagged);
+    // Reads the row's record again and shows what it holds now: note, marks, height. False, the row
+    // left as it was, when the record is no longer the row's call.
+    bool RefreshRow(int r);
 
     // A column's header image: the emergency, flag and type columns are headed by theirs, a sorted
     // column by its arrow (5, 6). Only the first three are drawn by the model.

@@ -23,6 +23,7 @@
 #include "CallScreens.h"
 #include "CallSettingsScreens.h"
 #include "ContactScreens.h"
+#include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
 #include "FolderTreeModel.h"
@@ -239,6 +240,9 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto details = [](const QString& caller) {
+        return [caller](const QString& file) { return saveCallDetails(file, caller); };
+    };
     const auto barMenu = [](int menu) {
         return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
     };
@@ -276,6 +280,9 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
+        {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
+        {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
         {u"frmAccess-phone"_s, false, [](const QString& file) { return saveRemoteAccess(file, 0); }},
         {u"frmAccess-web"_s, false, [](const QString& file) { return saveRemoteAccess(file, 1); }},
         {u"frmAccessPhoneProp"_s, false, saveVoiceMenu},
@@ -297,6 +304,7 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
         {u"frmAccess-phone-rtl"_s, true, [](const QString& file) { return saveRemoteAccess(file, 0); }},
         {u"frmAccessPhoneProp-rtl"_s, true, saveVoiceMenu},
         {u"frmForward-app-rtl"_s, true, [](const QString& file) { return saveForward(file, 1); }},

@@ -3,10 +3,13 @@
 #include <QTabWidget>
 
 #include "CallWindows.h"
+#include "CallsGrid.h"
+#include "CallsGridModel.h"
 #include "ContactBook.h"
 #include "frmAbout.h"
 #include "frmAccess.h"
 #include "frmAnsweringMode.h"
+#include "frmCallDetails.h"
 #include "frmContact.h"
 #include "frmContactList.h"
 #include "frmEvents.h"
@@ -75,6 +78,29 @@ void Forms::ConnectWindows() {
         m_answeringMode->TabControl1()->setCurrentIndex(0);
         m_answeringMode->exec();
     };
+    m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
+}
+
+void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {
+    frmCallDetails::Parts parts;
+    parts.makeWave = m_parts.makeWave;
+    if (m_callWindows)
+        parts.dialer = [this](const QString& sNumber) { m_callWindows->ShowDialer(sNumber); };
+    if (m_contact) {
+        parts.editContact = [this](const QString& sContactName, int lRecNo, const QString& sCallerName,
+                                   const QString& sCallerNumber) {
+            mdlContactList::EditContact(*m_contact, sContactName, lRecNo, sCallerName, sCallerNumber);
+        };
+        parts.newContact = [this](const QString& sCallerName, const QString& sCallerNumber,
+                                  const QString& sContactName) {
+            mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, sContactName);
+        };
+    }
+    frmCallDetails window(std::move(parts), owner);
+    window.SetGrid(grid);
+    // A grid emptied meanwhile leaves nothing to show: the window has unloaded itself.
+    if (grid.Rows().rowCount() > 0)
+        window.exec();
 }
 
 Forms::~Forms() {

@@ -15,6 +15,7 @@
 namespace gui {
 
 class CallWindows;
+class CallsGrid;
 class MainWindowLink;
 class frmAnsweringMode;
 class frmContact;
@@ -84,6 +85,10 @@ public:
     const CommandWindows& Windows() const { return m_windows; }
 
     const Parts& parts() const { return m_parts; }
+
+    // The Call Details window on the grid's selected row, modal over owner: the main window's calls
+    // grid, or the search window's results.
+    void ShowCallDetails(CallsGrid& grid, QWidget* owner);
 
 private:
     // The windows the commands open, each made for one opening. A window's change adds its line here.

@@ -7,8 +7,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "CallsGrid.h"
 #include "CallsGridModel.h"
-#include "CallsWindow.h"
 #include "FolderTreeModel.h"
 #include "MainWindowLink.h"
 #include "RegistryRoutines.h"
@@ -35,7 +35,7 @@ class cPopupMenu;
 // the frame, reads the cached settings, loads the worker windows and puts itself where it was; closing
 // it only hides it, and ExitApp shuts the program down in order with the layout saved. It owns the
 // tray icon, which blinks after calls until the user looks.
-class frmMain final : public QMainWindow, private CallsWindow, private MainWindowLink {
+class frmMain final : public QMainWindow, private CallsGrid, private MainWindowLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 
@@ -139,6 +139,10 @@ private:
     void refreshFolderCaption(const QString& folderKey) override;
     void showSelectedFolderAgain() override;
     void reportNotMoved(int calls) override;
+    // The grid as the Call Details window works on it.
+    CallsGridModel& Rows() override { return m_grid; }
+    QString ShownFolderKey() const override;
+    FolderTreeModel& FolderTree() override { return m_tree; }
 
     // What the service manager drives here.
     void SetLinePanelText(const QString& text) override;

@@ -427,7 +427,7 @@ void frmMain::ShowPropertiesPage(const QString& sPage) {
 
 void frmMain::OpenCallDetails(const QString& sNodeText) {
     if (m_forms.Windows().callDetails)
-        m_forms.Windows().callDetails(*m_ui->vbalGrid1, sNodeText);
+        m_forms.Windows().callDetails(*this, sNodeText);
 }
 
 void frmMain::LineButton() {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QStandardItem>
+#include <QTest>
 #include <QTreeView>
 
 #include "CallsGridModel.h"
@@ -22,6 +23,18 @@
 #include "mdlMain.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
+
+// The buffer both message players hand the wave component, by the file's format tag: a test table's
+// columns "tag" and "buffer".
+inline void playBufferRows() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("buffer");
+    QTest::newRow("PCM") << 1 << 800;
+    QTest::newRow("mu-law") << 7 << 800;
+    QTest::newRow("GSM 6.10") << 0x31 << 130;
+    QTest::newRow("TrueSpeech") << 0x22 << 160;
+    QTest::newRow("IMA ADPCM") << 0x11 << 0;
+}
 
 // The main window loaded on the fixture calls store (tests/data/store) with a fake tray and wave
 // component, on 12/16/2026, the store's later day: today's node is that day's folder.

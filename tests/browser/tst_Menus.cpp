@@ -40,7 +40,7 @@ void fakeWindows(CommandWindows& windows, QStringList& log) {
     windows.search = [&log](const QString& entry, const QString& text) {
         log << u"search "_s + entry + u'|' + text;
     };
-    windows.callDetails = [&log](QTableView&, const QString& node) { log << u"details "_s + node; };
+    windows.callDetails = [&log](CallsGrid&, const QString& node) { log << u"details "_s + node; };
     windows.callerContact = [&log](const QString& name, const QString& number) {
         log << u"contact "_s + name + u'|' + number;
     };
