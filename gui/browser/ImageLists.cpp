@@ -156,13 +156,6 @@ constexpr std::array<const char*, 2> PlayerImages = {
     "media-playback-stop-symbolic",  // 1 stop
 };
 
-constexpr std::array<const char*, 4> CmbPlayerImages = {
-    "media-playback-start-symbolic", // 0 play
-    "media-playback-stop-symbolic",  // 1 stop
-    "document-new-symbolic",         // 2 new greeting, add sound
-    "edit-delete-symbolic",          // 3 delete
-};
-
 constexpr std::array<const char*, 10> TreeImages = {
     "folder-symbolic",               // 0 root
     "folder-open-symbolic",          // 1 open subfolder
@@ -238,10 +231,6 @@ QIcon vbalImageList2(int image) {
 
 QIcon imgPlayer(int image) {
     return themed(PlayerImages, image);
-}
-
-QIcon imgCmbPlayer(int image) {
-    return themed(CmbPlayerImages, image);
 }
 
 QList<QIcon> imgTree() {

@@ -15,8 +15,6 @@ QIcon vbalImageList1(int image);
 QIcon vbalImageList2(int image);
 // The player's buttons: 0 play, 1 stop.
 QIcon imgPlayer(int image);
-// The greeting and sound players' buttons: 0 play, 1 stop, 2 new or add, 3 delete.
-QIcon imgCmbPlayer(int image);
 // The folder tree's images, by FolderKind: 0 root, 1 open subfolder, 2 user folder, 3 today, 4 diary,
 // 5 saved folders, 6 recycle folder, 8 day folder, 9 recent calls.
 QList<QIcon> imgTree();

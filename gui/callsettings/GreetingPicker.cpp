@@ -123,8 +123,12 @@ static const std::array<GreetingPicker::Row, 4> Rows = {{
 GreetingPicker::GreetingPicker(Member member, QComboBox& list, QWidget& host, EzWave::WavePlayer& wave,
                                SpeechSender& speech, QWidget& window)
     : QObject(&host), m_row(Rows[member]), m_list(list), m_wave(wave), m_speech(speech), m_window(window) {
-    auto* layout = new QHBoxLayout(&host);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // A host the window's design laid out already keeps its layout.
+    auto* layout = qobject_cast<QHBoxLayout*>(host.layout());
+    if (!layout) {
+        layout = new QHBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
     m_toolbar = new QToolBar(&host);
     m_toolbar->setObjectName(m_row.toolbarName.toString());
     m_toolbar->setIconSize(QSize(16, 16));
@@ -133,7 +137,7 @@ GreetingPicker::GreetingPicker(Member member, QComboBox& list, QWidget& host, Ez
     layout->addStretch();
     const auto add = [this](int tip, int image) {
         // The tool tip is also the button's name for those who cannot see its picture.
-        QAction* button = m_toolbar->addAction(ImageLists::imgCmbPlayer(image), sTrans(tip));
+        QAction* button = m_toolbar->addAction(ImageLists::imgCmbPlayer(image, !m_row.greeting), sTrans(tip));
         button->setToolTip(sTrans(tip));
     };
     add(m_row.tips[0], 0);

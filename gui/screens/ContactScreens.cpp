@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "ContactBook.h"
 #include "RegistryRoutines.h"
+#include "SpeechSender.h"
 #include "Wave.h"
 #include "frmContact.h"
 #include "frmContactList.h"
@@ -46,7 +47,8 @@ bool prepareContacts(const QString& book, const QPixmap& picture) {
 }
 
 bool saveContactEditor(const QString& file, const QString& tab) {
-    gui::frmContact editor(std::make_unique<EzWave::Wave>());
+    gui::SpeechSender speech;
+    gui::frmContact editor(std::make_unique<EzWave::Wave>(), speech);
     common::ContactRecord first;
     const int number = common::ContactBook::FindContactByNumber(QString(), u"5551234"_s, first);
     if (number < 0 || !editor.PrepareEdit(first.ContactName, number))
@@ -58,7 +60,8 @@ bool saveContactEditor(const QString& file, const QString& tab) {
 }
 
 bool saveContactList(const QString& file) {
-    gui::frmContact editor(std::make_unique<EzWave::Wave>());
+    gui::SpeechSender speech;
+    gui::frmContact editor(std::make_unique<EzWave::Wave>(), speech);
     gui::frmContactList list(editor, {});
     return drawn(list, file);
 }

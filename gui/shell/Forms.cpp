@@ -42,6 +42,12 @@ void Forms::ConnectWindows() {
         frmTranser window(m_main.get());
         window.exec();
     };
+    m_windows.answeringMode = [this] {
+        if (!m_answeringMode)
+            return;
+        m_answeringMode->TabControl1()->setCurrentIndex(0);
+        m_answeringMode->exec();
+    };
     // The contact list's search comes with the search window.
     m_windows.contactList = [this] {
         if (!m_contact)
@@ -71,12 +77,6 @@ void Forms::ConnectWindows() {
     m_windows.access = [this] {
         frmAccess window(m_proc ? &m_proc->udiProc : nullptr, m_speech, m_parts.now, m_main.get());
         window.exec();
-    };
-    m_windows.answeringMode = [this] {
-        if (!m_answeringMode)
-            return;
-        m_answeringMode->TabControl1()->setCurrentIndex(0);
-        m_answeringMode->exec();
     };
     m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
 }
@@ -129,7 +129,7 @@ bool Forms::IsMainLoaded() const {
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
-    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_main.get());
+    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();
