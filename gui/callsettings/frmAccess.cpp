@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "Browser.h"
+#include "CheckSetting.h"
 #include "ChannelControl.h"
 #include "ChannelProtocol.h"
 #include "ImageLists.h"
@@ -28,18 +29,6 @@ const QString DefaultPort = u"8080"_s;
 // Language texts: a secret that cannot be stored protected; a port that is no TCP port.
 constexpr int SecretNotStoredText = 940;
 constexpr int BadPortText = 956;
-
-QString checkText(bool ticked) {
-    return ticked ? u"1"_s : u"0"_s;
-}
-
-// "1" ticks the box, any other number clears it, and what is no number leaves it as it is.
-void readCheck(const RegistryRoutines& settings, const QString& name, QCheckBox* box) {
-    bool number = false;
-    const int value = settings.GetRegistryValue(name).toString().trimmed().toInt(&number);
-    if (number)
-        box->setChecked(value == 1);
-}
 
 } // namespace
 
@@ -137,16 +126,16 @@ void frmAccess::SetTexts() {
 
 void frmAccess::LoadSettings() {
     m_settings.Subkey = InternetKey;
-    readCheck(m_settings, u"chkAllowWWWRemoteAccess"_s, m_ui->chkAllowWWWRemoteAccess);
+    CheckSetting::read(m_settings, u"chkAllowWWWRemoteAccess"_s, *m_ui->chkAllowWWWRemoteAccess);
     m_ui->txtWWWPort->setText(m_settings.GetRegistryValue(u"txtWWWPort"_s).toString());
-    readCheck(m_settings, u"chkWWWProtect"_s, m_ui->chkWWWProtect);
+    CheckSetting::read(m_settings, u"chkWWWProtect"_s, *m_ui->chkWWWProtect);
     m_ui->txtWWWUserName->setText(m_settings.GetRegistryValue(u"txtWWWUserName"_s).toString());
     m_ui->txtWWWPass->setText(m_settings.GetProtectedRegistryValue(u"txtWWWPass"_s));
 
     m_settings.Subkey = PhoneKey;
-    readCheck(m_settings, u"chkAllowRemoteAccess"_s, m_ui->chkAllowRemoteAccess);
+    CheckSetting::read(m_settings, u"chkAllowRemoteAccess"_s, *m_ui->chkAllowRemoteAccess);
     m_ui->txtDigitsToEnter->setText(m_settings.GetProtectedRegistryValue(u"txtDigitsToEnter"_s));
-    readCheck(m_settings, u"chkAllowCallerNameNumAccess"_s, m_ui->chkAllowCallerNameNumAccess);
+    CheckSetting::read(m_settings, u"chkAllowCallerNameNumAccess"_s, *m_ui->chkAllowCallerNameNumAccess);
     m_ui->txtAccessCallerNumber->setText(m_settings.GetRegistryValue(u"txtAccessCallerNumber"_s).toString());
     m_ui->txtAccessCallerName->setText(m_settings.GetRegistryValue(u"txtAccessCallerName"_s).toString());
     m_ui->cmbConfirmDigit->setCurrentIndex(m_ui->cmbConfirmDigit->findText(
@@ -211,9 +200,9 @@ void frmAccess::SecretNotStored(QWidget* box) {
 bool frmAccess::SaveInternetValues() {
     m_settings.Subkey = InternetKey;
     m_settings.SetRegistryValue(u"chkAllowWWWRemoteAccess"_s,
-                                checkText(m_ui->chkAllowWWWRemoteAccess->isChecked()));
+                                CheckSetting::text(*m_ui->chkAllowWWWRemoteAccess));
     m_settings.SetRegistryValue(u"txtWWWPort"_s, m_ui->txtWWWPort->text());
-    m_settings.SetRegistryValue(u"chkWWWProtect"_s, checkText(m_ui->chkWWWProtect->isChecked()));
+    m_settings.SetRegistryValue(u"chkWWWProtect"_s, CheckSetting::text(*m_ui->chkWWWProtect));
     m_settings.SetRegistryValue(u"txtWWWUserName"_s, m_ui->txtWWWUserName->text());
     if (!m_settings.SetProtectedRegistryValue(u"txtWWWPass"_s, m_ui->txtWWWPass->text())) {
         SecretNotStored(m_ui->txtWWWPass);
@@ -224,14 +213,13 @@ bool frmAccess::SaveInternetValues() {
 
 bool frmAccess::SavePhoneValues() {
     m_settings.Subkey = PhoneKey;
-    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s,
-                                checkText(m_ui->chkAllowRemoteAccess->isChecked()));
+    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s, CheckSetting::text(*m_ui->chkAllowRemoteAccess));
     m_settings.SetRegistryValue(u"txtAccessCallerName"_s, m_ui->txtAccessCallerName->text());
     m_settings.SetRegistryValue(u"txtAccessCallerNumber"_s, m_ui->txtAccessCallerNumber->text());
     const bool secretStored =
         m_settings.SetProtectedRegistryValue(u"txtDigitsToEnter"_s, m_ui->txtDigitsToEnter->text());
     m_settings.SetRegistryValue(u"chkAllowCallerNameNumAccess"_s,
-                                checkText(m_ui->chkAllowCallerNameNumAccess->isChecked()));
+                                CheckSetting::text(*m_ui->chkAllowCallerNameNumAccess));
     m_settings.SetRegistryValue(u"cmbConfirmDigit"_s, m_ui->cmbConfirmDigit->currentText());
     if (!secretStored)
         SecretNotStored(m_ui->txtDigitsToEnter);

@@ -1,6 +1,7 @@
 #include "frmForward.h"
 
 #include "Browser.h"
+#include "CheckSetting.h"
 #include "Mail.h"
 #include "Mnemonics.h"
 #include "Process.h"
@@ -21,16 +22,6 @@ namespace {
 
 const QString MailKey = u"Forward\\Mail"_s;
 const QString AppKey = u"Forward\\App"_s;
-
-QString checkText(bool ticked) {
-    return ticked ? u"1"_s : u"0"_s;
-}
-
-void readCheck(const RegistryRoutines& settings, const QString& name, QCheckBox* box) {
-    bool number = false;
-    const int value = settings.GetRegistryValue(name).toString().trimmed().toInt(&number);
-    box->setChecked(number && value == 1);
-}
 
 // A missing value is the first item; an index outside the list, or no number, chooses none.
 void readList(const RegistryRoutines& settings, const QString& name, QComboBox* list) {
@@ -149,14 +140,14 @@ void frmForward::SetTexts() {
 
 void frmForward::LoadSettings() {
     m_settings.Subkey = MailKey;
-    readCheck(m_settings, u"chkSendToMail"_s, m_ui->chkSendToMail);
+    CheckSetting::read(m_settings, u"chkSendToMail"_s, *m_ui->chkSendToMail);
     readList(m_settings, u"cmbActMail"_s, m_ui->cmbActMail);
     m_ui->txtMailTo->setText(m_settings.GetRegistryValue(u"txtMailTo"_s).toString());
     m_settings.Subkey = AppKey;
-    readCheck(m_settings, u"chkApp"_s, m_ui->chkApp);
+    CheckSetting::read(m_settings, u"chkApp"_s, *m_ui->chkApp);
     readList(m_settings, u"cmbActApp"_s, m_ui->cmbActApp);
     m_ui->txtAppTo->setPlainText(m_settings.GetRegistryValue(u"txtAppTo"_s).toString());
-    readCheck(m_settings, u"chkBGAPP"_s, m_ui->chkBGAPP);
+    CheckSetting::read(m_settings, u"chkBGAPP"_s, *m_ui->chkBGAPP);
 }
 
 void frmForward::chkSendToMail_Click() {
@@ -197,14 +188,14 @@ void frmForward::cmdOk_Click() {
     if (m_ui->chkSendToMail->isChecked() && !MailReady())
         return;
     m_settings.Subkey = MailKey;
-    m_settings.SetRegistryValue(u"chkSendToMail"_s, checkText(m_ui->chkSendToMail->isChecked()));
+    m_settings.SetRegistryValue(u"chkSendToMail"_s, CheckSetting::text(*m_ui->chkSendToMail));
     m_settings.SetRegistryValue(u"cmbActMail"_s, QString::number(m_ui->cmbActMail->currentIndex()));
     m_settings.SetRegistryValue(u"txtMailTo"_s, m_ui->txtMailTo->text());
     m_settings.Subkey = AppKey;
-    m_settings.SetRegistryValue(u"chkApp"_s, checkText(m_ui->chkApp->isChecked()));
+    m_settings.SetRegistryValue(u"chkApp"_s, CheckSetting::text(*m_ui->chkApp));
     m_settings.SetRegistryValue(u"cmbActApp"_s, QString::number(m_ui->cmbActApp->currentIndex()));
     m_settings.SetRegistryValue(u"txtAppTo"_s, m_ui->txtAppTo->toPlainText());
-    m_settings.SetRegistryValue(u"chkBGAPP"_s, checkText(m_ui->chkBGAPP->isChecked()));
+    m_settings.SetRegistryValue(u"chkBGAPP"_s, CheckSetting::text(*m_ui->chkBGAPP));
     emit NoticeStored();
     accept();
 }

@@ -15,6 +15,7 @@
 
 #include "ArgDump.h"
 #include "ChannelControl.h"
+#include "Controls.h"
 #include "ChannelProtocol.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
@@ -35,17 +36,6 @@ using Role = channels::ChannelControl::Role;
 namespace {
 
 constexpr int Deadline = 20000;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget& window, const QString& button) {
-    child<QPushButton>(window, button)->click();
-}
 
 // A port nothing listens on now.
 quint16 freePort() {

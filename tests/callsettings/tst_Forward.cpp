@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "Controls.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
 #include "FakeSysTray.h"
@@ -36,13 +37,6 @@ namespace {
 const QString MailKey = u"Forward\\Mail"_s;
 const QString AppKey = u"Forward\\App"_s;
 const QString Smtp = u"MailForward\\SMTP"_s;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
 
 // Keeps each send's eleven arguments; the test raises the events.
 class FakeMail final : public EzMailSender::MailControl {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "ChannelControl.h"
+#include "Controls.h"
 #include "ChannelPeer.h"
 #include "ChannelProtocol.h"
 #include "FakeBrowser.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString Phone = u"RemoteAccess\\TabPhoneAccess"_s;
 const QString Internet = u"RemoteAccess\\TabInternetAccess"_s;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
-
-void click(QWidget& window, const QString& button) {
-    child<QPushButton>(window, button)->click();
-}
 
 QString stored(const QString& key, const QString& name) {
     for (const auto& [value, text] : regtool::query(key))

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "ChannelControl.h"
+#include "Controls.h"
 #include "ChannelPeer.h"
 #include "ChannelProtocol.h"
 #include "FakeBrowser.h"
@@ -25,13 +26,6 @@ const QString Digits = u"Access\\Phone\\Digits"_s;
 const QStringList KeyBoxes{u"cmbFirstMessageDigit"_s, u"cmbNextMessageDigit"_s, u"cmbPrevMessageDigit"_s,
                            u"cmbPlayMessageDigit"_s,  u"cmbCloseRCDigit"_s,     u"cmbDelRCDigit"_s};
 const QDateTime Now(QDate(2026, 12, 16), QTime(9, 5, 7));
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
 
 } // namespace
 
