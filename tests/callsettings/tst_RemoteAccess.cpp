@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -18,7 +19,11 @@
 #include "Settings.h"
 #include "SpeechSender.h"
 #include "cTextBoxXP.h"
+#include "Mail.h"
+#include "Process.h"
 #include "frmAccess.h"
+#include "frmAccessPhoneProp.h"
+#include "frmForward.h"
 #include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +80,8 @@ private slots:
     void secretThatCannotBeStoredKeepsTheDialogOpen();
     void helpPages_data();
     void helpPages();
+    void rightToLeft_data();
+    void rightToLeft();
 
 private:
     std::unique_ptr<frmAccess> make() {
@@ -360,6 +367,33 @@ void tst_RemoteAccess::helpPages() {
     dialog->TabControl1()->setCurrentIndex(tab);
     click(*dialog, u"cmdHelp"_s);
     QCOMPARE(m_browser->asked, QStringList{u"help "_s + page});
+}
+
+void tst_RemoteAccess::rightToLeft_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("Remote Access") << u"frmAccess"_s << u"lblDigitToEnter"_s;
+    QTest::newRow("voice menu") << u"frmAccessPhoneProp"_s << u"lblWellcomeMessage"_s;
+    QTest::newRow("Forward Call") << u"frmForward"_s << u"lblAppPath"_s;
+}
+
+void tst_RemoteAccess::rightToLeft() {
+    QFETCH(QString, window);
+    QFETCH(QString, label);
+    mdlTrans::bRTL = true;
+    process::Launcher launcher;
+    std::unique_ptr<QDialog> dialog;
+    if (window == u"frmAccess")
+        dialog = make();
+    else if (window == u"frmAccessPhoneProp")
+        dialog = std::make_unique<frmAccessPhoneProp>(m_speech, [] { return QDateTime::currentDateTime(); });
+    else
+        dialog = std::make_unique<frmForward>(std::make_unique<EzMailSender::Mail>(), nullptr, launcher);
+    mdlTrans::bRTL = false;
+    QCOMPARE(dialog->layoutDirection(), Qt::RightToLeft);
+    // A caption that starts with left-to-right text still stands at the right.
+    QVERIFY(child<QLabel>(*dialog, label)->alignment() & Qt::AlignRight);
+    QVERIFY(child<QLabel>(*dialog, label)->alignment() & Qt::AlignAbsolute);
 }
 
 QTEST_MAIN(tst_RemoteAccess)
