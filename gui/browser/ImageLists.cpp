@@ -140,7 +140,7 @@ constexpr std::array<const char*, 28> SmallImages = {
     "call-stop-symbolic",                        // 16 line off
     "input-dialpad-symbolic",                    // 17 dialer, call back
     "mail-forward-symbolic",                     // 18 forward call
-    "",                                          // 19
+    "phone-symbolic",                            // 19 remote access by telephone
     "folder-new-symbolic",                       // 20 new folder
     "document-edit-symbolic",                    // 21 rename folder
     "user-trash-symbolic",                       // 22 delete folder

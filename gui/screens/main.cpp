@@ -22,6 +22,7 @@
 
 #include "AnsweringScreens.h"
 #include "CallScreens.h"
+#include "CallSettingsScreens.h"
 #include "ContactScreens.h"
 #include "DetailsScreens.h"
 #include "Fixture.h"
@@ -324,6 +325,11 @@ QList<Screen> screens() {
         {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
         {u"frmSearch"_s, false, saveSearch},
         {u"frmSearchTo"_s, false, saveSearchPicker},
+        {u"frmAccess-phone"_s, false, [](const QString& file) { return saveRemoteAccess(file, 0); }},
+        {u"frmAccess-web"_s, false, [](const QString& file) { return saveRemoteAccess(file, 1); }},
+        {u"frmAccessPhoneProp"_s, false, saveVoiceMenu},
+        {u"frmForward-mail"_s, false, [](const QString& file) { return saveForward(file, 0); }},
+        {u"frmForward-app"_s, false, [](const QString& file) { return saveForward(file, 1); }},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -347,6 +353,9 @@ QList<Screen> screens() {
         {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
         {u"frmSearch-rtl"_s, true, saveSearch},
         {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
+        {u"frmAccess-phone-rtl"_s, true, [](const QString& file) { return saveRemoteAccess(file, 0); }},
+        {u"frmAccessPhoneProp-rtl"_s, true, saveVoiceMenu},
+        {u"frmForward-app-rtl"_s, true, [](const QString& file) { return saveForward(file, 1); }},
     };
 }
 

@@ -7,11 +7,13 @@
 #include "CallsGridModel.h"
 #include "ContactBook.h"
 #include "frmAbout.h"
+#include "frmAccess.h"
 #include "frmAnsweringMode.h"
 #include "frmCallDetails.h"
 #include "frmContact.h"
 #include "frmContactList.h"
 #include "frmEvents.h"
+#include "frmForward.h"
 #include "frmLog.h"
 #include "frmMAPI.h"
 #include "frmMain.h"
@@ -68,6 +70,18 @@ void Forms::ConnectWindows() {
             mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, QString());
         else
             mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
+    };
+    m_windows.forward = [this] {
+        frmForward window(m_parts.makeMail(), m_mapi.get(), *m_parts.launcher, m_main.get());
+        QObject::connect(&window, &frmForward::NoticeStored, &window, [this] {
+            if (m_contact)
+                m_contact->SetDefaultNotice();
+        });
+        window.exec();
+    };
+    m_windows.access = [this] {
+        frmAccess window(m_proc ? &m_proc->udiProc : nullptr, m_speech, m_parts.now, m_main.get());
+        window.exec();
     };
     m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
     m_windows.search = [this](const QString& scopeEntry, const QString& scopeText) {

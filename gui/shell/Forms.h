@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include "CommandWindows.h"
+#include "Mail.h"
 #include "Process.h"
 #include "SpeechSender.h"
 #include "SysTray.h"
@@ -30,8 +31,8 @@ class frmProperties;
 class Forms final {
 public:
     // What the windows are given from outside: the tray component, the clock, what starts the line
-    // service's program and the mail program, and the wave component the main window's player plays
-    // through.
+    // service's program and the mail program, the wave component the main window's player plays
+    // through, and the mail control of the test mail.
     struct Parts {
         SysTrayFactory makeSysTray = makeQtSysTray;
         std::function<std::unique_ptr<EzWave::WavePlayer>()> makeWave = [] {
@@ -39,6 +40,10 @@ public:
         };
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         std::shared_ptr<process::Launcher> launcher = std::make_shared<process::Launcher>();
+        // The mail control of the Forward Call dialog's test mail.
+        std::function<std::unique_ptr<EzMailSender::MailControl>()> makeMail = [] {
+            return std::make_unique<EzMailSender::Mail>();
+        };
     };
 
     explicit Forms(Parts parts);

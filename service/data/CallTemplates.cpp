@@ -1,58 +1,15 @@
 #include "CallTemplates.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
-#include "RegionalFormat.h"
+#include <QStringList>
 
 namespace svc::mdlGlobal {
 namespace {
-
-using Replacements = std::vector<std::pair<QStringView, QString>>;
-
-// One left-to-right pass: at each position the placeholder found there is replaced and the scan goes
-// on after it in the template, never inside what was put in.
-QString expand(const QString& templ, const Replacements& replacements) {
-    QString out;
-    out.reserve(templ.size());
-    qsizetype i = 0;
-    while (i < templ.size()) {
-        const qsizetype open = templ.indexOf(u'<', i);
-        if (open < 0) {
-            out += QStringView(templ).sliced(i);
-            break;
-        }
-        out += QStringView(templ).sliced(i, open - i);
-        const QStringView rest = QStringView(templ).sliced(open);
-        const auto hit = std::find_if(replacements.begin(), replacements.end(),
-                                      [&](const auto& r) { return rest.startsWith(r.first); });
-        if (hit == replacements.end()) {
-            out += u'<';
-            i = open + 1;
-            continue;
-        }
-        out += hit->second;
-        i = open + hit->first.size();
-    }
-    return out;
-}
 
 QString callerNumberText(const QString& number) {
     static const QStringList unspelled{QStringLiteral("UNKNOWN"), QStringLiteral("OUT OF AREA"),
                                        QStringLiteral("BLOCKED CALL"),
                                        QStringLiteral("CALLERID UNAVAILABLE")};
     return unspelled.contains(number) ? number : SpellOut(number);
-}
-
-QString dateText(const QString& text) {
-    const QDate date = common::parseDate(text.trimmed());
-    return date.isValid() ? common::longDate(date) : text;
-}
-
-QString timeText(const QString& text) {
-    const QTime time = common::parseTime(text.trimmed());
-    return time.isValid() ? common::mediumTime(time) : text;
 }
 
 QString callTypeText(const QString& code) {
@@ -69,43 +26,31 @@ QString callTypeText(const QString& code) {
 
 QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
                          TemplateValues values) {
-    if (templ.isEmpty())
-        return {};
-    Replacements replacements{
-        {u"<CALLER_NUMBER>", callerNumberText(call.CallerNumber)},
-        {u"<CALLER_NAME>", call.CallerName},
-        {u"<MESSAGE_PATH>", call.MessagePath},
-        {u"<DATE>", dateText(call.CallDate)},
-        {u"<TIME>", timeText(call.CallTime)},
-        {u"<CONTACT>", call.Contact},
-        {u"<CALL_TYPE>", callTypeText(call.CallType)},
-        {u"<LENGTH>", call.Length},
-        {u"<READ>", call.ReadFlag == 1 ? QStringLiteral("read") : QStringLiteral("unread")},
-        {u"<MESSAGEORCALL>", common::CallType::hasWaveFile(call.CallType) ? QStringLiteral("voice message")
-                                                                          : QStringLiteral("call")},
-        {u"<PLAY>", digits.RCPlay},
-        {u"<PREV>", digits.RCPrevDigit},
-        {u"<EXIT>", digits.RCCloseRC},
-        {u"<NEXT>", digits.RCNextDigit},
-        {u"<FIRST>", digits.RCFirstDigit},
-        {u"<DELETE>", digits.RCDelete},
-        {u"<MARK>", digits.RCMarkUsUnRead},
-    };
-    if (values == TemplateValues::EscapedForMarkup) {
-        for (auto& replacement : replacements)
-            replacement.second = replacement.second.toHtmlEscaped();
-    }
-    return expand(templ, replacements);
+    common::CallTemplateValues v;
+    v.CallerNumber = callerNumberText(call.CallerNumber);
+    v.CallerName = call.CallerName;
+    v.MessagePath = call.MessagePath;
+    v.CallDate = call.CallDate;
+    v.CallTime = call.CallTime;
+    v.Contact = call.Contact;
+    v.CallType = callTypeText(call.CallType);
+    v.Length = call.Length;
+    v.Read = call.ReadFlag == 1;
+    v.VoiceMessage = common::CallType::hasWaveFile(call.CallType);
+    v.Play = digits.RCPlay;
+    v.Prev = digits.RCPrevDigit;
+    v.Exit = digits.RCCloseRC;
+    v.Next = digits.RCNextDigit;
+    v.First = digits.RCFirstDigit;
+    v.Delete = digits.RCDelete;
+    v.Mark = digits.RCMarkUsUnRead;
+    return common::FillCallTemplate(templ, v, values);
 }
 
 QString FillCountTemplate(const QString& templ, const CallCounts& counts) {
-    const Replacements replacements{
-        {u"<NUM_CALLS>", QString::number(counts.NumOfCalls)},
-        {u"<NUM_MSG>", QString::number(counts.NumOfMessages)},
-        {u"<NUM_NEW_MSG>", QString::number(counts.NumOfNewMessages)},
-        {u"<NUM_NEW_CALLS>", QString::number(counts.NumOfNewCalls)},
-    };
-    return expand(templ, replacements);
+    return common::FillCountTemplate(
+        templ, {QString::number(counts.NumOfCalls), QString::number(counts.NumOfMessages),
+                QString::number(counts.NumOfNewMessages), QString::number(counts.NumOfNewCalls)});
 }
 
 QString SpellOut(const QString& text) {

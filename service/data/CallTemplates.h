@@ -4,10 +4,10 @@
 
 #include "CallInfo.h"
 #include "CallOptions.h"
+#include "CallTemplate.h"
 
-// Call-text templates: mail subject and body, forwarding command line, spoken texts and prompts.
-// Placeholders are matched exactly (case-sensitive) in one pass over the template: a value put in is
-// never searched again, so a caller name holding a placeholder is inserted as it stands.
+// Call-text templates as the line service fills them for a call: mail subject and body, forwarding
+// command line, spoken texts and prompts (the shared one-pass engine, with the line service's values).
 namespace svc::mdlGlobal {
 
 // The counts of the recent-calls index that the voice menu speaks.
@@ -18,12 +18,10 @@ struct CallCounts {
     int NumOfNewCalls = 0;
 };
 
-// How the values put into a template are written. Text that is spoken is read as speech markup (SSML):
-// there a caller's name must be heard as text, never taken as markup, so its values are escaped. The
-// template itself may hold markup on purpose and is never escaped.
-enum class TemplateValues { AsTheyAre, EscapedForMarkup };
+using common::TemplateValues;
 
-// Fills a call's placeholders from call and the voice menu's digits in digits.
+// Fills a call's placeholders from call and the voice menu's digits in digits: the number spelled out
+// digit by digit, "<MARK>" by the unread-mark digit.
 QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
                          TemplateValues values = TemplateValues::AsTheyAre);
 

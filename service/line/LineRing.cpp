@@ -228,8 +228,10 @@ void frmLine::callerIdentified(const QString& receivedName, const QString& recei
     }
 
     if (RemoteAccess.chkAllowCallerNameNumAccess) {
-        // A caller without a number must not open the voice menu when the setting is empty too.
-        if (!number.trimmed().isEmpty() && RemoteAccess.txtAccessCallerNumber == number)
+        // A caller without a number must not open the voice menu when the setting is empty too, and
+        // nobody comes in by number while remote access by phone is off.
+        if (RemoteAccess.chkAllowRemoteAccess && !number.trimmed().isEmpty() &&
+            RemoteAccess.txtAccessCallerNumber == number)
             bRemoteAccess = true;
         return;
     }

@@ -193,6 +193,7 @@ void tst_remoteMenu::callerLetInByNumber() {
 
     RemoteLine line;
     line.prepare({});
+    QVERIFY(line.set(u"RemoteAccess\\TabPhoneAccess"_s, u"chkAllowRemoteAccess"_s, u"1"_s));
     QVERIFY(line.set(u"RemoteAccess\\TabPhoneAccess"_s, u"chkAllowCallerNameNumAccess"_s, u"1"_s));
     QVERIFY(line.set(u"RemoteAccess\\TabPhoneAccess"_s, u"txtAccessCallerNumber"_s, u"5550100"_s));
     QVERIFY(line.set(u"Access\\Phone\\Messages"_s, u"txtRCTTSWllcome"_s, welcomeText));

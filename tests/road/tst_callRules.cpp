@@ -370,20 +370,24 @@ void tst_callRules::callerNumberAccess_data() {
     QTest::addColumn<QString>("accessNumber");
     QTest::addColumn<QString>("callerNumber");
     QTest::addColumn<bool>("remoteAccess");
+    QTest::addColumn<bool>("allowRemoteAccess");
 
-    QTest::newRow("the access number") << u"5550001"_s << u"5550001"_s << true;
-    QTest::newRow("another number") << u"5550001"_s << u"5550002"_s << false;
-    QTest::newRow("empty number, empty setting") << QString() << QString() << false;
-    QTest::newRow("blank number, blank setting") << u" "_s << u" "_s << false;
-    QTest::newRow("number as received, not trimmed") << u"5550001"_s << u" 5550001"_s << false;
+    QTest::newRow("the access number") << u"5550001"_s << u"5550001"_s << true << true;
+    QTest::newRow("the access number, remote access off") << u"5550001"_s << u"5550001"_s << false << false;
+    QTest::newRow("another number") << u"5550001"_s << u"5550002"_s << false << true;
+    QTest::newRow("empty number, empty setting") << QString() << QString() << false << true;
+    QTest::newRow("blank number, blank setting") << u" "_s << u" "_s << false << true;
+    QTest::newRow("number as received, not trimmed") << u"5550001"_s << u" 5550001"_s << false << true;
 }
 
 void tst_callRules::callerNumberAccess() {
     QFETCH(QString, accessNumber);
     QFETCH(QString, callerNumber);
     QFETCH(bool, remoteAccess);
+    QFETCH(bool, allowRemoteAccess);
     loadLine();
     m_line->Tapi1_InComeCall();
+    m_line->RemoteAccess.chkAllowRemoteAccess = allowRemoteAccess;
     m_line->RemoteAccess.chkAllowCallerNameNumAccess = true;
     m_line->RemoteAccess.txtAccessCallerNumber = accessNumber;
     m_line->Tapi1_CallerID(u"Ow\r\nner"_s, callerNumber);
