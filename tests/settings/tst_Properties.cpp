@@ -16,6 +16,8 @@
 #include "cSlider.h"
 #include "frmInfo.h"
 #include "mdlFunctions.h"
+#include "NTServiceControl.h"
+#include "ServiceFiles.h"
 #include "mdlModemState.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,9 @@ private slots:
     void callerIdProbe();
     void speechTest();
     void autostart();
+    void diaryFolders();
+    void serviceModeBothWays();
+    void runningServiceSurvivesAnUnchangedOk();
 
 private:
     std::unique_ptr<PropertiesFixture> m_f;
@@ -80,9 +85,30 @@ void tst_Properties::init() {
     mdlFunctions::bAppExiting = false;
     mdlModemState::bAutoMode = false;
     mdlModemState::nLineMode = 0;
+    NTServiceControl::sAppPath = m_f->link.folder->root() + u'/';
+    NTServiceControl::bRunAsProc = false;
+    // What the service manager's load started, and its watch that starts it again, are not this
+    // window's.
+    m_f->link.proc->tmrWatch.stop();
+    m_f->link.launcher->started.clear();
 }
 
+namespace {
+
+// The stand-in for the line service's program that runs as the system service.
+bool installServiceProgram(const e2e::ProgramFolder& folder) {
+    const QString program = folder.path(u"Dunlivo"_s);
+    QFile::remove(program);
+    return QFile::copy(QStringLiteral(SERVICE_TESTEE), program) &&
+           QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+}
+
+} // namespace
+
 void tst_Properties::cleanup() {
+    NTServiceControl::RemoveNTService();
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), 0, 15000);
+    NTServiceControl::bRunAsProc = false;
     m_f.reset();
     qunsetenv("VELLUMOR_SIMCOM");
 }
@@ -462,6 +488,72 @@ void tst_Properties::autostart() {
     m_f->click(u"cmdOK"_s);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!w.isVisible());
+}
+
+void tst_Properties::diaryFolders() {
+    QVERIFY(m_f->store(General, u"chkViewDiaryDir"_s, u"0"_s));
+    const QStringList clicks[] = {{}, {u"chkViewDiaryDir"_s}, {}, {u"chkViewDiaryDir"_s}};
+    const QStringList shown[] = {{}, {u"diary folders shown"_s}, {}, {u"diary folders hidden"_s}};
+    for (int opening = 0; opening < 4; ++opening) {
+        m_f->link.main->log.clear();
+        m_f->shown();
+        for (const QString& box : clicks[opening])
+            m_f->click(box);
+        m_f->click(u"cmdOK"_s);
+        QCOMPARE(m_f->link.main->entries(u"diary"_s), shown[opening]);
+    }
+}
+
+void tst_Properties::serviceModeBothWays() {
+    QVERIFY(installServiceProgram(*m_f->link.folder));
+    m_f->shown(u"6"_s);
+    m_f->click(u"ChkRunAsProc"_s);
+    // No line service process to end: only the choice is stored, and tried again at the next OK.
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(m_f->stored(General, u"ChkRunAsProc"_s), u"1"_s);
+    QCOMPARE(NTServiceControl::GetNTServiceState(), 0);
+    QVERIFY(!NTServiceControl::bRunAsProc);
+
+    e2e::ChannelPeer process(u"Dunlivo"_s, ChannelProtocol::ProcessChannel);
+    QVERIFY(process.waitListening());
+    m_f->shown(u"6"_s);
+    QVERIFY(m_f->control<QCheckBox>(u"ChkRunAsProc"_s)->isChecked());
+    m_f->click(u"cmdOK"_s);
+    QVERIFY(process.waitFor(u"UNLOAD"_s));
+    QVERIFY(NTServiceControl::bRunAsProc);
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), platform::service::SERVICE_RUNNING,
+                              15000);
+    QVERIFY(m_f->link.launcher->started.isEmpty());
+
+    m_f->shown(u"6"_s);
+    m_f->click(u"ChkRunAsProc"_s);
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(NTServiceControl::GetNTServiceState(), 0);
+    QVERIFY(!NTServiceControl::bRunAsProc);
+    QCOMPARE(m_f->stored(General, u"ChkRunAsProc"_s), u"0"_s);
+    QCOMPARE(m_f->link.launcher->started, QStringList{m_f->link.folder->path(u"Dunlivo -gc"_s)});
+}
+
+void tst_Properties::runningServiceSurvivesAnUnchangedOk() {
+    QVERIFY(m_f->store(General, u"ChkRunAsProc"_s, u"0"_s));
+    frmProperties& w = m_f->window();
+    // The service manager finds the service running after the window's load read the setting.
+    QVERIFY(installServiceProgram(*m_f->link.folder));
+    QString account = QString::fromUtf16(NTServiceControl::LocalSystem);
+    QCOMPARE(NTServiceControl::InstallNTService(account, {}), 0);
+    QCOMPARE(NTServiceControl::StartNTService(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), platform::service::SERVICE_RUNNING,
+                              15000);
+    QVERIFY(m_f->store(General, u"ChkRunAsProc"_s, u"1"_s));
+    NTServiceControl::bRunAsProc = true;
+
+    const bool opened = withModal(
+        u"frmProperties"_s, [&w] { w.Open(u"1"_s); }, [this](QWidget&) { m_f->click(u"cmdOK"_s); });
+    QVERIFY(opened);
+    QCOMPARE(NTServiceControl::GetNTServiceState(), platform::service::SERVICE_RUNNING);
+    QVERIFY(NTServiceControl::bRunAsProc);
+    QCOMPARE(m_f->stored(General, u"ChkRunAsProc"_s), u"1"_s);
+    QVERIFY(m_f->link.launcher->started.isEmpty());
 }
 
 QTEST_MAIN(tst_Properties)
