@@ -24,6 +24,7 @@
 #include "ContactScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
+#include "PropertiesScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
@@ -228,6 +229,9 @@ QList<Screen> screens() {
         gui::frmLog window;
         return save(window, file);
     };
+    const auto properties = [](const QString& page) {
+        return [page](const QString& file) { return saveProperties(file, page); };
+    };
     const auto card = [](const QString& file) { return saveCallCard(file, u"Default"_s); };
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
@@ -275,6 +279,13 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmProperties-general"_s, false, properties(u"1"_s)},
+        {u"frmProperties-devices"_s, false, properties(u"2"_s)},
+        {u"frmProperties-line"_s, false, properties(u"3"_s)},
+        {u"frmProperties-speech"_s, false, properties(u"4"_s)},
+        {u"frmProperties-journal"_s, false, properties(u"5"_s)},
+        {u"frmProperties-advanced"_s, false, properties(u"6"_s)},
+        {u"frmProperties-notice"_s, false, saveCapabilityNotice},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -291,6 +302,8 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmProperties-general-rtl"_s, true, properties(u"1"_s)},
+        {u"frmProperties-line-rtl"_s, true, properties(u"3"_s)},
     };
 }
 
