@@ -68,6 +68,8 @@ private slots:
     void speechTest();
     void autostart();
     void diaryFolders();
+    void hiddenServiceManagerEntry_data();
+    void hiddenServiceManagerEntry();
     void serviceModeBothWays();
     void runningServiceSurvivesAnUnchangedOk();
 
@@ -502,6 +504,32 @@ void tst_Properties::diaryFolders() {
         m_f->click(u"cmdOK"_s);
         QCOMPARE(m_f->link.main->entries(u"diary"_s), shown[opening]);
     }
+}
+
+void tst_Properties::hiddenServiceManagerEntry_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right, Shift") << int(Qt::RightButton) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("right, Shift and Ctrl")
+        << int(Qt::RightButton) << int(Qt::ShiftModifier | Qt::ControlModifier) << false;
+    QTest::newRow("right alone") << int(Qt::RightButton) << int(Qt::NoModifier) << false;
+    QTest::newRow("left, Shift") << int(Qt::LeftButton) << int(Qt::ShiftModifier) << false;
+}
+
+void tst_Properties::hiddenServiceManagerEntry() {
+    QFETCH(int, button);
+    QFETCH(int, keys);
+    m_f->shown(u"6"_s);
+    auto* box = m_f->control<QCheckBox>(u"ChkRunAsProc"_s);
+    const bool opened = withModal(
+        u"frmProc"_s,
+        [&] {
+            QTest::mouseClick(box, Qt::MouseButton(button), Qt::KeyboardModifiers(keys),
+                              box->rect().topLeft() + QPoint(6, box->height() / 2));
+        },
+        [](QWidget&) {});
+    QTEST(opened, "opens");
 }
 
 void tst_Properties::serviceModeBothWays() {
