@@ -1,6 +1,7 @@
 // The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
 // view with its row heights) and a search through 200,000 records, each timed beside a plain read of
-// the same files with every record decoded; prints the ratios.
+// the same files with every record decoded; prints the ratios. Then how a timer ticks while that
+// search runs with its results shown, beside the same timer on an idle event loop.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "CallsGridView.h"
 #include "FolderKey.h"
 #include "FolderSearch.h"
+#include "WalkTicks.h"
 
 using common::CallRecord;
 using namespace Qt::StringLiterals;
@@ -153,6 +155,20 @@ int main(int argc, char** argv) {
         loop.exec();
     });
     report("search through 200,000 records", plainSearch, searched);
+
+    // The window's event loop while the walk runs, its results shown: a search window must go on
+    // answering.
+    gui::CallsGridView resultsView;
+    resultsView.setModel(&results);
+    resultsView.resize(800, 400);
+    const walkticks::Ticks walking = walkticks::during([&](QEventLoop& loop) {
+        results.clear();
+        QObject::connect(&search, &gui::FolderSearch::finished, &loop, &QEventLoop::quit,
+                         Qt::SingleShotConnection);
+        search.SearchFolderTree(u"\\Data\\Log"_s, {u"Smith"_s, {}, u"order 77"_s, false, false});
+    });
+    std::printf("\n%-44s %12s %12s %7s\n", "", "idle loop", "searching", "ratio");
+    walkticks::report("timer during the 200,000-record search", walking, walkticks::idle(walking.elapsedMs));
     std::printf("\n%d rows in the grid, %d found; aim: at most 3x the plain read.\n", grid.rowCount(), found);
     return 0;
 }

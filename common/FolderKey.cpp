@@ -19,6 +19,12 @@ bool sameFolderKey(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+std::optional<QString> movedFolderKey(QStringView key, QStringView oldKey, QStringView newKey) {
+    if (oldKey.isEmpty() || !key.startsWith(oldKey, Qt::CaseInsensitive))
+        return std::nullopt;
+    return newKey + key.sliced(oldKey.size());
+}
+
 QString folderPath(QStringView folderKey) {
     return programPath(folderKey.toString());
 }

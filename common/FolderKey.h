@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDate>
 #include <QString>
@@ -25,6 +26,10 @@ QString dayFolderKey(QDate day);
 
 // Two keys name the same folder: file and folder names match without regard to case.
 bool sameFolderKey(QStringView a, QStringView b);
+
+// A key inside the folder oldKey (the folder itself included) as it reads once that folder is named
+// newKey; nullopt for a key outside it. Matched without regard to case, as folder names are.
+std::optional<QString> movedFolderKey(QStringView key, QStringView oldKey, QStringView newKey);
 
 // The real path of a store folder (with a trailing "/") and of its record file.
 QString folderPath(QStringView folderKey);

@@ -41,6 +41,11 @@ void removeEntries(const QList<LastEntry>& entries);
 bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal);
 bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal);
 
+// Runs rename (of the store folder oldKey to newKey) while the index is held and, when it went
+// through, names the new place in every line of that folder or a folder below it, so no reader in
+// between takes those lines for calls that are gone. The result of rename.
+bool followFolderRenamed(QStringView oldKey, QStringView newKey, const std::function<bool()>& rename);
+
 // An entry whose record is there and valid.
 struct Resolved {
     LastEntry entry;

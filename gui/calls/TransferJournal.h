@@ -67,6 +67,10 @@ std::optional<Transfer> read(const QString& journalPath);
 // as it was. Steps already done are found done, so the same transfer can be carried out again.
 Outcome carryOut(const Transfer& transfer);
 
+// A store folder was renamed: the transfers left behind name its new place, and that of the folders
+// below it.
+void renameFolder(QStringView oldKey, QStringView newKey);
+
 // Carries out every transfer a cut-off program left behind and removes their journals. The number of
 // transfers found.
 int finishCut();

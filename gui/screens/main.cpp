@@ -22,13 +22,17 @@
 
 #include "CallScreens.h"
 #include "ContactScreens.h"
+#include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
 #include "PropertiesScreens.h"
+#include "SearchScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
 #include "frmAbout.h"
+#include "frmDater.h"
+#include "frmDirProperties.h"
 #include "frmInfo.h"
 #include "frmLog.h"
 #include "frmMailDetails.h"
@@ -42,6 +46,7 @@
 #include "frmTranser.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 
 using namespace Qt::StringLiterals;
 
@@ -87,6 +92,30 @@ bool saveCopyOrMove(const QString& file, int choice) {
     main.show();
     main.tlbrCallsList_ButtonClick(4);
     return saved;
+}
+
+// The properties of a user folder, opened from the folder toolbar.
+bool saveFolderProperties(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    auto* tree = main.findChild<QTreeView*>(u"vbalTreeView1"_s);
+    QStandardItem* work =
+        static_cast<gui::FolderTreeModel*>(tree->model())->NodeOfKey(u"\\Data\\Saved\\Work\\"_s);
+    if (!work)
+        return false;
+    main.vbalTreeView1_NodeClick(work);
+    main.cToolbarTreeView_ButtonClick(1);
+    auto* dialog = main.findChild<gui::frmDirProperties*>(u"frmDirProperties"_s);
+    return dialog && save(*dialog, file);
+}
+
+// The calendar the diary opens, beside the main window.
+bool saveCalendar(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    main.vbalTreeView1_NodeClick(gui::mdlTree::nodDiary);
+    gui::frmDater* calendar = main.Dater();
+    return calendar && save(*calendar, file);
 }
 
 // A contact's picture as a user might pick one: a head and shoulders on a soft background.
@@ -242,6 +271,9 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto details = [](const QString& caller) {
+        return [caller](const QString& file) { return saveCallDetails(file, caller); };
+    };
     const auto barMenu = [](int menu) {
         return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
     };
@@ -254,6 +286,9 @@ QList<Screen> screens() {
         {u"frmMain-menu-Help"_s, false, barMenu(4)},
         {u"frmMain-menu-line"_s, false, saveLineMenu},
         {u"frmMain-menu-calls"_s, false, saveCallsListMenu},
+        {u"frmMain-menu-folder"_s, false, saveFolderMenu},
+        {u"frmDirProperties"_s, false, saveFolderProperties},
+        {u"frmDater"_s, false, saveCalendar},
         {u"frmMain-menu-tray"_s, false, saveTrayMenu},
         {u"frmSaveTo-move"_s, false, move},
         {u"frmSaveTo-copy"_s, false, copy},
@@ -286,10 +321,17 @@ QList<Screen> screens() {
         {u"frmProperties-journal"_s, false, properties(u"5"_s)},
         {u"frmProperties-advanced"_s, false, properties(u"6"_s)},
         {u"frmProperties-notice"_s, false, saveCapabilityNotice},
+        {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
+        {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
+        {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
+        {u"frmSearch"_s, false, saveSearch},
+        {u"frmSearchTo"_s, false, saveSearchPicker},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
         {u"frmSaveTo-rtl"_s, true, move},
+        {u"frmMain-menu-folder-rtl"_s, true, saveFolderMenu},
+        {u"frmDirProperties-rtl"_s, true, saveFolderProperties},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},
@@ -304,6 +346,9 @@ QList<Screen> screens() {
         {u"frmContactList-rtl"_s, true, saveContactList},
         {u"frmProperties-general-rtl"_s, true, properties(u"1"_s)},
         {u"frmProperties-line-rtl"_s, true, properties(u"3"_s)},
+        {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
+        {u"frmSearch-rtl"_s, true, saveSearch},
+        {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
     };
 }
 

@@ -14,6 +14,7 @@
 namespace gui {
 
 class CallWindows;
+class CallsGrid;
 class MainWindowLink;
 class frmAnsweringMode;
 class frmContact;
@@ -79,6 +80,14 @@ public:
     const CommandWindows& Windows() const { return m_windows; }
 
     const Parts& parts() const { return m_parts; }
+
+    // The Call Details window on the grid's selected row, modal over owner: the main window's calls
+    // grid, or the search window's results.
+    void ShowCallDetails(CallsGrid& grid, QWidget* owner);
+    // The search window, modal over the main window: a folder added to its scope list, the scope
+    // entry of that text selected and the caller criteria filled where they are given.
+    void ShowSearch(const QString& scopeEntry, const QString& scopeText, const QString& sCallerName,
+                    const QString& sCallerNumber);
 
 private:
     // The windows the commands open, each made for one opening. A window's change adds its line here.
