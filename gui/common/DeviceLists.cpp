@@ -65,7 +65,7 @@ void FillFileCombo(QComboBox* combo, const QString& sPattern, const QString& sSe
 }
 
 bool FillModemDevices(EzTapi::Tapi& tapi, QComboBox* combo, bool bOnlyRecommended) {
-    const int remembered = combo->currentIndex();
+    const QString remembered = combo->currentText();
     combo->clear();
     for (int index = 0; index < tapi.LineDeviceCount(); ++index) {
         tapi.setLineIndex(index);
@@ -77,8 +77,8 @@ bool FillModemDevices(EzTapi::Tapi& tapi, QComboBox* combo, bool bOnlyRecommende
     }
     if (combo->count() == 0)
         return false;
-    // A position, not a name: after a change of the devices another one (or none) may be selected.
-    combo->setCurrentIndex(remembered < combo->count() ? remembered : -1);
+    // By name: a device that the filter left out, or that is gone, leaves none selected.
+    combo->setCurrentIndex(combo->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive));
     return true;
 }
 

@@ -63,6 +63,10 @@ extern QString g_sColOrder; // "DESC" or empty
 extern qint32 lSoundDev;    // sound device for playing and recording (main window, Properties)
 extern QString sLastDate;   // the short date of the last day change the main window's clock saw
 
+// Reads the settings kept in memory above from the store again: the flags and numbers of the general
+// options and of the Events window. A missing or unreadable value leaves its copy as it was.
+void ReadCachedSettings();
+
 // Waits, texts and message boxes ----------------------------------------------------------------------
 
 // Waits about that many tenths of a second in a nested event loop: every handler of the program, a
@@ -148,8 +152,9 @@ QString FormatDuration(qint32 lSeconds);
 void FillGreetingCombo(QComboBox* combo, const QString& sPattern, const QString& sSelect);
 void FillFileCombo(QComboBox* combo, const QString& sPattern, const QString& sSelect);
 
-// Lists the line devices (only the recommended ones when asked) and selects the position selected
-// before. False when the list is empty. The line control's LineIndex is left at the last device.
+// Lists the line devices (only the recommended ones when asked) and selects the device selected before
+// by its name, none when it is not listed. False when the list is empty. The line control's LineIndex is left
+// at the last device.
 bool FillModemDevices(EzTapi::Tapi& tapi, QComboBox* combo, bool bOnlyRecommended);
 void FillSoundDevices(const EzWave::Wave& wave, QComboBox* combo);
 

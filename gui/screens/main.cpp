@@ -27,6 +27,7 @@
 #include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
+#include "PropertiesScreens.h"
 #include "SearchScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
@@ -259,6 +260,9 @@ QList<Screen> screens() {
         gui::frmLog window;
         return save(window, file);
     };
+    const auto properties = [](const QString& page) {
+        return [page](const QString& file) { return saveProperties(file, page); };
+    };
     const auto card = [](const QString& file) { return saveCallCard(file, u"Default"_s); };
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
@@ -320,6 +324,13 @@ QList<Screen> screens() {
         {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
         {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
         {u"frmGreetCreator"_s, false, saveGreetCreator},
+        {u"frmProperties-general"_s, false, properties(u"1"_s)},
+        {u"frmProperties-devices"_s, false, properties(u"2"_s)},
+        {u"frmProperties-line"_s, false, properties(u"3"_s)},
+        {u"frmProperties-speech"_s, false, properties(u"4"_s)},
+        {u"frmProperties-journal"_s, false, properties(u"5"_s)},
+        {u"frmProperties-advanced"_s, false, properties(u"6"_s)},
+        {u"frmProperties-notice"_s, false, saveCapabilityNotice},
         {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
         {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
         {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
@@ -350,6 +361,8 @@ QList<Screen> screens() {
         {u"frmContactList-rtl"_s, true, saveContactList},
         {u"frmAnsweringMode-answering-rtl"_s, true, answering(1)},
         {u"frmGreetCreator-rtl"_s, true, saveGreetCreator},
+        {u"frmProperties-general-rtl"_s, true, properties(u"1"_s)},
+        {u"frmProperties-line-rtl"_s, true, properties(u"3"_s)},
         {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
         {u"frmSearch-rtl"_s, true, saveSearch},
         {u"frmSearchTo-rtl"_s, true, saveSearchPicker},

@@ -38,6 +38,9 @@ public:
     // After a call: the shown folder read again (not the diary's calendar) and the unread counts of
     // the shown folder, the recent calls and today refreshed.
     virtual void RefreshAfterCall() = 0;
+    // The diary's year, month and day folders in the folder tree: added (and the diary selected) or
+    // taken away.
+    virtual void ShowDiaryFolders(bool bShow) = 0;
 };
 
 } // namespace gui

@@ -52,6 +52,8 @@ public:
     int InstallRunServ();
     // Stops the service, waits for it to stop, removes it; process mode from now on.
     void UnInstallRunServ();
+    // Starts the line service's program as a process ("-gc") and watches it.
+    void StartLineServiceProcess();
     // Asks a desktop program that runs already to exit ("UnLoad_Me" on the report channel).
     void UnLoadApp();
 
@@ -98,6 +100,8 @@ public:
     QTimer tmrWatch;
 
 signals:
+    // The line service reported its line state: 0 on, 1 off, 2 automatic.
+    void LineStateReported(int nState);
     // The line service asks for a mail to be sent through the desktop program's mail queue.
     void MailRequested(const QString& sTo, const QString& sSubject, const QString& sContent,
                        const QString& sFilePath);
@@ -179,7 +183,6 @@ private:
     // most a few times a minute.
     void StartWatch();
     void StopWatch();
-    void StartLineServiceProcess();
     void WatchProcess(qint64 pid);
     void HelloSent();
     void HelloAnswered();

@@ -269,7 +269,9 @@ void frmProc::ReadIncomingCallSettings() {
 
 void frmProc::OnLineStatus(int mode, bool automatic) {
     m_settings.Subkey = u"Properties\\TabLineStat"_s;
-    m_settings.SetRegistryValue(u"cmbLineStat"_s, automatic ? u"2"_s : mode != 0 ? u"1"_s : u"0"_s);
+    const int state = automatic ? 2 : mode != 0 ? 1 : 0;
+    m_settings.SetRegistryValue(u"cmbLineStat"_s, QString::number(state));
+    emit LineStateReported(state);
     mdlModemState::bAutoMode = automatic;
     constexpr int Unchanged = -1;
     if (automatic) {

@@ -43,6 +43,10 @@ void Forms::ConnectWindows() {
         frmTranser window(m_main.get());
         window.exec();
     };
+    m_windows.properties = [this](const QString& sPage) {
+        if (m_properties)
+            m_properties->Open(sPage);
+    };
     m_windows.answeringMode = [this] {
         if (!m_answeringMode)
             return;
@@ -156,7 +160,13 @@ bool Forms::IsMainLoaded() const {
 }
 
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
-    m_properties = std::make_unique<frmProperties>(m_main.get());
+    // The caller-ID window comes with its own change, which sets Links::callerId here.
+    frmProperties::Links links;
+    links.tapi = &m_main->LineControl();
+    links.main = &main;
+    links.proc = [this] { return m_proc.get(); };
+    links.speech = &m_speech;
+    m_properties = std::make_unique<frmProperties>(std::move(links), m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
     m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
@@ -165,6 +175,8 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
     m_speech.Bind(&m_proc->udiProc, &m_proc->uDiTTS);
     QObject::connect(m_proc.get(), &frmProc::MailRequested, m_mapi.get(), &frmMAPI::SendByQ);
+    QObject::connect(m_proc.get(), &frmProc::LineStateReported, m_properties.get(),
+                     &frmProperties::ShowLineState);
     m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
     m_proc->SetCallControls(m_callWindows.get());
     m_proc->Load();

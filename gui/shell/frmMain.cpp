@@ -50,15 +50,6 @@ std::optional<int> storedNumber(const RegistryRoutines& settings, const QString&
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// A cached setting the load reads after the frame is built: a Boolean (any number but 0) or a whole
-// number. A missing, empty or unreadable value leaves the global as it was.
-struct CachedSetting {
-    const char16_t* subkey;
-    const char16_t* name;
-    bool* flag;
-    qint32* number;
-};
-
 } // namespace
 
 frmMain::frmMain(Forms& forms)
@@ -131,7 +122,7 @@ void frmMain::Load() {
     tmrStatus.start();
     // The clock shows from the first paint, not a second later.
     tmrStatus_Timer();
-    ReadCachedSettings();
+    mdlFunctions::ReadCachedSettings();
     RestoreTreeWidth();
 
     m_settings.Subkey.clear();
@@ -221,39 +212,6 @@ void frmMain::BuildToolbars() {
         m_ui->PicCallsList->addActions(toolbar->actions());
     }
     m_ui->cSlider1->setAccessibleName(sTrans(142));
-}
-
-void frmMain::ReadCachedSettings() {
-    using namespace mdlFunctions;
-    static const std::array<CachedSetting, 15> Cached = {{
-        {u"Properties\\TabGeneral", u"chkMarkAsReadInPlay", &bMarkAsReadInPlay, nullptr},
-        {u"Properties\\TabGeneral", u"chkMoveNextMessageInPlay", &bMoveNextMessageInPlay, nullptr},
-        {u"Properties\\TabGeneral", u"chkDelFromDiaryWhenDelLast", &bDelFromDiaryWhenDelLast, nullptr},
-        {u"Events\\TabInCommingCall", u"chkICViewCD", &bICViewCD, nullptr},
-        {u"Events\\TabInCommingCall", u"cmbCallDisplayStyleIncomming", nullptr, &lCallDisplayStyleIncomming},
-        {u"Events\\TabInCommingCall", u"chkViewLineControl_IC", &bViewLineControl_IC, nullptr},
-        {u"Events\\TabInCommingCall", u"chkWhenCallerID", &bWhenCallerID, nullptr},
-        {u"Events\\TabDisconnectCall", u"chkDCViewCD", &bDCViewCD, nullptr},
-        {u"Events\\TabDisconnectCall", u"cmbCallDisplayStyleDiconnect", nullptr, &lCallDisplayStyleDiconnect},
-        {u"Events\\TabDisconnectCall", u"chkOnlyIfGotMessage", &bOnlyIfGotMessage, nullptr},
-        {u"Events\\TabDisconnectCall", u"chkOpenApplication_DC", &bOpenApplication_DC, nullptr},
-        {u"Events\\Advanced", u"sldAnimateVal", nullptr, &lAnimateVal},
-        {u"Events\\Advanced", u"chkAnimate", &bAnimate, nullptr},
-        {u"Events\\Advanced", u"chkClosePersonalAfrter", &bClosePersonalAfter, nullptr},
-        {u"Events\\Advanced", u"txtCLosePersonalAfter", nullptr, &lClosePersonalAfter},
-    }};
-    RegistryRoutines settings;
-    for (const CachedSetting& cached : Cached) {
-        settings.Subkey = QString::fromUtf16(cached.subkey);
-        const std::optional<int> value = storedNumber(settings, QString::fromUtf16(cached.name));
-        if (value && cached.flag)
-            *cached.flag = *value != 0;
-        else if (value)
-            *cached.number = *value;
-    }
-    settings.Subkey = u"Properties\\TabGeneral"_s;
-    const QString dblClick = settings.GetRegistryValue(u"bDblClickOnCallOpenCallDetails"_s).toString();
-    bDblClickOnCallOpenCallDetails = !dblClick.isEmpty() && dblClick != u"0";
 }
 
 void frmMain::RestoreTreeWidth() {

@@ -152,6 +152,9 @@ public:
     // item whose command waits for its window stays disabled whatever it is given.
     void EnableItem(QStringView key, bool bEnabled);
     void CheckItem(QStringView key, bool bChecked);
+    // The line control the desktop program lists the line devices with.
+    EzTapi::Tapi& LineControl() { return Tapi1; }
+
     // The main toolbar's commands by button number: 0 the line, 1 the dialer, then Answering Mode,
     // Events, Forward Call, Remote Access, contacts, search, Properties and the journal. A button runs
     // only while the window it opens is there (CommandWindows).
@@ -203,6 +206,7 @@ private:
     frmSysTray& SysTray() override;
     void StartBlink() override;
     void ShowMainWindow() override;
+    void ShowDiaryFolders(bool bShow) override;
 
     // The tray icon's clicks and blinking.
     void m_frmSysTray_SysTrayMouseDown(int eButton);
@@ -285,7 +289,6 @@ private:
     void cSlider1_LineMouseUp();
     void BuildStatusBar();
     void ApplyTexts();
-    void ReadCachedSettings();
     void RestoreTreeWidth();
     void RestoreWindowPlacement();
     void PlaceNoItemsNotice();

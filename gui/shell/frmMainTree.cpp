@@ -46,6 +46,16 @@ void frmMain::BuildFolderTree() {
     m_ui->vbalTreeView1->expand(nodRoot->index());
 }
 
+void frmMain::ShowDiaryFolders(bool bShow) {
+    if (!nodDiary)
+        return;
+    nodDiary->removeRows(0, nodDiary->rowCount());
+    if (!bShow)
+        return;
+    AddFolderNodes(nodDiary, common::LogFolderKey.toString().chopped(1), DateFolderKind, m_tree);
+    vbalTreeView1_NodeClick(nodDiary);
+}
+
 void frmMain::vbalTreeView1_NodeClick(QStandardItem* node) {
     if (!node)
         return;

@@ -36,7 +36,10 @@ frmTTS::frmTTS(QObject* parent) : QObject(parent) {
     connect(Voice.get(), &SpVoice::streamDropped, this, [this](int number) { waveEnded(number, false); });
     // The voice list comes with the engine's start, which the line service does not wait for.
     speech::SpeechEngine::instance().whenInitialised(this, [this] {
-        // Voices no longer installed keep their values: the desktop program lists what it finds.
+        // The desktop program stores a voice as its place in this list: the list is exactly the voices
+        // installed now, in the engine's order, so that a place names the same voice in both programs.
+        for (const QString& name : Reg.EnumRegistryValues(Reg.hkey, Reg.KeyRoot + u"\\TTS51"_s))
+            Reg.DeleteValue(name);
         const SpObjectTokens voices = Voice->GetVoices(QString(), QString());
         for (const SpObjectToken& voice : voices.items())
             Reg.SetRegistryValue(voice.GetDescription(0), QString());

@@ -122,12 +122,25 @@ void tst_DeviceLists::modemDevices() {
     QVERIFY(mdlFunctions::FillModemDevices(tapi, &combo, true));
     QCOMPARE(combo.count(), 3);
     QCOMPARE(combo.itemText(1), u"Modem B"_s);
-    // Nothing was selected before, so nothing is now; a position chosen is kept on the next filling.
+    // Nothing was selected before, so nothing is now; a device chosen is chosen again by its name.
     QCOMPARE(combo.currentIndex(), -1);
-    combo.setCurrentIndex(2);
+    combo.setCurrentIndex(1);
     QVERIFY(mdlFunctions::FillModemDevices(tapi, &combo, false));
-    QCOMPARE(combo.currentIndex(), 2);
+    QCOMPARE(combo.currentText(), u"Modem B"_s);
     QCOMPARE(tapi.LineIndex(), 2);
+    // The devices change: the name is found at its new place, or nothing is chosen.
+    qputenv("VELLUMOR_SIMLINES", "Modem B;Modem C");
+    EzTapi::Tapi changed;
+    QCOMPARE(changed.LineInitialize(), int(EzTapi::Tapi::Success));
+    QVERIFY(mdlFunctions::FillModemDevices(changed, &combo, false));
+    QCOMPARE(combo.currentIndex(), 0);
+    QCOMPARE(combo.currentText(), u"Modem B"_s);
+    qputenv("VELLUMOR_SIMLINES", "Modem C");
+    EzTapi::Tapi without;
+    QCOMPARE(without.LineInitialize(), int(EzTapi::Tapi::Success));
+    QVERIFY(mdlFunctions::FillModemDevices(without, &combo, false));
+    QCOMPARE(combo.currentIndex(), -1);
+    qputenv("VELLUMOR_SIMLINES", "Modem A;Modem B;Modem A");
 
     QCOMPARE(mdlFunctions::FindModemDevice(tapi, u"Modem A"_s), 0);
     QCOMPARE(tapi.LineIndex(), 0);

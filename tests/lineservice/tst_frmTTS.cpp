@@ -21,7 +21,7 @@ class tst_frmTTS final : public QObject {
 
 private slots:
     void init();
-    void voicesKeyKeepsOldVoices();
+    void voicesKeyHoldsExactlyTheVoices();
     void uncreatableWaveFile();
     void unknownSoundDevice();
     void waveAppearsWhenComplete();
@@ -58,19 +58,27 @@ QStringList tst_frmTTS::files() const {
     return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(u".wav"_s);
 }
 
-void tst_frmTTS::voicesKeyKeepsOldVoices() {
+void tst_frmTTS::voicesKeyHoldsExactlyTheVoices() {
     RegistryRoutines voices(u"TTS51"_s);
     QVERIFY(!voices.KeyExists());
+    QStringList installed;
     {
         frmTTS tts;
         QVERIFY(voices.KeyExists());
+        const SpObjectTokens tokens = tts.Voice->GetVoices();
+        for (const SpObjectToken& token : tokens.items())
+            installed << token.GetDescription();
     }
+    QVERIFY(installed.size() >= 2);
+    // A voice gone since, and the second voice listed before the first: the desktop program stores a
+    // voice by its place in this key, so neither may stay.
+    const QString key = RegistryRoutines::ProductKey() + u"\\TTS51"_s;
+    for (const QString& name : voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE, key))
+        QCOMPARE(voices.DeleteValue(name), 0);
     QVERIFY(voices.SetRegistryValue(u"Old Voice"_s, u"x"_s));
+    QVERIFY(voices.SetRegistryValue(installed[1], QString()));
     frmTTS tts;
-    const QStringList names = voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE,
-                                                        RegistryRoutines::ProductKey() + u"\\TTS51"_s);
-    QVERIFY(names.contains(u"Old Voice"_s));
-    QCOMPARE(names.size(), tts.Voice->GetVoices().Count() + 1);
+    QCOMPARE(voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE, key), installed);
 }
 
 void tst_frmTTS::uncreatableWaveFile() {

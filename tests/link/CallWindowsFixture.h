@@ -30,7 +30,8 @@ struct CallWindowsFixture {
         mf::bOpenApplication_DC = false;
         resetCallState();
         main = std::make_unique<FakeMainWindow>();
-        proc = std::make_unique<gui::frmProc>(main.get(), std::make_shared<FakeLauncher>());
+        launcher = std::make_shared<FakeLauncher>();
+        proc = std::make_unique<gui::frmProc>(main.get(), launcher);
         windows = std::make_unique<gui::CallWindows>(*proc, nullptr);
         proc->SetCallControls(windows.get());
         proc->Load();
@@ -76,6 +77,7 @@ struct CallWindowsFixture {
 
     std::unique_ptr<e2e::ProgramFolder> folder;
     std::unique_ptr<FakeMainWindow> main;
+    std::shared_ptr<FakeLauncher> launcher;
     std::unique_ptr<gui::frmProc> proc;
     std::unique_ptr<gui::CallWindows> windows;
 };

@@ -28,7 +28,7 @@ inline void resetCallState() {
 
 // The main window as the service manager drives it: every call goes into one log, with the tray's,
 // as "panel <text>", "button <caption> <image>", "checks on|off", "balloon ...", "blink", "show",
-// "call control", "exit", "reload", "refresh".
+// "call control", "exit", "reload", "refresh", "diary folders shown|hidden".
 class FakeMainWindow final : public gui::MainWindowLink {
 public:
     FakeMainWindow() : tray(log) {}
@@ -55,6 +55,9 @@ public:
     void ExitApp() override { log << QStringLiteral("exit"); }
     void ReloadShownFolder() override { log << QStringLiteral("reload"); }
     void RefreshAfterCall() override { log << QStringLiteral("refresh"); }
+    void ShowDiaryFolders(bool bShow) override {
+        log << (bShow ? QStringLiteral("diary folders shown") : QStringLiteral("diary folders hidden"));
+    }
 
     // The entries that begin with prefix, in order.
     QStringList entries(const QString& prefix) const {

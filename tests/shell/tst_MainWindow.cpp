@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QAction>
+#include <QStackedWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include "FolderKey.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
+#include "ModalWindow.h"
 #include "cSlider.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
@@ -23,6 +26,7 @@
 #include "frmProc.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
+#include "mdlMain.h"
 #include "mdlModemState.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
@@ -66,6 +70,7 @@ private slots:
     void clockAndDayChange();
     void linePanelOpensTheCallController_data();
     void linePanelOpensTheCallController();
+    void propertiesSwitchTheDiaryFolders();
 
 private:
     frmMain& load(FakeSysTray::Desktop desktop = {});
@@ -428,6 +433,29 @@ void tst_MainWindow::linePanelOpensTheCallController() {
     QCOMPARE(controller() != nullptr, opens);
     main.DisplayCallControl(true);
     QVERIFY(!controller());
+}
+
+void tst_MainWindow::propertiesSwitchTheDiaryFolders() {
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"chkViewDiaryDir"_s, u"0"_s));
+    frmMain& main = load();
+    QVERIFY(mdlTree::nodDiary);
+    QCOMPARE(mdlTree::nodDiary->rowCount(), 0);
+    // The toolbar's Properties button opens the window on its general page; the option's box, then OK.
+    for (const int years : {1, 0}) {
+        QString page;
+        const bool opened = withModal(
+            u"frmProperties"_s, [&main] { main.MainToolbarCommand(8); },
+            [&page](QWidget& window) {
+                page = window.findChild<QStackedWidget*>()->currentWidget()->objectName();
+                window.findChild<QAbstractButton*>(u"chkViewDiaryDir"_s)->click();
+                window.findChild<QAbstractButton*>(u"cmdOK"_s)->click();
+            });
+        QVERIFY(opened);
+        QCOMPARE(page, u"TabGeneral"_s);
+        QCOMPARE(mdlTree::nodDiary->rowCount(), years);
+    }
+    // The shown folder stays what it was.
+    QCOMPARE(mdlMain::sCurFolderKey, common::LastFolderKey.toString());
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -1,0 +1,72 @@
+#include "PropertiesScreens.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+#include "RegistryRoutines.h"
+#include "Tapi.h"
+#include "frmProperties.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Two line devices, the voices the line service publishes, and a few options set.
+std::unique_ptr<gui::frmProperties> makeWindow(EzTapi::Tapi& tapi) {
+    qputenv("VELLUMOR_SIMLINES", "US Robotics Voice Modem;Simulated Voice Modem");
+    tapi.LineInitialize();
+    RegistryRoutines voices(u"TTS51"_s);
+    voices.CreateKey();
+    for (const QString& voice : {u"English"_s, u"English (Scotland)"_s, u"French"_s})
+        voices.SetRegistryValue(voice, QString());
+    RegistryRoutines settings(u"Properties\\TabDevices"_s);
+    settings.SetRegistryValue(u"cmbModemDev"_s, u"US Robotics Voice Modem"_s);
+    settings.Subkey = u"Properties\\TabGeneral"_s;
+    settings.SetRegistryValue(u"chkMarkAsReadInPlay"_s, u"1"_s);
+    settings.SetRegistryValue(u"txtlNumOfItemsInLast"_s, u"30"_s);
+    settings.Subkey = u"Properties\\TabLineStat"_s;
+    settings.SetRegistryValue(u"cmbLineStat"_s, u"2"_s);
+    settings.SetRegistryValue(u"txtTimeOn"_s, u"4:00:00 PM"_s);
+    settings.SetRegistryValue(u"txtTimeOff"_s, u"8:00:00 AM"_s);
+    settings.Subkey = u"Properties\\TabTTS"_s;
+    settings.SetRegistryValue(u"TTSVoices"_s, u"1"_s);
+    settings.SetRegistryValue(u"sldrTTS"_s, u"2"_s);
+    gui::frmProperties::Links links;
+    links.tapi = &tapi;
+    return std::make_unique<gui::frmProperties>(std::move(links));
+}
+
+} // namespace
+
+bool saveProperties(const QString& file, const QString& page) {
+    EzTapi::Tapi tapi;
+    const std::unique_ptr<gui::frmProperties> window = makeWindow(tapi);
+    window->LoadProperties();
+    window->vbalTreeView1_NodeClick(page);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    const bool saved = window->grab().save(file);
+    window->hide();
+    return saved;
+}
+
+bool saveCapabilityNotice(const QString& file) {
+    EzTapi::Tapi tapi;
+    const std::unique_ptr<gui::frmProperties> window = makeWindow(tapi);
+    window->LoadProperties();
+    window->vbalTreeView1_NodeClick(u"2"_s);
+    window->show();
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* notice = QApplication::activeModalWidget()) {
+            saved = notice->grab().save(file);
+            notice->close();
+        }
+    });
+    window->findChild<QAbstractButton*>(u"lblModemDeviceDetails"_s)->click();
+    window->hide();
+    return saved;
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The Properties window on each of its pages ("1" to "6"), over settings of a fixture, and the line
+// device's capability notice that its devices page shows.
+bool saveProperties(const QString& file, const QString& page);
+bool saveCapabilityNotice(const QString& file);

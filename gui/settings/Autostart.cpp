@@ -1,0 +1,73 @@
+#include "Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "AppPaths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace gui::Autostart {
+
+namespace {
+
+// An argument quoted as the desktop entry format asks: within double quotes a backslash escapes the
+// quote, the backquote, the dollar sign and the backslash; the value's own escaping then doubles
+// every backslash, and "%" stands for itself only doubled.
+QString quoted(const QString& argument) {
+    QString escaped;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'"' + escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"%%"_s) + u'"';
+}
+
+} // namespace
+
+QString EntryPath() {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + u"/.config"_s;
+    return config + u"/autostart/Vellumor.desktop"_s;
+}
+
+QString ExecLine() {
+    return quoted(common::appPath() + u"/Vellumor"_s) + u" -st"_s;
+}
+
+bool IsSet() {
+    QFile entry(EntryPath());
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    bool inEntryGroup = false;
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith(u'['))
+            inEntryGroup = line == u"[Desktop Entry]";
+        else if (inEntryGroup && line.startsWith(u"Exec="))
+            return line.mid(5) == ExecLine();
+    }
+    return false;
+}
+
+bool Write() {
+    const QString path = EntryPath();
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = u"[Desktop Entry]\nType=Application\nName=Vellumor\nExec="_s + ExecLine() +
+                         u"\nX-GNOME-Autostart-enabled=true\n"_s;
+    entry.write(text.toUtf8());
+    return entry.commit();
+}
+
+bool Remove() {
+    return !QFile::exists(EntryPath()) || QFile::remove(EntryPath());
+}
+
+} // namespace gui::Autostart

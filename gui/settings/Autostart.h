@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The desktop program's start at logon: the desktop's autostart entry
+// $XDG_CONFIG_HOME/autostart/Vellumor.desktop (~/.config when the variable is unset), which starts the
+// program folder's Vellumor hidden in the tray.
+namespace gui::Autostart {
+
+QString EntryPath();
+// The entry's Exec value: the program folder's Vellumor, quoted, followed by "-st".
+QString ExecLine();
+// The entry is there and starts exactly this program folder's Vellumor with "-st".
+bool IsSet();
+// Writes the entry whole, replacing one that is there; false when it could not be written.
+bool Write();
+// Removes the entry; true when none is left.
+bool Remove();
+
+} // namespace gui::Autostart
