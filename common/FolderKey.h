@@ -3,7 +3,9 @@
 #include <functional>
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Store folders are named by their path below the program folder, written the Windows way and
@@ -25,6 +27,10 @@ QString dayFolderKey(QDate day);
 
 // Two keys name the same folder: file and folder names match without regard to case.
 bool sameFolderKey(QStringView a, QStringView b);
+
+// The places of keys that name the same folder, one list for each folder in the order of its first
+// key, each in the keys' order.
+QList<QList<qsizetype>> groupByFolder(const QStringList& keys);
 
 // The real path of a store folder (with a trailing "/") and of its record file.
 QString folderPath(QStringView folderKey);
