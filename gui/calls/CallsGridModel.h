@@ -24,6 +24,13 @@ struct CallRow {
     common::CallIdentity identity() const { return common::CallIdentity::of(record); }
 };
 
+} // namespace gui
+
+// Rows move in lists as their strings do: a grid of many rows removes some cheaply.
+Q_DECLARE_TYPEINFO(gui::CallRow, Q_RELOCATABLE_TYPE);
+
+namespace gui {
+
 // Every whole record of a folder's record file, in file order; empty when the file is missing.
 QList<CallRow> folderRows(const QString& folderKey);
 
@@ -163,5 +170,3 @@ private:
 };
 
 } // namespace gui
-
-Q_DECLARE_TYPEINFO(gui::CallRow, Q_RELOCATABLE_TYPE);
