@@ -1,8 +1,9 @@
 // The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
 // view with its row heights) and a search through 200,000 records, each timed beside a plain read of
-// the same files with every record decoded; then 20 calls of a 100,000-call folder deleted and moved
-// from a shown grid, beside one plain rewrite of that folder's record file, with the longest time the
-// window's event loop was held. Prints the ratios.
+// the same files with every record decoded; prints the ratios. Then how a timer ticks while that
+// search runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
+// 100,000-call folder deleted and moved from a shown grid, beside one plain rewrite of that folder's
+// record file, with the longest time the window's event loop was held.
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "FolderKey.h"
 #include "FolderSearch.h"
 #include "RecentIndex.h"
+#include "WalkTicks.h"
 #include "WaveFileName.h"
 #include "mdlCallsList.h"
 
@@ -207,28 +209,20 @@ struct Timed {
     double stallMs = 0;
 };
 
-// Runs work from the window's event loop while a timer asks for it every millisecond: how long the
-// work took and the longest time between two turns of the loop.
+// Runs work from the window's event loop with a timer ticking: how long the work took and the longest
+// gap between two ticks.
 Timed timeInEventLoop(const std::function<void()>& work) {
-    QEventLoop loop;
-    QElapsedTimer sinceTurn;
-    qint64 longest = 0;
-    QTimer turn;
-    turn.setInterval(1);
-    QObject::connect(&turn, &QTimer::timeout, &loop,
-                     [&] { longest = std::max(longest, sinceTurn.restart()); });
     Timed timed;
-    QTimer::singleShot(20, &loop, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        timed.ms = double(clock.nsecsElapsed()) / 1e6;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    const walkticks::Ticks ticks = walkticks::during([&](QEventLoop& loop) {
+        QTimer::singleShot(walkticks::TickMs, &loop, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            work();
+            timed.ms = double(clock.nsecsElapsed()) / 1e6;
+            QTimer::singleShot(walkticks::TickMs, &loop, &QEventLoop::quit);
+        });
     });
-    sinceTurn.start();
-    turn.start();
-    loop.exec();
-    timed.stallMs = double(longest);
+    timed.stallMs = ticks.longestGapMs;
     return timed;
 }
 
@@ -336,6 +330,20 @@ int main(int argc, char** argv) {
         loop.exec();
     });
     report("search through 200,000 records", plainSearch, searched);
+
+    // The window's event loop while the walk runs, its results shown: a search window must go on
+    // answering.
+    gui::CallsGridView resultsView;
+    resultsView.setModel(&results);
+    resultsView.resize(800, 400);
+    const walkticks::Ticks walking = walkticks::during([&](QEventLoop& loop) {
+        results.clear();
+        QObject::connect(&search, &gui::FolderSearch::finished, &loop, &QEventLoop::quit,
+                         Qt::SingleShotConnection);
+        search.SearchFolderTree(u"\\Data\\Log"_s, {u"Smith"_s, {}, u"order 77"_s, false, false});
+    });
+    std::printf("\n%-44s %12s %12s %7s\n", "", "idle loop", "searching", "ratio");
+    walkticks::report("timer during the 200,000-record search", walking, walkticks::idle(walking.elapsedMs));
     std::printf("\n%d rows in the grid, %d found; aim: at most 3x the plain read.\n", grid.rowCount(), found);
 
     if (!transfers()) {

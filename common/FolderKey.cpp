@@ -35,6 +35,12 @@ QList<QList<qsizetype>> groupByFolder(const QStringList& keys) {
     return groups;
 }
 
+std::optional<QString> movedFolderKey(QStringView key, QStringView oldKey, QStringView newKey) {
+    if (oldKey.isEmpty() || !key.startsWith(oldKey, Qt::CaseInsensitive))
+        return std::nullopt;
+    return newKey + key.sliced(oldKey.size());
+}
+
 QString folderPath(QStringView folderKey) {
     return programPath(folderKey.toString());
 }

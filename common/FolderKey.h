@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDate>
 #include <QList>
@@ -31,6 +32,10 @@ bool sameFolderKey(QStringView a, QStringView b);
 // The places of keys that name the same folder, one list for each folder in the order of its first
 // key, each in the keys' order.
 QList<QList<qsizetype>> groupByFolder(const QStringList& keys);
+
+// A key inside the folder oldKey (the folder itself included) as it reads once that folder is named
+// newKey; nullopt for a key outside it. Matched without regard to case, as folder names are.
+std::optional<QString> movedFolderKey(QStringView key, QStringView oldKey, QStringView newKey);
 
 // The real path of a store folder (with a trailing "/") and of its record file.
 QString folderPath(QStringView folderKey);

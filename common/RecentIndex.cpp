@@ -200,6 +200,23 @@ bool followFileRemoved(QStringView folderKey, const std::function<bool()>& remov
     });
 }
 
+bool followFolderRenamed(QStringView oldKey, QStringView newKey, const std::function<bool()>& rename) {
+    return followRemoval(rename, [&](QStringList& lines) {
+        bool changed = false;
+        for (QString& line : lines) {
+            std::optional<LastEntry> entry = LastEntry::parse(line);
+            const std::optional<QString> moved =
+                entry ? movedFolderKey(entry->folderKey, oldKey, newKey) : std::nullopt;
+            if (!moved)
+                continue;
+            entry->folderKey = *moved;
+            line = entry->format();
+            changed = true;
+        }
+        return changed;
+    });
+}
+
 QList<Resolved> resolveAndPrune(PruneReport* report, std::optional<int> maxLines) {
     QList<Resolved> resolved;
     qsizetype linesRead = 0;

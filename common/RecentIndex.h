@@ -42,6 +42,11 @@ bool followRecordsRemoved(QStringView folderKey, const QList<int>& records,
                           const std::function<bool()>& removal);
 bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal);
 
+// Runs rename (of the store folder oldKey to newKey) while the index is held and, when it went
+// through, names the new place in every line of that folder or a folder below it, so no reader in
+// between takes those lines for calls that are gone. The result of rename.
+bool followFolderRenamed(QStringView oldKey, QStringView newKey, const std::function<bool()>& rename);
+
 // An entry whose record is there and valid.
 struct Resolved {
     LastEntry entry;

@@ -276,6 +276,19 @@ void CallsGridModel::SetRowFlag(int r, bool flagged) {
     emit dataChanged(index(r, FlagColumn), index(r, FlagColumn), {ImageRole, Qt::DecorationRole});
 }
 
+bool CallsGridModel::RefreshRow(int r) {
+    if (r < 0 || r >= m_rows.size())
+        return false;
+    CallRow& row = m_rows[r];
+    const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
+    if (!stored || !row.identity().matches(stored->record))
+        return false;
+    row = CallRow::of(stored->record, row.folderKey, row.index);
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::FontRole, ImageRole, Qt::DecorationRole, Qt::SizeHintRole});
+    return true;
+}
+
 int CallsGridModel::headerImage(int section) const {
     return section >= 0 && section < m_headerImages.size() ? m_headerImages.at(section) : NoImage;
 }
@@ -298,6 +311,17 @@ void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
         if (row.index > n && common::sameFolderKey(row.folderKey, folderKey)) {
             --row.index;
             emit dataChanged(index(r, IndexColumn), index(r, IndexColumn), {Qt::DisplayRole});
+        }
+    }
+    emit recordRemoved(folderKey, n);
+}
+
+void CallsGridModel::RenameFolder(const QString& oldKey, const QString& newKey) {
+    for (int r = 0; r < m_rows.size(); ++r) {
+        CallRow& row = m_rows[r];
+        if (const std::optional<QString> moved = common::movedFolderKey(row.folderKey, oldKey, newKey)) {
+            row.folderKey = *moved;
+            emit dataChanged(index(r, MsgPathColumn), index(r, MsgPathColumn), {Qt::DisplayRole});
         }
     }
 }

@@ -121,6 +121,9 @@ public:
     void SetRowBold(int r, bool bold);
     // The flag mark a row shows, as its record now holds it.
     void SetRowFlag(int r, bool flagged);
+    // Reads the row's record again and shows what it holds now: note, marks, height. False, the row
+    // left as it was, when the record is no longer the row's call.
+    bool RefreshRow(int r);
 
     // A column's header image: the emergency, flag and type columns are headed by theirs, a sorted
     // column by its arrow (5, 6). Only the first three are drawn by the model.
@@ -131,8 +134,11 @@ public:
     bool SelectedRowHasVoice(int currentRow) const;
 
     // Lowers by one the record number of every row of that folder whose number is above n, as a
-    // record removed from the folder moves the later ones down.
+    // record removed from the folder moves the later ones down; then recordRemoved.
     void RenumberRowsAfter(int n, const QString& folderKey);
+
+    // The rows of the calls of the folder oldKey, and of the folders below it, name them at newKey.
+    void RenameFolder(const QString& oldKey, const QString& newKey);
 
     // The row that shows the call (same folder, record number and identity), looking from hint on
     // first; -1 when none does.
@@ -152,6 +158,11 @@ public:
     // apart as runs of their own writing direction).
     QString cellText(int r, int column) const;
     int cellImage(int r, int column) const;
+
+signals:
+    // Record n of that folder was removed and the rows after it renumbered: what reads the folder's
+    // records by number (a search under way) keeps to the new numbers.
+    void recordRemoved(const QString& folderKey, int n);
 
 private:
     int noteRowHeight(const CallRow& row) const;

@@ -21,7 +21,13 @@ bool occurs(const QString& filter, const QString& field) {
 
 } // namespace
 
-FolderSearch::FolderSearch(CallsGridModel& grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+FolderSearch::FolderSearch(CallsGridModel& grid, QObject* parent) : QObject(parent), m_grid(grid) {
+    connect(&m_grid, &CallsGridModel::recordRemoved, this, &FolderSearch::recordRemoved);
+    connect(&m_grid, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        if (m_searching)
+            m_count = std::max(0, m_count - (last - first + 1));
+    });
+}
 
 bool FolderSearch::matches(const CallRecord& record, const Filters& filters) {
     if (filters.withFlag && record.FlagMark != u"1")
@@ -66,11 +72,10 @@ void FolderSearch::runSlice() {
             continue;
         }
         if (folder.nextSubfolder < 0) {
-            // Every directory is entered, hidden or read-only; a symbolic link is not followed.
-            folder.subfolders =
-                QDir(common::folderPath(folder.key))
-                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-                               QDir::Name | QDir::IgnoreCase);
+            // The store folders the folder trees show: a hidden folder or a symbolic link is none.
+            folder.subfolders = QDir(common::folderPath(folder.key))
+                                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                               QDir::Name | QDir::IgnoreCase);
             folder.nextSubfolder = 0;
         }
         if (folder.nextSubfolder < folder.subfolders.size()) {
@@ -109,6 +114,18 @@ bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock
         return false;
     folder.records.clear();
     return true;
+}
+
+void FolderSearch::recordRemoved(const QString& folderKey, int n) {
+    for (Folder& folder : m_stack) {
+        if (folder.nextRecord < 0 || !common::sameFolderKey(folder.key, folderKey))
+            continue;
+        if (n < 1 || common::recordOffset(n) + CallRecord::RecordSize > folder.records.size())
+            continue;
+        folder.records.remove(common::recordOffset(n), CallRecord::RecordSize);
+        if (n <= folder.nextRecord)
+            --folder.nextRecord;
+    }
 }
 
 void FolderSearch::finish() {

@@ -14,6 +14,8 @@ namespace gui {
 // The search over a folder tree: the folder first, then each subfolder in name order, each before
 // its own subfolders. Rows of matching records are added to the grid as they are found. The walk
 // runs in short slices on the event loop, so the window stays live and Stop takes effect at once.
+// A found call moved or deleted from the grid meanwhile leaves it, and the calls found after it in
+// its folder still get their right record numbers.
 class FolderSearch final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderSearch)
@@ -40,6 +42,7 @@ public:
     void stop();
 
     bool bSearching() const { return m_searching; }
+    // The rows found that the grid still holds.
     int count() const { return m_count; }
 
 signals:
@@ -62,6 +65,8 @@ private:
     // Looks at records of the folder until the slice ends; true when the folder's records are done.
     bool FillGridFromFolder(Folder& folder, const QElapsedTimer& clock);
     void finish();
+    // A record of a folder whose records are being looked at went: they are numbered anew.
+    void recordRemoved(const QString& folderKey, int n);
 
     CallsGridModel& m_grid;
     Filters m_filters;

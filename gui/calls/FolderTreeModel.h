@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QStandardItemModel>
 #include <QString>
 
@@ -9,7 +11,8 @@ namespace gui {
 
 // The folder tree: one node per store folder keyed by its FolderKey, and the recent-calls node keyed
 // "Last". A node's caption is its display text; a folder with unread calls shows bold. A node's image
-// number is also its kind (FolderKind), which tells the folders apart.
+// number is also its kind (FolderKind), which tells the folders apart; a selected node shows its
+// selected-state image.
 class FolderTreeModel final : public QStandardItemModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FolderTreeModel)
@@ -37,8 +40,18 @@ public:
     void setImageList(QList<QIcon> images);
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    // The node that calls dragged over the tree would be dropped into, drawn as highlighted without
+    // being selected; none by default.
+    void setDropTarget(const QStandardItem* node);
+    QStandardItem* dropTarget() const;
+
 private:
+    QIcon nodeIcon(int image, int selectedImage) const;
+
     QList<QIcon> m_images;
+    // The icons of a node's two images, by the pair of image numbers.
+    mutable QHash<std::pair<int, int>, QIcon> m_nodeIcons;
+    QPersistentModelIndex m_dropTarget;
 };
 
 } // namespace gui

@@ -196,6 +196,20 @@ void dropCutRewrites(const Transfer& transfer) {
     }
 }
 
+QByteArray encode(const Transfer& transfer) {
+    QByteArray text = Heading.toByteArray() + '\n';
+    text += (transfer.copy ? "copy" : "move") + QByteArray("\n");
+    text += transfer.destinationKey.toUtf8() + '\n' + QByteArray::number(transfer.destinationRecords) + '\n';
+    for (const Call& call : transfer.calls) {
+        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
+                                       [&](const PlanName& p) { return p.plan == call.wave; });
+        text += call.sourceKey.toUtf8() + '\t' + QByteArray::number(call.sourceDevice) + '\t' +
+                QByteArray::number(call.sourceInode) + '\t' + QByteArray::number(call.record) + '\t' +
+                plan->name.toByteArray() + '\t' + call.bytes.toBase64() + '\n';
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey) {
@@ -225,16 +239,7 @@ QList<bool> wavesNamedInFolder(const QString& folderKey, const QStringList& name
 }
 
 std::optional<QString> write(const Transfer& transfer) {
-    QByteArray text = Heading.toByteArray() + '\n';
-    text += (transfer.copy ? "copy" : "move") + QByteArray("\n");
-    text += transfer.destinationKey.toUtf8() + '\n' + QByteArray::number(transfer.destinationRecords) + '\n';
-    for (const Call& call : transfer.calls) {
-        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
-                                       [&](const PlanName& p) { return p.plan == call.wave; });
-        text += call.sourceKey.toUtf8() + '\t' + QByteArray::number(call.sourceDevice) + '\t' +
-                QByteArray::number(call.sourceInode) + '\t' + QByteArray::number(call.record) + '\t' +
-                plan->name.toByteArray() + '\t' + call.bytes.toBase64() + '\n';
-    }
+    const QByteArray text = encode(transfer);
     const QString folder = journalFolder();
     if (!QDir().mkpath(folder))
         return std::nullopt;
@@ -367,6 +372,29 @@ Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placi
     }
     std::sort(outcome.failed.begin(), outcome.failed.end());
     return outcome;
+}
+
+void renameFolder(QStringView oldKey, QStringView newKey) {
+    const QDir folder(journalFolder());
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*") + JournalSuffix}, QDir::Files, QDir::Name)) {
+        const QString path = folder.filePath(name);
+        std::optional<Transfer> transfer = read(path);
+        if (!transfer)
+            continue;
+        bool moved = false;
+        const auto follow = [&](QString& key) {
+            if (const std::optional<QString> renamed = common::movedFolderKey(key, oldKey, newKey)) {
+                key = *renamed;
+                moved = true;
+            }
+        };
+        follow(transfer->destinationKey);
+        for (Call& call : transfer->calls)
+            follow(call.sourceKey);
+        if (moved)
+            common::atomicRewrite(path, encode(*transfer));
+    }
 }
 
 int finishCut() {

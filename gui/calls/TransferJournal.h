@@ -72,6 +72,10 @@ std::optional<Transfer> read(const QString& journalPath);
 // placing, when given, is told each call's place in the transfer before the call is placed.
 Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placing = {});
 
+// A store folder was renamed: the transfers left behind name its new place, and that of the folders
+// below it.
+void renameFolder(QStringView oldKey, QStringView newKey);
+
 // Carries out every transfer a cut-off program left behind and removes their journals. The number of
 // transfers found.
 int finishCut();

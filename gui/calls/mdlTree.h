@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class QStandardItem;
@@ -8,7 +10,8 @@ namespace gui {
 
 class FolderTreeModel;
 
-// The folders of the calls store as tree nodes, and the fixed nodes of the main folder tree.
+// The folders of the calls store as tree nodes, the fixed nodes of the main folder tree, and the
+// changes to the store's folders: new, rename, count, delete.
 namespace mdlTree {
 
 // The kind of a folder node: the image number given to it when it was added.
@@ -42,6 +45,47 @@ void ClearNodes();
 void AddFolderNodes(QStandardItem* parent, const QString& path, int image, FolderTreeModel& captionTree);
 // The same with keys without the closing "\" and no caption refresh.
 void AddFolderNodesPlain(QStandardItem* parent, const QString& path, int image);
+
+// The name for a new folder in the folder parentKey: baseName, a blank and the smallest number from n
+// up that no entry of that folder (file or folder, letter case aside) has yet.
+QString NewFolderName(const QString& parentKey, int n, const QString& baseName);
+// Makes a new folder named by NewFolderName(parent's key, 1, baseName) and its node under parent: a
+// user folder (image 2, selected-state image 1). The saved-folders root is made first when it is
+// missing. Null, with no node added, when the folder could not be made.
+QStandardItem* CreateNewFolder(QStandardItem* parent, const QString& baseName);
+
+// What CountSubtree adds to.
+extern qint32 lFolderCount;
+extern qint32 lRecordCount;
+// The store folders below the folder folderKey, at any depth, and the calls of that folder and of
+// them: whole records, read from the record files' lengths.
+void CountFolderContents(const QString& folderKey, qint32& folders, qint32& records);
+// Adds the records of the folder at path (relative to the program folder, without the closing "\")
+// and of its store folders, and the number of those folders, to the two counters.
+void CountSubtree(const QString& path);
+// Whether the folder holds any folder, a store folder or not.
+bool HasSubfolders(const QString& folderKey);
+
+// Deletes the folder folderKey with everything in it: each folder's record file under its lock, with
+// its lines of the recent-calls index; a symbolic link goes, never what it names. advance runs before
+// each folder below it is deleted. True when the folder is gone.
+bool DeleteTree(const QString& folderKey, const std::function<void()>& advance = {});
+
+// The key of the folder named name beside the folder folderKey.
+QString SiblingKey(const QString& folderKey, const QString& name);
+
+enum class RenameResult {
+    Renamed,
+    Unchanged,   // the name it has
+    InvalidName, // it would not be one folder beside this one
+    NameTaken,   // something of that name is there, letter case aside
+    Failed,      // the folder could not be given the name
+};
+// Gives the folder of the node the name: on disk (never over anything), in the recent-calls index
+// and in the copies and moves of calls a cut-off program left, each under the new key; then the node
+// and the nodes below it are keyed by their new places and the node is captioned with the name.
+// Compared with the caption less its unread count.
+RenameResult RenameFolder(QStandardItem* node, const QString& name);
 
 } // namespace mdlTree
 } // namespace gui

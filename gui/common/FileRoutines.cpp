@@ -17,11 +17,16 @@ namespace gui::mdlFunctions {
 
 namespace {
 
-// Copies source (a real path) over target through a temporary file, so a failed copy leaves any old
-// target as it was.
-bool copyReplacing(const QString& source, const QString& target) {
-    QFile in(source);
-    QSaveFile out(target);
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+bool CopyFileReplacing(const QString& sSource, const QString& sTarget) {
+    QFile in(sSource);
+    QSaveFile out(sTarget);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {
@@ -31,13 +36,6 @@ bool copyReplacing(const QString& source, const QString& target) {
     }
     return out.commit();
 }
-
-bool sameFile(const QString& a, const QString& b) {
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
-} // namespace
 
 void TruncateFile(const QString& sPath, qint64 lLength) {
     const QString path = common::mapPath(sPath);
@@ -74,7 +72,7 @@ QString ImportSoundFile(QWidget* owner, const QString& sTargetFolder) {
     const QString target = common::mapPath(sTargetFolder + name);
     if (sameFile(source, target))
         return name;
-    return copyReplacing(source, target) ? name : QString();
+    return CopyFileReplacing(source, target) ? name : QString();
 }
 
 void ExportFileAs(const QString& sSource, QWidget* owner, const QString& sExtension, bool bTextOnly) {
@@ -96,7 +94,7 @@ void ExportFileAs(const QString& sSource, QWidget* owner, const QString& sExtens
     if (QFileInfo::exists(target) &&
         ShowMessage(FillPlaceholder(mdlTrans::sTrans(641), target), true) != AnswerYes)
         return;
-    copyReplacing(common::mapPath(sSource), target);
+    CopyFileReplacing(common::mapPath(sSource), target);
 }
 
 } // namespace gui::mdlFunctions

@@ -95,6 +95,10 @@ bool IsFormLoaded(const QString& sName);
 
 // Files, folders, dates and checks ---------------------------------------------------------------------
 
+// Copies a file over another (real paths) through a temporary file, so a failed copy leaves any old
+// target as it was. True when the whole file was copied.
+bool CopyFileReplacing(const QString& sSource, const QString& sTarget);
+
 // Cuts (or lengthens) an existing file to lLength bytes; does nothing when it cannot be opened.
 void TruncateFile(const QString& sPath, qint64 lLength);
 

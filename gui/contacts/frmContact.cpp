@@ -9,6 +9,7 @@
 
 #include "AppPaths.h"
 #include "CodePage.h"
+#include "GreetingPicker.h"
 #include "ImageLists.h"
 #include "Mnemonics.h"
 #include "mdlFunctions.h"
@@ -66,12 +67,18 @@ void applyText(QComboBox* list, const QString& text) {
 
 } // namespace
 
-frmContact::frmContact(std::unique_ptr<EzWave::WavePlayer> wave, QWidget* parent)
+frmContact::frmContact(std::unique_ptr<EzWave::WavePlayer> wave, SpeechSender& speech, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_ui(std::make_unique<Ui::frmContact>()), m_wave(std::move(wave)) {
     m_ui->setupUi(this);
     setObjectName(u"frmContact"_s);
+    m_greetingPicker = new GreetingPicker(GreetingPicker::ContactGreeting, *m_ui->CmbGreetsMessages,
+                                          *m_ui->tlbrHostCmbPlayerGRTN, *m_wave, speech, *this);
+    m_soundPicker = new GreetingPicker(GreetingPicker::ContactSound, *m_ui->CmbPlayWhen,
+                                       *m_ui->tlbrHostCmbPlayerINC, *m_wave, speech, *this);
+    tlbrCmbPlayerGRTN = m_greetingPicker->toolbar();
+    tlbrCmbPlayerINC = m_soundPicker->toolbar();
     setWindowTitle(u"Contact"_s);
     QFont windowFont = font();
     windowFont.setPointSizeF(8.25);
@@ -134,8 +141,6 @@ void frmContact::Form_Load() {
         m_ui->TabControl1->setTabIcon(page, ImageLists::vbalImageList2(tab.image));
     }
     FillPictureLists();
-    BuildPlayerToolbar(tlbrCmbPlayerGRTN, m_ui->tlbrHostCmbPlayerGRTN, u"tlbrCmbPlayerGRTN"_s, false);
-    BuildPlayerToolbar(tlbrCmbPlayerINC, m_ui->tlbrHostCmbPlayerINC, u"tlbrCmbPlayerINC"_s, true);
     m_ui->tlbrHostCmbPlayerGRTN->setFixedHeight(360 / TwipsPerPixel + 8);
     m_ui->tlbrHostCmbPlayerINC->setFixedHeight(400 / TwipsPerPixel + 8);
 
@@ -244,26 +249,9 @@ void frmContact::ApplyTexts() {
     ui.cmdCancel->setText(sTrans(12));
 }
 
-void frmContact::BuildPlayerToolbar(QToolBar*& toolbar, QWidget* host, const QString& name, bool bSounds) {
-    toolbar = new QToolBar(host);
-    toolbar->setObjectName(name);
-    toolbar->setIconSize(QSize(16, 16));
-    // Buttons 0 play, 1 stop, 3 new greeting or add a sound file, 4 delete; 2 is a separator.
-    const int tips[] = {bSounds ? 184 : 870, 183, 0, bSounds ? 210 : 179, 640};
-    int image = 0;
-    for (const int tip : tips) {
-        QAction* button = tip == 0
-                              ? toolbar->addSeparator()
-                              : toolbar->addAction(ImageLists::imgCmbPlayer(image++, bSounds), sTrans(tip));
-        button->setData(int(toolbar->actions().size()) - 1);
-    }
-    host->layout()->addWidget(toolbar);
-    static_cast<QHBoxLayout*>(host->layout())->addStretch();
-}
-
 void frmContact::FillPictureLists() {
-    mf::FillGreetingCombo(m_ui->CmbGreetsMessages, common::appPath() + u"\\Greets\\*.wav"_s, QString());
-    mf::FillFileCombo(m_ui->CmbPlayWhen, common::appPath() + u"\\Sound\\*.wav"_s, QString());
+    m_greetingPicker->Fill(QString());
+    m_soundPicker->Fill(QString());
 }
 
 void frmContact::ShowDefaults() {
@@ -346,8 +334,7 @@ void frmContact::EnableSpecificAnswer() {
     for (QWidget* control : std::initializer_list<QWidget*>{ui.lblNumOfRings, ui.txtNumOfRing, ui.lblGreeting,
                                                             ui.CmbGreetsMessages, ui.cmdRecordMessage})
         control->setEnabled(details);
-    for (QAction* button : tlbrCmbPlayerGRTN ? tlbrCmbPlayerGRTN->actions() : QList<QAction*>())
-        button->setEnabled(details);
+    m_greetingPicker->EnableButtons(details);
 }
 
 void frmContact::EnableSpecificEvents() {
@@ -360,8 +347,7 @@ void frmContact::EnableSpecificEvents() {
     ui.chkViewLineControl->setEnabled(display);
     const bool play = specific && ui.chkPlayIn->isChecked();
     ui.CmbPlayWhen->setEnabled(play);
-    for (QAction* button : tlbrCmbPlayerINC ? tlbrCmbPlayerINC->actions() : QList<QAction*>())
-        button->setEnabled(play);
+    m_soundPicker->EnableButtons(play);
     ui.txtTTS->setEnabled(specific && ui.chkSayInCall->isChecked());
 }
 

@@ -21,6 +21,9 @@ class frmContact;
 
 namespace gui {
 
+class GreetingPicker;
+class SpeechSender;
+
 // The contact editor: one contact's name, caller, picture and emergency mark, and the caller's own
 // answering, events and actions, each as the general settings say, nothing, or the contact's own
 // (shown pre-filled with the general settings). Made once by the main window's load and kept,
@@ -30,11 +33,9 @@ class frmContact final : public QDialog {
     Q_DISABLE_COPY_MOVE(frmContact)
 
 public:
-    // The player toolbars' buttons, by position.
-    enum PlayerButton { PlayButton = 0, StopButton = 1, NewButton = 3, DeleteButton = 4 };
-
-    // The window's load. wave: the player of its greeting and sound pickers.
-    explicit frmContact(std::unique_ptr<EzWave::WavePlayer> wave, QWidget* parent = nullptr);
+    // The window's load. wave: the player of its greeting and sound pickers; speech: what the Greeting
+    // Creator makes a spoken greeting with.
+    frmContact(std::unique_ptr<EzWave::WavePlayer> wave, SpeechSender& speech, QWidget* parent = nullptr);
     ~frmContact() override;
 
     // Fill each group's controls from the general settings (answering and call recording, the
@@ -59,8 +60,10 @@ public:
     // The picture file (no folder) that OK stores; "" for none.
     QString PicFileName;
 
-    // The pickers' player and toolbars (0 play, 1 stop, 2 a separator, 3 new or add, 4 delete).
+    // The pickers, their player and toolbars (0 play, 1 stop, 2 a separator, 3 new or add, 4 delete).
     EzWave::WavePlayer& Wave1() const { return *m_wave; }
+    GreetingPicker& GreetingPlayer() const { return *m_greetingPicker; }
+    GreetingPicker& SoundPlayer() const { return *m_soundPicker; }
     QToolBar* tlbrCmbPlayerGRTN = nullptr;
     QToolBar* tlbrCmbPlayerINC = nullptr;
     QComboBox* CmbGreetsMessages() const;
@@ -83,7 +86,6 @@ private:
     void Form_Load();
     void ApplyTexts();
     void MirrorForRightToLeft();
-    void BuildPlayerToolbar(QToolBar*& toolbar, QWidget* host, const QString& name, bool bSounds);
     void ResetForm();
     void FillPictureLists();
     // The greetings and sounds as their folders hold them now, and the general settings in the three
@@ -123,6 +125,8 @@ private:
 
     std::unique_ptr<Ui::frmContact> m_ui;
     std::unique_ptr<EzWave::WavePlayer> m_wave;
+    GreetingPicker* m_greetingPicker = nullptr;
+    GreetingPicker* m_soundPicker = nullptr;
     RegistryRoutines m_settings;
     cTextBoxXP m_textBoxXP;
 };

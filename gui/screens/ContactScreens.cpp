@@ -1,28 +1,18 @@
 #include "ContactScreens.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include "AppPaths.h"
+#include "Fixture.h"
 #include "ContactBook.h"
 #include "RegistryRoutines.h"
+#include "SpeechSender.h"
 #include "Wave.h"
 #include "frmContact.h"
 #include "frmContactList.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-bool drawn(QWidget& window, const QString& file) {
-    window.show();
-    window.activateWindow();
-    QApplication::processEvents();
-    return window.grab().save(file);
-}
-
-} // namespace
 
 bool prepareContacts(const QString& book, const QPixmap& picture) {
     const QDir home(common::appPath());
@@ -46,19 +36,21 @@ bool prepareContacts(const QString& book, const QPixmap& picture) {
 }
 
 bool saveContactEditor(const QString& file, const QString& tab) {
-    gui::frmContact editor(std::make_unique<EzWave::Wave>());
+    gui::SpeechSender speech;
+    gui::frmContact editor(std::make_unique<EzWave::Wave>(), speech);
     common::ContactRecord first;
     const int number = common::ContactBook::FindContactByNumber(QString(), u"5551234"_s, first);
     if (number < 0 || !editor.PrepareEdit(first.ContactName, number))
         return false;
     editor.SelectTab(tab);
-    const bool saved = drawn(editor, file);
+    const bool saved = drawWindow(editor, file);
     editor.reject();
     return saved;
 }
 
 bool saveContactList(const QString& file) {
-    gui::frmContact editor(std::make_unique<EzWave::Wave>());
+    gui::SpeechSender speech;
+    gui::frmContact editor(std::make_unique<EzWave::Wave>(), speech);
     gui::frmContactList list(editor, {});
-    return drawn(list, file);
+    return drawWindow(list, file);
 }

@@ -1,14 +1,23 @@
 #include "Fixture.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QWidget>
 
 #include "RegistryRoutines.h"
 
 using namespace Qt::StringLiterals;
+
+bool drawWindow(QWidget& window, const QString& file) {
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    return window.grab().save(file);
+}
 
 namespace {
 

@@ -3,6 +3,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QWidget;
+
+// Shows the window, lets it paint, and saves its picture into the PNG file.
+bool drawWindow(QWidget& window, const QString& file);
+
 // A program folder with sample data for the screens: the language files, journal files of a few days
 // and the settings the windows read. It goes when the object goes.
 class Fixture final {

@@ -84,6 +84,23 @@ bool saveCallsListMenu(const QString& file) {
     return saveWithMenu(main, *menus.MenuHolding(item), file);
 }
 
+// A right click on a user folder of the tree.
+bool saveFolderMenu(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = showMain(forms);
+    auto* tree = main.findChild<QTreeView*>(u"vbalTreeView1"_s);
+    QStandardItem* work =
+        static_cast<gui::FolderTreeModel*>(tree->model())->NodeOfKey(u"\\Data\\Saved\\Work\\"_s);
+    if (!work)
+        return false;
+    tree->expandAll();
+    QApplication::processEvents();
+    const QRect row = tree->visualRect(work->index());
+    main.vbalTreeView1_NodeRightClick(work, tree->viewport()->mapToGlobal(row.center()));
+    gui::cPopupMenu& menus = main.Menu();
+    return saveWithMenu(main, *menus.MenuHolding(menus.IndexForKey(u"SEARCH")), file);
+}
+
 bool saveTrayMenu(const QString& file) {
     gui::Forms forms(gui::Forms::Parts{});
     gui::frmMain& main = forms.Main();

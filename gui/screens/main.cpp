@@ -20,14 +20,19 @@
 #include <QTableWidget>
 #include <QTreeView>
 
+#include "AnsweringScreens.h"
 #include "CallScreens.h"
 #include "ContactScreens.h"
+#include "DetailsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
+#include "SearchScreens.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
 #include "RegistryRoutines.h"
 #include "frmAbout.h"
+#include "frmDater.h"
+#include "frmDirProperties.h"
 #include "frmInfo.h"
 #include "frmLog.h"
 #include "frmMailDetails.h"
@@ -41,6 +46,7 @@
 #include "frmTranser.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
+#include "mdlTree.h"
 
 using namespace Qt::StringLiterals;
 
@@ -86,6 +92,30 @@ bool saveCopyOrMove(const QString& file, int choice) {
     main.show();
     main.tlbrCallsList_ButtonClick(4);
     return saved;
+}
+
+// The properties of a user folder, opened from the folder toolbar.
+bool saveFolderProperties(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    auto* tree = main.findChild<QTreeView*>(u"vbalTreeView1"_s);
+    QStandardItem* work =
+        static_cast<gui::FolderTreeModel*>(tree->model())->NodeOfKey(u"\\Data\\Saved\\Work\\"_s);
+    if (!work)
+        return false;
+    main.vbalTreeView1_NodeClick(work);
+    main.cToolbarTreeView_ButtonClick(1);
+    auto* dialog = main.findChild<gui::frmDirProperties*>(u"frmDirProperties"_s);
+    return dialog && save(*dialog, file);
+}
+
+// The calendar the diary opens, beside the main window.
+bool saveCalendar(const QString& file) {
+    gui::Forms forms(gui::Forms::Parts{});
+    gui::frmMain& main = forms.Main();
+    main.vbalTreeView1_NodeClick(gui::mdlTree::nodDiary);
+    gui::frmDater* calendar = main.Dater();
+    return calendar && save(*calendar, file);
 }
 
 // A contact's picture as a user might pick one: a head and shoulders on a soft background.
@@ -238,6 +268,12 @@ QList<Screen> screens() {
     const auto controller = [](const QString& state) {
         return [state](const QString& file) { return saveLineDisplay(file, state, samplePicture()); };
     };
+    const auto answering = [](int tab) {
+        return [tab](const QString& file) { return saveAnsweringMode(file, tab); };
+    };
+    const auto details = [](const QString& caller) {
+        return [caller](const QString& file) { return saveCallDetails(file, caller); };
+    };
     const auto barMenu = [](int menu) {
         return [menu](const QString& file) { return saveMenuBarMenu(file, menu); };
     };
@@ -250,6 +286,9 @@ QList<Screen> screens() {
         {u"frmMain-menu-Help"_s, false, barMenu(4)},
         {u"frmMain-menu-line"_s, false, saveLineMenu},
         {u"frmMain-menu-calls"_s, false, saveCallsListMenu},
+        {u"frmMain-menu-folder"_s, false, saveFolderMenu},
+        {u"frmDirProperties"_s, false, saveFolderProperties},
+        {u"frmDater"_s, false, saveCalendar},
         {u"frmMain-menu-tray"_s, false, saveTrayMenu},
         {u"frmSaveTo-move"_s, false, move},
         {u"frmSaveTo-copy"_s, false, copy},
@@ -275,10 +314,22 @@ QList<Screen> screens() {
         {u"frmContact-actions"_s, false, contact(u"Actions"_s)},
         {u"frmContact-notes"_s, false, contact(u"Notes"_s)},
         {u"frmContactList"_s, false, saveContactList},
+        {u"frmAnsweringMode-recording"_s, false, answering(0)},
+        {u"frmAnsweringMode-answering"_s, false, answering(1)},
+        {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
+        {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
+        {u"frmGreetCreator"_s, false, saveGreetCreator},
+        {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
+        {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},
+        {u"frmCallDetails-contact"_s, false, details(u"Ann Smith"_s)},
+        {u"frmSearch"_s, false, saveSearch},
+        {u"frmSearchTo"_s, false, saveSearchPicker},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
         {u"frmSaveTo-rtl"_s, true, move},
+        {u"frmMain-menu-folder-rtl"_s, true, saveFolderMenu},
+        {u"frmDirProperties-rtl"_s, true, saveFolderProperties},
         {u"frmLog-rtl"_s, true, journal},
         {u"frmMessenger-rtl"_s, true, card},
         {u"frmProc-rtl"_s, true, saveServiceManager},
@@ -291,6 +342,11 @@ QList<Screen> screens() {
         {u"frmContact-answering-rtl"_s, true, contact(u"AnsweringMode"_s)},
         {u"frmContact-general-rtl"_s, true, contact(u"General"_s)},
         {u"frmContactList-rtl"_s, true, saveContactList},
+        {u"frmAnsweringMode-answering-rtl"_s, true, answering(1)},
+        {u"frmGreetCreator-rtl"_s, true, saveGreetCreator},
+        {u"frmCallDetails-rtl"_s, true, details(u"Ann Smith"_s)},
+        {u"frmSearch-rtl"_s, true, saveSearch},
+        {u"frmSearchTo-rtl"_s, true, saveSearchPicker},
     };
 }
 

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-class QTableView;
-
 namespace gui {
+
+class CallsGrid;
 
 // How the main window's commands (its toolbars, menus, tray menu and calls grid) open the windows of
 // the other subsystems, each modal over the main window. Forms sets them (Forms::ConnectWindows) and
@@ -28,7 +28,7 @@ struct CommandWindows {
     std::function<void(const QString& scopeEntry, const QString& scopeText)> search;
     // The Call Details window on the main calls grid's current row, with the name of the folder it
     // comes from (empty from the calls toolbar and the menus).
-    std::function<void(QTableView& grid, const QString& sNodeText)> callDetails;
+    std::function<void(CallsGrid& grid, const QString& sNodeText)> callDetails;
     // The contact editor for a caller: the contact with that number, or a new one filled with them.
     std::function<void(const QString& sCallerName, const QString& sCallerNumber)> callerContact;
     // The journal viewer, the About box and the Translator.

@@ -1,9 +1,14 @@
 #include "Forms.h"
 
+#include <QTabWidget>
+
 #include "CallWindows.h"
+#include "CallsGrid.h"
+#include "CallsGridModel.h"
 #include "ContactBook.h"
 #include "frmAbout.h"
 #include "frmAnsweringMode.h"
+#include "frmCallDetails.h"
 #include "frmContact.h"
 #include "frmContactList.h"
 #include "frmEvents.h"
@@ -12,6 +17,7 @@
 #include "frmMain.h"
 #include "frmProc.h"
 #include "frmProperties.h"
+#include "frmSearch.h"
 #include "frmTranser.h"
 #include "mdlContactList.h"
 #include "mdlMain.h"
@@ -35,11 +41,21 @@ void Forms::ConnectWindows() {
         frmTranser window(m_main.get());
         window.exec();
     };
-    // The contact list's search comes with the search window.
+    m_windows.answeringMode = [this] {
+        if (!m_answeringMode)
+            return;
+        m_answeringMode->TabControl1()->setCurrentIndex(0);
+        m_answeringMode->exec();
+    };
     m_windows.contactList = [this] {
         if (!m_contact)
             return;
-        frmContactList window(*m_contact, {m_callWindows.get(), {}}, m_main.get());
+        frmContactList window(*m_contact,
+                              {m_callWindows.get(),
+                               [this](const QString& sCallerName, const QString& sCallerNumber) {
+                                   ShowSearch({}, {}, sCallerName, sCallerNumber);
+                               }},
+                              m_main.get());
         window.exec();
     };
     // A caller who is a contact opens that contact; another becomes a new contact.
@@ -53,6 +69,53 @@ void Forms::ConnectWindows() {
         else
             mdlContactList::EditContact(*m_contact, contact.ContactName, found, sCallerName, sCallerNumber);
     };
+    m_windows.callDetails = [this](CallsGrid& grid, const QString&) { ShowCallDetails(grid, m_main.get()); };
+    m_windows.search = [this](const QString& scopeEntry, const QString& scopeText) {
+        ShowSearch(scopeEntry, scopeText, {}, {});
+    };
+}
+
+void Forms::ShowSearch(const QString& scopeEntry, const QString& scopeText, const QString& sCallerName,
+                       const QString& sCallerNumber) {
+    if (!m_main)
+        return;
+    frmSearch::Parts parts;
+    parts.main = &m_main->CallsList();
+    parts.callDetails = [this](CallsGrid& grid, QWidget* owner) { ShowCallDetails(grid, owner); };
+    parts.reloadMainList = [this] {
+        if (m_main && !m_main->IsUnloaded())
+            m_main->ReloadShownFolder();
+    };
+    parts.today = [this] { return m_parts.now().date(); };
+    frmSearch window(std::move(parts), m_main.get());
+    if (!scopeEntry.isEmpty())
+        window.AddScopeEntry(scopeEntry);
+    if (!scopeText.isEmpty())
+        window.SetScopeText(scopeText);
+    window.SetCaller(sCallerName, sCallerNumber);
+    window.exec();
+}
+
+void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {
+    frmCallDetails::Parts parts;
+    parts.makeWave = m_parts.makeWave;
+    if (m_callWindows)
+        parts.dialer = [this](const QString& sNumber) { m_callWindows->ShowDialer(sNumber); };
+    if (m_contact) {
+        parts.editContact = [this](const QString& sContactName, int lRecNo, const QString& sCallerName,
+                                   const QString& sCallerNumber) {
+            mdlContactList::EditContact(*m_contact, sContactName, lRecNo, sCallerName, sCallerNumber);
+        };
+        parts.newContact = [this](const QString& sCallerName, const QString& sCallerNumber,
+                                  const QString& sContactName) {
+            mdlContactList::NewContact(*m_contact, sCallerName, sCallerNumber, sContactName);
+        };
+    }
+    frmCallDetails window(std::move(parts), owner);
+    window.SetGrid(grid);
+    // A grid emptied meanwhile leaves nothing to show: the window has unloaded itself.
+    if (grid.Rows().rowCount() > 0)
+        window.exec();
 }
 
 Forms::~Forms() {
@@ -80,12 +143,13 @@ bool Forms::IsMainLoaded() const {
 
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(m_main.get());
-    m_answeringMode = std::make_unique<frmAnsweringMode>(m_main.get());
-    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_main.get());
+    m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
+    m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());
     m_events = std::make_unique<frmEvents>(m_main.get());
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);
+    m_speech.Bind(&m_proc->udiProc, &m_proc->uDiTTS);
     QObject::connect(m_proc.get(), &frmProc::MailRequested, m_mapi.get(), &frmMAPI::SendByQ);
     m_callWindows = std::make_unique<CallWindows>(*m_proc, m_main.get());
     m_proc->SetCallControls(m_callWindows.get());
@@ -93,6 +157,7 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
 }
 
 void Forms::UnloadWorkerWindows() {
+    m_speech.Bind(nullptr, nullptr);
     if (m_proc) {
         m_proc->Unload();
         m_proc->SetCallControls(nullptr);

@@ -7,12 +7,14 @@
 
 #include "CommandWindows.h"
 #include "Process.h"
+#include "SpeechSender.h"
 #include "SysTray.h"
 #include "Wave.h"
 
 namespace gui {
 
 class CallWindows;
+class CallsGrid;
 class MainWindowLink;
 class frmAnsweringMode;
 class frmContact;
@@ -68,6 +70,9 @@ public:
     frmProc* Proc() const { return m_proc.get(); }
     // The call controller and the dialer, while the service manager has them.
     CallWindows* Calls() const { return m_callWindows.get(); }
+    // The speech commands to the line service, through the service manager's channel ends while it is
+    // loaded; the windows that speak or make wave files are given this.
+    SpeechSender& Speech() { return m_speech; }
 
     // How the commands open the other windows; set before the main window loads, which enables the
     // commands whose window is there.
@@ -76,12 +81,21 @@ public:
 
     const Parts& parts() const { return m_parts; }
 
+    // The Call Details window on the grid's selected row, modal over owner: the main window's calls
+    // grid, or the search window's results.
+    void ShowCallDetails(CallsGrid& grid, QWidget* owner);
+    // The search window, modal over the main window: a folder added to its scope list, the scope
+    // entry of that text selected and the caller criteria filled where they are given.
+    void ShowSearch(const QString& scopeEntry, const QString& scopeText, const QString& sCallerName,
+                    const QString& sCallerNumber);
+
 private:
     // The windows the commands open, each made for one opening. A window's change adds its line here.
     void ConnectWindows();
 
     Parts m_parts;
     CommandWindows m_windows;
+    SpeechSender m_speech;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<frmProperties> m_properties;
     std::unique_ptr<frmAnsweringMode> m_answeringMode;

@@ -19,6 +19,7 @@
 #include "RegionalFormat.h"
 #include "WaveFormats.h"
 #include "cPopupMenu.h"
+#include "frmDater.h"
 #include "frmProc.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
@@ -209,11 +210,10 @@ void frmMain::BuildToolbars() {
     addButton(m_ui->tlbrPlayButtons, 1, imgPlayer(1), sTrans(185), true,
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
 
+    // Each folder selected enables the buttons its kind takes.
     addButton(m_ui->cToolbarTreeView, 0, vbalImageList2(20), sTrans(25));
     addButton(m_ui->cToolbarTreeView, 1, vbalImageList2(21), sTrans(26));
     addButton(m_ui->cToolbarTreeView, 2, vbalImageList2(22), sTrans(27));
-    // The folder commands come with folder management; until then their toolbar stays off.
-    m_ui->cToolbarTreeView->setEnabled(false);
     // The calls' and the player's keys work wherever the focus is in the calls pane.
     for (QToolBar* toolbar : {calls, m_ui->tlbrPlayButtons}) {
         for (QAction* action : toolbar->actions())
@@ -339,6 +339,10 @@ void frmMain::ShutDown() {
     tmrStatus.stop();
     tmrBlink.stop();
     mdlFunctions::bAppExiting = true;
+    EndDrag();
+    // The calendar keeps its place for the next run.
+    if (m_dater)
+        m_dater->close();
     RegistryRoutines general(u"Properties\\TabGeneral"_s);
     // Only a recycle folder that has its record file is emptied.
     if (general.GetRegistryValue(u"ClearRecycleOnExit"_s).toString() == u"1" &&

@@ -5,16 +5,19 @@
 #include <optional>
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTimer>
 
+#include "CallsGrid.h"
 #include "CallsGridModel.h"
-#include "CallsWindow.h"
 #include "FolderTreeModel.h"
 #include "MainWindowLink.h"
 #include "RegistryRoutines.h"
 #include "SysTray.h"
 #include "Tapi.h"
 #include "WavePlayer.h"
+#include "mdlTree.h"
 
 class QLabel;
 class QMouseEvent;
@@ -30,12 +33,14 @@ namespace gui {
 class CallControls;
 class Forms;
 class cPopupMenu;
+class frmDater;
+class frmDirProperties;
 
 // The main window: the desktop program's one visible frame and the owner of its life. Its load builds
 // the frame, reads the cached settings, loads the worker windows and puts itself where it was; closing
 // it only hides it, and ExitApp shuts the program down in order with the layout saved. It owns the
 // tray icon, which blinks after calls until the user looks.
-class frmMain final : public QMainWindow, private CallsWindow, private MainWindowLink {
+class frmMain final : public QMainWindow, private CallsGrid, private MainWindowLink {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmMain)
 
@@ -78,6 +83,52 @@ public:
     static qint16 LegalKey(const QString& sKey);
     // The first character of the key of the folder last opened.
     QString SelectedTreeIndex;
+
+    // The calendar the diary opens; null while it is closed.
+    frmDater* Dater() const;
+
+    // The folder commands, each on a node of the folder tree (the menus and the folder toolbar give it
+    // the selected node): a new folder below it, named in place; the in-place rename of a user folder;
+    // the properties dialog; the deletion of a user folder or of a year, month or day folder.
+    void NewFolder(QStandardItem* parent);
+    void EditFolderName(QStandardItem* node);
+    void ShowFolderProperties(QStandardItem* node);
+    void DeleteFolder(QStandardItem* node);
+    // The folder toolbar's buttons: 0 new folder, 1 properties, 2 delete.
+    void cToolbarTreeView_ButtonClick(int lButton);
+    // The in-place edit of a node's name ended with NewString: the folder is renamed, or the edit is
+    // opened again (Cancel) for a name that cannot be taken.
+    void vbalTreeView1_AfterLabelEdit(QStandardItem* node, const QString& NewString, bool& Cancel);
+    // Renames a user folder everywhere: on disk, in the tree, in the grid's rows, as the shown folder
+    // and in the recent calls.
+    mdlTree::RenameResult RenameFolder(QStandardItem* node, const QString& sName);
+    // A right click on a node: opens its folder and shows the folder menu at the point of the screen.
+    void vbalTreeView1_NodeRightClick(QStandardItem* node, const QPoint& screenPoint);
+
+    // Dragging the grid's selected calls onto a folder of the tree. The press point, in twips from the
+    // grid's edge beside the tree (CurMoveX 0: none), and the kind of the folder the grid showed when
+    // the drag began (9: the recent calls).
+    qint32 CurMoveX = 0;
+    qint32 CurMoveY = 0;
+    qint32 lDragSourceKind = -1;
+    // The pointer moved over the grid (pixels of its viewport) with those buttons held: far enough
+    // from the press point toward the tree, the selected calls are dragged.
+    void vbalGrid1_MouseMove(Qt::MouseButtons buttons, const QPoint& position);
+    bool IsDragging() const { return m_dragging; }
+    // The dragged calls over the tree, and dropped there, at a height in pixels of its viewport: the
+    // folder 160 twips higher, under the tip of the drag picture, takes them when it is a user folder,
+    // the saved folders or the recycle folder.
+    void vbalTreeView1_DragOver(int y);
+    void vbalTreeView1_DragDrop(int y);
+    // Over the grid itself they have nowhere to go; dropped there, they stay.
+    void vbalGrid1_DragOver();
+    void vbalGrid1_DragDrop();
+    // The drag ends without a drop.
+    void CancelDrag();
+
+    // The calls grid with what the calls operations drive here, for the windows that work on calls
+    // beside it (the search results act on the folder tree and the progress bar).
+    CallsGrid& CallsList() { return *this; }
 
     // Fills the calls grid from the folder at sPath: the program folder followed by its FolderKey.
     void CreateCallsList(const QString& sPath);
@@ -122,6 +173,7 @@ signals:
     void Unloaded();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,6 +191,10 @@ private:
     void refreshFolderCaption(const QString& folderKey) override;
     void showSelectedFolderAgain() override;
     void reportNotMoved(int calls) override;
+    // The grid as the Call Details window works on it.
+    CallsGridModel& Rows() override { return m_grid; }
+    QString ShownFolderKey() const override;
+    FolderTreeModel& FolderTree() override { return m_tree; }
 
     // What the service manager drives here.
     void SetLinePanelText(const QString& text) override;
@@ -153,6 +209,19 @@ private:
     void m_frmSysTray_BalloonClicked();
     void tmrBlink_Timer();
     void StopBlink();
+
+    // The folder tree's commands, its in-place edit and its menu; the drag of calls onto it.
+    void ConnectFolders();
+    void StartLabelEdit(QStandardItem* node);
+    QStandardItem* SelectedNode() const;
+    // The kind of the folder the grid shows: a day the calendar picked without a node is a day folder.
+    int ShownFolderKind() const;
+    QStandardItem* NodeAtDropPoint(int y) const;
+    void StartDrag();
+    void EndDrag();
+    // The pointer at a point of the screen while the calls are dragged, and released there.
+    void DragMove(const QPoint& screenPoint, Qt::MouseButtons buttons);
+    void FinishDrag(const QPoint& screenPoint);
 
     void BuildToolbars();
     void BuildLineButton();
@@ -249,6 +318,15 @@ private:
     bool m_shown = false;
     // The tree pane's width in pixels, as stored; the splitter takes it when the window first shows.
     int m_treeWidth = 0;
+    QPointer<frmDater> m_dater;
+    QPointer<frmDirProperties> m_properties;
+    // The node whose name is being edited in place.
+    QPersistentModelIndex m_editedNode;
+    // The calls being dragged, taken when the drag began.
+    bool m_dragging = false;
+    QList<CallRow> m_dragCalls;
+    // A press on a row of a selection of several: moving holds the selection for a drag.
+    bool m_holdSelection = false;
 };
 
 } // namespace gui

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QProgressBar>
 
-#include "AppPaths.h"
 #include "CallControls.h"
+#include "CallExport.h"
 #include "cSlider.h"
 #include "FolderKey.h"
 #include "Forms.h"
@@ -24,6 +24,7 @@ namespace gui {
 
 void frmMain::ConnectCommands() {
     ConnectGrid();
+    ConnectFolders();
     connect(m_ui->vbalTreeView1, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
     // Enter opens the folder too, for the keyboard.
@@ -145,19 +146,7 @@ void frmMain::SaveToComputer() {
     if (row < 0)
         return;
     setCurrentRow(row);
-    const CallRow& call = m_grid.row(row);
-    const QString waveFile = m_grid.cellText(row, CallsGridModel::MsgFileColumn);
-    if (!waveFile.isEmpty()) {
-        mdlFunctions::ExportFileAs(common::appPath() + call.folderKey + waveFile, this, u"wav"_s, false);
-        return;
-    }
-    // A call without a message is saved as an empty text file named after the caller and the time.
-    const QString when = m_grid.cellText(row, CallsGridModel::DateColumn);
-    mdlFunctions::ExportFileAs(common::appPath() + call.folderKey +
-                                   m_grid.cellText(row, CallsGridModel::CallerNameColumn) + u'_' +
-                                   m_grid.cellText(row, CallsGridModel::CallerNumberColumn) +
-                                   mdlFunctions::MakeDateTimeStamp(when, QString(), true),
-                               this, u"txt"_s, true);
+    ExportCall(m_grid.row(row), this);
 }
 
 void frmMain::CallBack() {

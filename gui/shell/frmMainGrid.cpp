@@ -68,17 +68,46 @@ void frmMain::SortCallsGrid(int lColumn) {
 
 bool frmMain::GridEvent(QObject* watched, QEvent* event) {
     CallsGridView* grid = m_ui->vbalGrid1;
-    if (watched == grid && event->type() == QEvent::KeyPress)
-        return vbalGrid1_KeyPress(static_cast<QKeyEvent*>(event)->text());
+    if (watched == grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_dragging && key->key() == Qt::Key_Escape) {
+            CancelDrag();
+            return true;
+        }
+        return vbalGrid1_KeyPress(key->text());
+    }
     if (watched != grid->viewport())
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        CancelDrag();
         vbalGrid1_MouseDown();
+        // A press on a row of a selection of several keeps the selection for a drag.
+        const QModelIndex pressed = grid->indexAt(mouse->position().toPoint());
+        m_holdSelection = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
+                          pressed.isValid() && grid->selectionModel()->isRowSelected(pressed.row()) &&
+                          SelectedRows().size() > 1;
         break;
+    }
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_dragging) {
+            DragMove(mouse->globalPosition().toPoint(), mouse->buttons());
+            return true;
+        }
+        vbalGrid1_MouseMove(mouse->buttons(), mouse->position().toPoint());
+        // While the calls are dragged, or about to be, the grid's selection stays as it is.
+        return m_dragging || (m_holdSelection && mouse->buttons() == Qt::LeftButton);
+    }
     case QEvent::MouseButtonRelease: {
         // The grid moved its current cell to the pressed one at the press.
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        m_holdSelection = false;
+        if (m_dragging) {
+            FinishDrag(mouse->globalPosition().toPoint());
+            break;
+        }
         vbalGrid1_MouseUp(mouse->button(), mouse->position().toPoint());
         break;
     }
@@ -116,6 +145,8 @@ void frmMain::vbalGrid1_MouseDown() {
 }
 
 void frmMain::vbalGrid1_MouseUp(Qt::MouseButton button, const QPoint& position) {
+    // A press point that did not lead to a drag is forgotten.
+    CurMoveX = 0;
     const int row = currentRow();
     ShowPlayItem(row);
     QTableView* grid = m_ui->vbalGrid1;

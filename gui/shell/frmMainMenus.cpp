@@ -242,14 +242,14 @@ const frmMain::Command* frmMain::FindCommand(QStringView key) {
          }},
         {u"stCloseLine", [](Main& m) { m.SetLineState(1); }},
         {u"AUTO", [](Main& m) { m.SetLineState(2); }},
-        // Folder management brings these.
-        {u"NewFolder", nullptr},
-        {u"NEW", nullptr},
-        {u"EditFolderName", nullptr},
-        {u"EDIT", nullptr},
-        {u"PROPERTIES", nullptr},
-        {u"DelFolder", nullptr},
-        {u"DELETE", nullptr},
+        // The folder commands act on the tree's selected node.
+        {u"NewFolder", [](Main& m) { m.NewFolder(m.SelectedNode()); }},
+        {u"NEW", [](Main& m) { m.NewFolder(m.SelectedNode()); }},
+        {u"EditFolderName", [](Main& m) { m.EditFolderName(m.SelectedNode()); }},
+        {u"EDIT", [](Main& m) { m.ShowFolderProperties(m.SelectedNode()); }},
+        {u"PROPERTIES", [](Main& m) { m.ShowFolderProperties(m.SelectedNode()); }},
+        {u"DelFolder", [](Main& m) { m.DeleteFolder(m.SelectedNode()); }},
+        {u"DELETE", [](Main& m) { m.DeleteFolder(m.SelectedNode()); }},
         {u"SEARCH", [](Main& m) { m.SearchInFolder(); }, mainButtonReady<7>},
         {u"EMPTYREC", [](Main& m) { m.EmptyRecycleFolder(); }},
         {u"Search", mainButton<7>, mainButtonReady<7>},
@@ -427,7 +427,7 @@ void frmMain::ShowPropertiesPage(const QString& sPage) {
 
 void frmMain::OpenCallDetails(const QString& sNodeText) {
     if (m_forms.Windows().callDetails)
-        m_forms.Windows().callDetails(*m_ui->vbalGrid1, sNodeText);
+        m_forms.Windows().callDetails(*this, sNodeText);
 }
 
 void frmMain::LineButton() {

@@ -14,6 +14,7 @@
 #include "RightToLeft.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
+#include "mdlMain.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
 #include "ui_frmMain.h"
@@ -168,6 +169,10 @@ void frmMain::refreshFolderCaption(const QString& folderKey) {
 
 void frmMain::showSelectedFolderAgain() {
     m_ui->vbalTreeView1->setFocus();
+}
+
+QString frmMain::ShownFolderKey() const {
+    return mdlMain::sCurFolderKey;
 }
 
 void frmMain::reportNotMoved(int calls) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "AppPaths.h"
+#include "PlayBuffer.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlLog.h"
@@ -14,26 +15,7 @@ using namespace Qt::StringLiterals;
 // on to the next message when one ends.
 namespace gui {
 
-namespace {
-
 using EzWave::WavePlayer;
-
-// The buffer the wave component is handed, by the file's format tag.
-qint32 bufferSizeOf(quint16 formatTag) {
-    switch (formatTag) {
-    case 0x01: // PCM
-    case 0x07: // mu-law
-        return 800;
-    case 0x31: // GSM 6.10
-        return 130;
-    case 0x22: // TrueSpeech
-        return 160;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 QString frmMain::WaveFileOfRow(int row) const {
     return common::appPath() + m_grid.row(row).folderKey +
@@ -102,7 +84,7 @@ qint32 frmMain::StartPlaying(const QString& sPath, const std::optional<CallRow>&
     EzWave::WaveFileInfo info;
     Wave1->GetFileInfo(sPath, info);
     m_ui->lblLength->setText(WavePlayer::TimeText(info.Length));
-    const qint32 result = Wave1->Play(sPath, mdlFunctions::lSoundDev, bufferSizeOf(info.Format.wFormatTag));
+    const qint32 result = Wave1->Play(sPath, mdlFunctions::lSoundDev, PlayBufferSize(info.Format.wFormatTag));
     if (result != 0)
         return result;
     mdlFunctions::bPlayStopped = false;

@@ -14,6 +14,7 @@
 #include "mdlTrans.h"
 #include "mdlTree.h"
 #include "WaitCursor.h"
+#include "frmDater.h"
 #include "ui_frmMain.h"
 
 using namespace Qt::StringLiterals;
@@ -66,9 +67,14 @@ void frmMain::vbalTreeView1_NodeClick(QStandardItem* node) {
 
     QTreeView* tree = m_ui->vbalTreeView1;
     if (kind == DiaryKind) {
-        // The diary opens the calendar (it comes with its window); the shown folder stays selected.
+        // The diary opens the calendar, from which a day is picked; the shown folder stays selected.
         if (QStandardItem* shown = m_tree.NodeOfKey(mdlMain::sCurFolderKey))
             tree->setCurrentIndex(shown->index());
+        if (!m_dater)
+            m_dater = new frmDater(*this);
+        m_dater->show();
+        m_dater->raise();
+        m_dater->activateWindow();
         return;
     }
     tree->setCurrentIndex(node->index());
@@ -89,6 +95,10 @@ void frmMain::vbalTreeView1_NodeClick(QStandardItem* node) {
     }
     CreateCallsList(common::appPath() + key);
     mdlCallsList::RefreshFolderCaption(m_tree, key);
+}
+
+frmDater* frmMain::Dater() const {
+    return m_dater;
 }
 
 qint16 frmMain::LegalKey(const QString& sKey) {

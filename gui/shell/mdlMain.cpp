@@ -39,6 +39,9 @@ constexpr int BalloonTimeOutMs = 30000;
 constexpr int SettingsQuietWaitMs = 2000;
 constexpr int SettingsPollMs = 250;
 constexpr QStringView EnglishFile = u"English.txt";
+// The greeting and the legal notice the program folder comes with.
+constexpr QStringView InstalledGreeting = u"Greeting";
+constexpr QStringView InstalledNotice = u"Notice";
 
 // A start-up balloon and the wait that lets it be read; neither where no balloon reaches the user.
 void balloon(frmSysTray& tray, const StartParts& parts, const QString& text, qint32 tenths,
@@ -113,6 +116,32 @@ bool SpeechEngineCheck(const StartParts& parts) {
     return false;
 }
 
+// A new program folder answers calls: the line on at start, the answering machine after four rings
+// with the installed greeting, taking a message, and the installed legal notice chosen. Only what
+// no one has set yet is written, so a folder laid out beforehand keeps its own settings; without a
+// greeting the answering machine stays off, since the line service hangs up on a call it cannot greet.
+void WriteAnsweringDefaults(RegistryRoutines& settings) {
+    const auto missing = [&settings](const QString& key, const QString& name, const QString& value) {
+        settings.Subkey = key;
+        if (!settings.GetRegistryValue(name).isValid())
+            settings.SetRegistryValue(name, value);
+    };
+    const auto installed = [](const QString& folder, const QString& name) {
+        return QFileInfo(common::programPath(folder + name + u".wav"_s)).isFile();
+    };
+    missing(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s, u"0"_s);
+    if (installed(u"\\Greets\\"_s, InstalledGreeting.toString()))
+        missing(u"Answer\\TabAnsweringMachine"_s, u"CmbGreetsMessages"_s, InstalledGreeting.toString());
+    settings.Subkey = u"Answer\\TabAnsweringMachine"_s;
+    if (!settings.GetRegistryValue(u"CmbGreetsMessages"_s).toString().isEmpty()) {
+        missing(u"Answer\\TabAnsweringMachine"_s, u"chkRunAnsIfNotAnswered"_s, u"1"_s);
+        missing(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s, u"4"_s);
+        missing(u"Answer\\TabAnsweringMachine"_s, u"cmdRecordMessage"_s, u"1"_s);
+    }
+    if (installed(u"\\LegalGreets\\"_s, InstalledNotice.toString()))
+        missing(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s, InstalledNotice.toString());
+}
+
 std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden) {
     frmMain& main = forms->Main();
     if (hidden)
@@ -144,6 +173,7 @@ std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
     settings.Subkey = u"Properties\\TabLineStat"_s;
     settings.SetRegistryValue(u"txtTimeOn"_s, common::longTime(QTime(16, 0)));
     settings.SetRegistryValue(u"txtTimeOff"_s, common::longTime(QTime(8, 0)));
+    WriteAnsweringDefaults(settings);
     balloon(*tray, parts, sTrans(395), 35, frmSysTray::IconWarning);
     balloon(*tray, parts, mdlFunctions::FillPlaceholder(sTrans(396), mdlFunctions::sAppName), 25);
     tray.reset();

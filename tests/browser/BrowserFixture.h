@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QStandardItem>
+#include <QTest>
 #include <QTreeView>
 
 #include "CallsGridModel.h"
@@ -22,6 +23,18 @@
 #include "mdlMain.h"
 #include "mdlTrans.h"
 #include "mdlTree.h"
+
+// The buffer both message players hand the wave component, by the file's format tag: a test table's
+// columns "tag" and "buffer".
+inline void playBufferRows() {
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("buffer");
+    QTest::newRow("PCM") << 1 << 800;
+    QTest::newRow("mu-law") << 7 << 800;
+    QTest::newRow("GSM 6.10") << 0x31 << 130;
+    QTest::newRow("TrueSpeech") << 0x22 << 160;
+    QTest::newRow("IMA ADPCM") << 0x11 << 0;
+}
 
 // The main window loaded on the fixture calls store (tests/data/store) with a fake tray and wave
 // component, on 12/16/2026, the store's later day: today's node is that day's folder.
@@ -52,7 +65,7 @@ public:
     gui::frmMain& load() {
         gui::Forms::Parts parts;
         parts.makeSysTray = FakeSysTray::factory(trayLog);
-        parts.now = [] { return today(); };
+        parts.now = [this] { return clock; };
         if (!realWave) {
             // The main window makes its player first; the kept windows' players come after.
             wave = nullptr;
@@ -67,6 +80,17 @@ public:
         if (connectWindows)
             connectWindows(forms->Windows());
         return forms->Main();
+    }
+
+    // Loads the main window and shows it at a size that shows the whole tree, its folders opened.
+    gui::frmMain& loadShown() {
+        gui::frmMain& shown = load();
+        shown.resize(900, 500);
+        shown.show();
+        if (!QTest::qWaitForWindowExposed(&shown))
+            qWarning("the main window was not shown");
+        treeView().expandAll();
+        return shown;
     }
 
     gui::frmMain& main() const { return forms->Main(); }
@@ -100,6 +124,8 @@ public:
 
     std::unique_ptr<e2e::ProgramFolder> folder;
     std::unique_ptr<gui::Forms> forms;
+    // What the main window's clock reads.
+    QDateTime clock = today();
     QStringList trayLog;
     // The real wave component (on the null sound device) in place of the fake.
     bool realWave = false;

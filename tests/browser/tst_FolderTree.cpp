@@ -34,6 +34,8 @@ private slots:
     void shape();
     void addFolderNodesPlain();
     void hiddenFoldersAreNotStoreFolders();
+    void selectedStateImage_data();
+    void selectedStateImage();
     void openingAFolder_data();
     void openingAFolder();
     void diaryRootLeavesEverything();
@@ -114,6 +116,36 @@ void tst_FolderTree::hiddenFoldersAreNotStoreFolders() {
     mdlTree::AddFolderNodes(root, u"\\Data\\Saved"_s, 2, tree);
     QCOMPARE(root->rowCount(), 1);
     QCOMPARE(root->child(0)->data(FolderTreeModel::KeyRole).toString(), store::Work);
+}
+
+void tst_FolderTree::selectedStateImage_data() {
+    QTest::addColumn<int>("image");
+    QTest::addColumn<int>("selectedImage");
+    QTest::addColumn<int>("shownSelected");
+    QTest::newRow("a subfolder: the open folder") << int(mdlTree::UserFolderKind) << 1 << 1;
+    QTest::newRow("the root: none of its own") << int(mdlTree::RootKind) << -1 << int(mdlTree::RootKind);
+    QTest::newRow("the recent calls: its own")
+        << int(mdlTree::LastKind) << int(mdlTree::LastKind) << int(mdlTree::LastKind);
+}
+
+void tst_FolderTree::selectedStateImage() {
+    QFETCH(int, image);
+    QFETCH(int, selectedImage);
+    QFETCH(int, shownSelected);
+    // Ten images told apart by their colour.
+    QList<QIcon> images;
+    for (int n = 0; n < 10; ++n) {
+        QPixmap picture(16, 16);
+        picture.fill(QColor::fromHsv(n * 36, 255, 255));
+        images << QIcon(picture);
+    }
+    FolderTreeModel tree;
+    tree.setImageList(images);
+    const QStandardItem* node = tree.addNode(nullptr, u"\\Data\\"_s, u"Calls"_s, image, selectedImage);
+    const QIcon shown = node->index().data(Qt::DecorationRole).value<QIcon>();
+    const auto picture = [](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(16, mode).toImage(); };
+    QCOMPARE(picture(shown, QIcon::Normal), picture(images.at(image), QIcon::Normal));
+    QCOMPARE(picture(shown, QIcon::Selected), picture(images.at(shownSelected), QIcon::Selected));
 }
 
 void tst_FolderTree::openingAFolder_data() {

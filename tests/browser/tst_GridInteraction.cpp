@@ -91,7 +91,7 @@ void tst_GridInteraction::init() {
     QVERIFY(m_f.make());
     m_opened.clear();
     m_f.connectWindows = [this](CommandWindows& windows) {
-        windows.callDetails = [this](QTableView&, const QString& node) { m_opened << u"details "_s + node; };
+        windows.callDetails = [this](CallsGrid&, const QString& node) { m_opened << u"details "_s + node; };
     };
 }
 

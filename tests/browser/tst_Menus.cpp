@@ -40,7 +40,7 @@ void fakeWindows(CommandWindows& windows, QStringList& log) {
     windows.search = [&log](const QString& entry, const QString& text) {
         log << u"search "_s + entry + u'|' + text;
     };
-    windows.callDetails = [&log](QTableView&, const QString& node) { log << u"details "_s + node; };
+    windows.callDetails = [&log](CallsGrid&, const QString& node) { log << u"details "_s + node; };
     windows.callerContact = [&log](const QString& name, const QString& number) {
         log << u"contact "_s + name + u'|' + number;
     };
@@ -305,19 +305,21 @@ void tst_Menus::keyRunsItsCommand_data() {
     row("support", 0, {u"help support"_s});
     row("mnuHelp(1)", 0, {u"open https://www.brivane.com/vellumor/"_s});
     row("ChkForNewVer", 0, {u"open https://www.brivane.com/vellumor/update?CurVer=1.1.0.2"_s});
-    // Folders; the diary root's calendar comes with it, and the grid stays.
+    // Folders; the diary root opens the calendar, and the grid stays.
     row("Last", 0, {u"folder Last"_s});
     row("\\Data\\Saved\\", 0, {u"folder \\Data\\Saved\\"_s});
     row("\\Data\\Recycle\\", 0, {u"folder \\Data\\Recycle\\"_s});
-    row("\\Data\\Log\\", 0, {});
+    row("\\Data\\Log\\", 0, {u"calendar"_s});
+    // The folder commands on today's folder: its properties; no new folder, rename or deletion.
+    row("EDIT", 0, {u"folder properties"_s});
+    row("PROPERTIES", 0, {u"folder properties"_s});
     // The window.
     row("Hide", 0, {u"hidden"_s});
     row("Exit", 0, {u"hidden"_s, u"exit"_s});
     row("stExit", 0, {u"hidden"_s, u"exit"_s});
-    // No command: the menus themselves, separators, and folder management to come.
-    for (const char* key :
-         {"mnuFileTop", "mnuViewTop", "mnuSysTry", "FOLDER", "mnuFile(11)", "st1", "RC_CLLS0", "NewFolder",
-          "EditFolderName", "DelFolder", "NEW", "EDIT", "DELETE", "PROPERTIES"})
+    // Nothing: the menus themselves, separators, and the folder commands today's folder does not take.
+    for (const char* key : {"mnuFileTop", "mnuViewTop", "mnuSysTry", "FOLDER", "mnuFile(11)", "st1",
+                            "RC_CLLS0", "NewFolder", "EditFolderName", "DelFolder", "NEW", "DELETE"})
         row(key, 0, {});
 }
 
@@ -350,6 +352,10 @@ void tst_Menus::keyRunsItsCommand() {
         m_log << u"save dialog"_s;
     if (windowShown(u"frmLineDisplay"_s))
         m_log << u"controller"_s;
+    if (windowShown(u"frmDater"_s))
+        m_log << u"calendar"_s;
+    if (windowShown(u"frmDirProperties"_s))
+        m_log << u"folder properties"_s;
     if (!main.isVisible())
         m_log << u"hidden"_s;
     if (main.IsUnloaded())

@@ -59,13 +59,7 @@ private:
 };
 
 void tst_Player::bufferByFormatTag_data() {
-    QTest::addColumn<int>("tag");
-    QTest::addColumn<int>("buffer");
-    QTest::newRow("PCM") << 1 << 800;
-    QTest::newRow("mu-law") << 7 << 800;
-    QTest::newRow("GSM 6.10") << 0x31 << 130;
-    QTest::newRow("TrueSpeech") << 0x22 << 160;
-    QTest::newRow("IMA ADPCM") << 0x11 << 0;
+    playBufferRows();
 }
 
 void tst_Player::bufferByFormatTag() {

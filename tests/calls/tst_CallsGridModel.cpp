@@ -29,6 +29,7 @@ private slots:
     void rowHeights();
     void sortByDateFollowsTheRows();
     void renumberRowsAfter();
+    void refreshRowFromItsRecord();
 
 private:
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -206,6 +207,29 @@ void CallsGridModelTest::renumberRowsAfter() {
     for (int r = 0; r < grid.rowCount(); ++r)
         numbers.append(grid.row(r).index);
     QCOMPARE(numbers, QList<int>({1, 2, 3, 3, 4, 1, 2, 3})); // the other folder keeps its numbers
+}
+
+void CallsGridModelTest::refreshRowFromItsRecord() {
+    CallsGridModel grid(Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    grid.setRowMetrics(22, 13);
+    // Another writer gives Ann's first call a note and marks it read.
+    common::CallRecord ann = grid.row(0).record;
+    ann.Note = u"Call back\r\ntomorrow"_s;
+    ann.ReadMark = u"1"_s;
+    QVERIFY(common::RecordFile::put(ann.encode(), store::Day16, 1));
+    QSignalSpy changed(&grid, &CallsGridModel::dataChanged);
+    QVERIFY(grid.RefreshRow(0));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(changed.constFirst().at(2).value<QList<int>>().contains(Qt::SizeHintRole));
+    QCOMPARE(grid.cellText(0, CallsGridModel::BodyColumn), u"Call back\r\ntomorrow"_s);
+    QCOMPARE(grid.index(0, 0).data(Qt::SizeHintRole).toSize().height(), 13 + 22 + 18);
+    QVERIFY(!grid.row(0).bold);
+    // Record 3 is another call once record 1 is gone: Bob's row stays as it was.
+    QVERIFY(common::RecordFile::remove(store::Day16, 1));
+    QVERIFY(!grid.RefreshRow(2));
+    QCOMPARE(grid.cellText(2, CallsGridModel::CallerNameColumn), u"Bob Lee"_s);
+    QVERIFY(!grid.RefreshRow(5));
 }
 
 QTEST_MAIN(CallsGridModelTest)

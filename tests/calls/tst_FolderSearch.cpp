@@ -37,8 +37,8 @@ private slots:
     void filters_data();
     void filters();
     void stopEndsTheWalk();
-    void entersEveryDirectoryButNoLink_data();
-    void entersEveryDirectoryButNoLink();
+    void entersStoreFoldersOnly_data();
+    void entersStoreFoldersOnly();
 
 private:
     // Runs a search to its end; the rows found.
@@ -138,13 +138,13 @@ void FolderSearchTest::stopEndsTheWalk() {
     QCOMPARE(finished.size(), 1);
 }
 
-void FolderSearchTest::entersEveryDirectoryButNoLink_data() {
+void FolderSearchTest::entersStoreFoldersOnly_data() {
     QTest::addColumn<QString>("scope");
     QTest::newRow("key without its backslash") << u"\\Data\\Saved"_s;
     QTest::newRow("key with it") << u"\\Data\\Saved\\"_s;
 }
 
-void FolderSearchTest::entersEveryDirectoryButNoLink() {
+void FolderSearchTest::entersStoreFoldersOnly() {
     QFETCH(QString, scope);
     const QString saved = m_folder->path(u"Data/Saved"_s);
     const QByteArray ivan = store::bytes(*m_folder, store::Work, u"Data"_s);
@@ -160,9 +160,9 @@ void FolderSearchTest::entersEveryDirectoryButNoLink() {
     CallsGridModel grid(CallsGridModel::Layout::Search);
     const QStringList rows = search(grid, scope, {{}, u"2220000"_s, {}, false, false});
     QFile::setPermissions(saved + u"/Locked"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(rows,
-             QStringList({u"Ivan Smith@\\Data\\Saved\\.Old\\#1"_s, u"Ivan Smith@\\Data\\Saved\\Locked\\#1"_s,
-                          u"Ivan Smith@\\Data\\Saved\\Work\\#1"_s}));
+    // A read-only folder is searched; a hidden one and a link are no store folders, as the trees show.
+    QCOMPARE(rows, QStringList(
+                       {u"Ivan Smith@\\Data\\Saved\\Locked\\#1"_s, u"Ivan Smith@\\Data\\Saved\\Work\\#1"_s}));
 }
 
 QTEST_MAIN(FolderSearchTest)

@@ -15,6 +15,7 @@
 #include "FakeDialogs.h"
 #include "FakeWavePlayer.h"
 #include "RegistryRoutines.h"
+#include "SpeechSender.h"
 #include "frmContact.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -54,7 +55,7 @@ public:
         setting(u"Forward\\App"_s, u"chkApp"_s, u"0"_s);
         setting(u"Forward\\App"_s, u"txtAppTo"_s, u"notify <CALLER_NUMBER>"_s);
         wave = new FakeWavePlayer;
-        editor = std::make_unique<gui::frmContact>(std::unique_ptr<EzWave::WavePlayer>(wave));
+        editor = std::make_unique<gui::frmContact>(std::unique_ptr<EzWave::WavePlayer>(wave), speech);
     }
 
     QString path(const QString& relative) const { return home.path() + u'/' + relative; }
@@ -103,5 +104,7 @@ public:
     QTemporaryDir home;
     FakeDialogs dialogs;
     FakeWavePlayer* wave = nullptr;
+    // Never bound: the Greeting Creator of these tests makes no spoken greeting.
+    gui::SpeechSender speech;
     std::unique_ptr<gui::frmContact> editor;
 };

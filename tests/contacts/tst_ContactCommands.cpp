@@ -86,9 +86,9 @@ void tst_ContactCommands::contactListOpens() {
         });
     QVERIFY(shown);
     QCOMPARE(rows, 4);
-    // The dialer is there; the search window is not yet.
+    // The dialer and the search window are there.
     QCOMPARE(items, (QStringList{mdlTrans::sTrans(402), mdlTrans::sTrans(403), mdlTrans::sTrans(363),
-                                 mdlTrans::sTrans(410) + u" (off)"_s}));
+                                 mdlTrans::sTrans(410)}));
 }
 
 void tst_ContactCommands::callersContact_data() {

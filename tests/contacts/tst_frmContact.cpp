@@ -11,6 +11,7 @@
 
 #include "CodePage.h"
 #include "ContactFixture.h"
+#include "GreetingPicker.h"
 #include "cTextBoxXP.h"
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,8 @@ private slots:
     void picture_data();
     void picture();
     void removePicture();
+    void pickers_data();
+    void pickers();
 
 private:
     void apply(const Changes& changes) const {
@@ -696,6 +699,54 @@ void tst_frmContact::removePicture() {
     QTest::mouseClick(m_f->control<QAbstractButton>(u"cmdRemove"_s), Qt::LeftButton);
     m_f->clickOK();
     QCOMPARE(common::ContactBook::read(1)->PicFile, QString());
+}
+
+void tst_frmContact::pickers_data() {
+    QTest::addColumn<QString>("toolbar");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("played"); // in the program folder; "" nothing
+    QTest::addColumn<int>("message");    // its number, filled with the item; 0 none
+    QTest::addColumn<bool>("deleted");
+    const int play = gui::GreetingPicker::Play;
+    const int remove = gui::GreetingPicker::Delete;
+    QTest::newRow("greeting, play") << u"tlbrCmbPlayerGRTN"_s << u"Hello"_s << play << u"Greets/Hello.wav"_s
+                                    << 0 << false;
+    QTest::newRow("sound, play") << u"tlbrCmbPlayerINC"_s << u"chime.wav"_s << play << u"Sound/chime.wav"_s
+                                 << 0 << false;
+    QTest::newRow("greeting, delete")
+        << u"tlbrCmbPlayerGRTN"_s << u"Hello"_s << remove << QString() << 833 << true;
+    QTest::newRow("the answering machine's greeting, delete refused")
+        << u"tlbrCmbPlayerGRTN"_s << u"Welcome"_s << remove << QString() << 949 << false;
+    QTest::newRow("sound, delete") << u"tlbrCmbPlayerINC"_s << u"chime.wav"_s << remove << QString() << 843
+                                   << true;
+}
+
+// The editor's two pickers act on its own lists, folders and player.
+void tst_frmContact::pickers() {
+    QFETCH(QString, toolbar);
+    QFETCH(QString, item);
+    QFETCH(int, button);
+    QFETCH(QString, played);
+    QFETCH(int, message);
+    QFETCH(bool, deleted);
+    open(QString());
+    apply({u"ptnSpecAnswer=1"_s, u"chkAnsweringMachine=1"_s, u"ptnSpecificEvents=1"_s, u"chkPlayIn=1"_s});
+    const bool greeting = toolbar == u"tlbrCmbPlayerGRTN";
+    m_f->set(greeting ? u"CmbGreetsMessages"_s : u"CmbPlayWhen"_s, item);
+    m_f->dialogs.answer = gui::mdlFunctions::AnswerYes;
+    m_f->control<QToolBar>(toolbar)->actions().at(button)->trigger();
+
+    QCOMPARE(m_f->wave->plays(),
+             played.isEmpty() ? QStringList() : QStringList{u"play %1 0 0"_s.arg(m_f->path(played))});
+    QCOMPARE(m_f->dialogs.messages.value(0).prompt,
+             message == 0 ? QString() : gui::mdlFunctions::FillPlaceholder(sTrans(message), item));
+    const QString file = greeting ? u"Greets/%1.wav"_s.arg(item) : u"Sound/"_s + item;
+    QCOMPARE(QFile::exists(m_f->path(file)), !deleted);
+    QComboBox* list = greeting ? m_f->editor->CmbGreetsMessages() : m_f->editor->CmbPlayWhen();
+    QCOMPARE(list->findText(item) >= 0, !deleted);
+    if (deleted)
+        QCOMPARE(list->currentIndex(), 0);
 }
 
 QTEST_MAIN(tst_frmContact)

@@ -39,6 +39,7 @@ private slots:
     void eventsPrintsTheLine();
     void callRingsSaysAndHangsUp();
     void sendToClosedLineFails();
+    void callFollowsTheLineToItsNewHolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -177,6 +178,32 @@ void TestLinesim::sendToClosedLineFails() {
     QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 10000);
     QCOMPARE(linesim.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(offered.size(), 1, 5000);
+}
+
+void TestLinesim::callFollowsTheLineToItsNewHolder() {
+    // One program lists the device and holds it closed; the caller dials then.
+    Tapi lister;
+    QCOMPARE(lister.LineInitialize(), int(Tapi::Success));
+    QProcess linesim;
+    QByteArray output;
+    connect(&linesim, &QProcess::readyReadStandardOutput, this,
+            [&] { output += linesim.readAllStandardOutput(); });
+    linesim.start(linesimPath(),
+                  {QStringLiteral("call"), QStringLiteral("--number"), QStringLiteral("5551234"),
+                   QStringLiteral("--name"), QStringLiteral("Ann"), QStringLiteral("--ring-interval"),
+                   QStringLiteral("0.2"), QStringLiteral("--hangup-after"), QStringLiteral("0"),
+                   QStringLiteral("--timeout"), QStringLiteral("20")});
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("the caller waits for it to open"), 10000);
+
+    // The line service opens the line and so takes the device over: the caller rings there.
+    Tapi service;
+    QCOMPARE(service.LineInitialize(), int(Tapi::Success));
+    connect(&service, &Tapi::Ring, this, [&service] { service.LineAnswer(); });
+    connect(&service, &Tapi::Disconnected, this, [&service] { service.LineDrop(); });
+    QCOMPARE(service.LineOpen(6, 6), int(Tapi::Success));
+    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(linesim.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Summary: answered after 1 ring;"), output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestLinesim)

@@ -76,6 +76,7 @@ private slots:
     void desktopRunAnswersTheFirstCall();
     void demoTellsWhatHappened();
     void readmeRemoteAccessRecipe();
+    void freshFolderAnswersWithTheInstalledGreeting();
 
 private:
     // A script's process as a user starts it from the repository's root; its folders go into m_tmp.
@@ -239,6 +240,42 @@ void tst_Scripts::readmeRemoteAccessRecipe() {
     QVERIFY(told.contains(u"keyed 1234#"_s));
     const QString folder = madeFolder(*m_tmp);
     QVERIFY(!folder.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
+}
+
+void tst_Scripts::freshFolderAnswersWithTheInstalledGreeting() {
+    QProcess layOut;
+    prepare(layOut);
+    layOut.start(SourceDir + u"/scripts/fresh-program-folder"_s);
+    QVERIFY(endsWell(layOut, 30000));
+    const QString folder = QString::fromUtf8(layOut.readAllStandardOutput()).trimmed();
+    QVERIFY2(QFile::exists(folder + u"/Greets/Greeting.wav"_s), qPrintable(folder));
+    const auto inFolder = [this, &folder](QProcess& process) {
+        prepare(process);
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(u"VELLUMOR_HOME"_s, folder);
+        process.setProcessEnvironment(environment);
+    };
+
+    // The desktop program's first run on it, nothing set beforehand: it starts the line service.
+    QProcess desktop;
+    inFolder(desktop);
+    desktop.start(folder + u"/Vellumor"_s);
+    const auto ending = qScopeGuard([&desktop] {
+        desktop.terminate();
+        desktop.waitForFinished(20000);
+    });
+    QProcess caller;
+    inFolder(caller);
+    caller.start(folder + u"/linesim"_s, {u"call"_s, u"--number"_s, u"5551234"_s, u"--name"_s, u"Ann"_s,
+                                          u"--rings"_s, u"6"_s, u"--timeout"_s, u"90"_s});
+    QVERIFY(endsWell(caller));
+    const QString told = QString::fromUtf8(caller.readAllStandardOutput());
+    QVERIFY2(told.contains(u"answered after 4 rings"_s), qPrintable(told));
+    QVERIFY2(told.contains(u"the line plays Greets/Greeting.wav"_s), qPrintable(told));
+
+    desktop.terminate();
+    QVERIFY(endsWell(desktop, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
 }
 

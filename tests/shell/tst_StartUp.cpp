@@ -68,6 +68,8 @@ private slots:
     void cleanup();
     void firstRunWritesDefaultsAndGreets_data();
     void firstRunWritesDefaultsAndGreets();
+    void firstRunAnswersWithTheInstalledGreeting_data();
+    void firstRunAnswersWithTheInstalledGreeting();
     void noBalloonsNoWaits_data();
     void noBalloonsNoWaits();
     void autostartWithoutNotificationArea();
@@ -184,6 +186,53 @@ void tst_StartUp::firstRunWritesDefaultsAndGreets() {
     QVERIFY(forms->Main().isVisible());
     QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"1"_s);
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_StartUp::firstRunAnswersWithTheInstalledGreeting_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("installed greetings") << u"installed"_s;
+    QTest::newRow("greetings gone") << u"no greetings"_s;
+    QTest::newRow("set up before the first run") << u"set up"_s;
+    QTest::newRow("later run") << u"later run"_s;
+}
+
+void tst_StartUp::firstRunAnswersWithTheInstalledGreeting() {
+    QFETCH(QString, folder);
+    const QString answering = u"Answer\\TabAnsweringMachine"_s;
+    const QString recording = u"Answer\\TabCallsRecord"_s;
+    const QString lineState = u"Properties\\TabLineStat"_s;
+    QVERIFY(m_folder->removeSetting(lineState, u"cmbLineStat"_s));
+    if (folder != u"no greetings") {
+        for (const QString& file : {u"Greets/Greeting.wav"_s, u"LegalGreets/Notice.wav"_s})
+            QVERIFY(QFile::copy(e2e::ProgramFolder::programDir() + u'/' + file, m_folder->path(file)));
+    }
+    if (folder == u"set up") {
+        QVERIFY(m_folder->setting(lineState, u"cmbLineStat"_s, u"1"_s));
+        QVERIFY(m_folder->setting(answering, u"txtNumOfRing"_s, u"2"_s));
+        QVERIFY(m_folder->setting(answering, u"CmbGreetsMessages"_s, u"Welcome"_s));
+    }
+    if (folder == u"later run")
+        QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+
+    const bool first = folder != u"later run";
+    const bool greetings = first && folder != u"no greetings";
+    const auto value = [this](const QString& key, const QString& name) {
+        return m_folder->settingValue(key, name);
+    };
+    QCOMPARE(value(lineState, u"cmbLineStat"_s), folder == u"set up" ? u"1"_s : first ? u"0"_s : QString());
+    // Without a greeting the answering machine stays off: the line service would hang up at once.
+    const bool answers = greetings || folder == u"set up";
+    QCOMPARE(value(answering, u"chkRunAnsIfNotAnswered"_s), answers ? u"1"_s : QString());
+    QCOMPARE(value(answering, u"txtNumOfRing"_s), folder == u"set up" ? u"2"_s
+                                                  : answers           ? u"4"_s
+                                                                      : QString());
+    QCOMPARE(value(answering, u"cmdRecordMessage"_s), answers ? u"1"_s : QString());
+    QCOMPARE(value(answering, u"CmbGreetsMessages"_s), folder == u"set up" ? u"Welcome"_s
+                                                       : greetings         ? u"Greeting"_s
+                                                                           : QString());
+    QCOMPARE(value(recording, u"cmbLegalRecMSG"_s), greetings ? u"Notice"_s : QString());
 }
 
 void tst_StartUp::noBalloonsNoWaits_data() {

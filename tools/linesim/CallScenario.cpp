@@ -8,6 +8,8 @@ namespace {
 // Time the line gets after the message before the caller hangs up, and between keyed digits.
 constexpr int AfterMessageMs = 1500;
 constexpr int DigitGapMs = 300;
+// How long a caller whose line changed hands before it opened waits for the new holder.
+constexpr int RejoinMs = 10000;
 
 } // namespace
 
@@ -19,7 +21,17 @@ CallScenario::CallScenario(LineConnection& line, Options options, QObject* paren
     connect(&m_hangupTimer, &QTimer::timeout, this, &CallScenario::hangUp);
     connect(&m_line, &LineConnection::eventLine, this,
             [this](const QString&, const QString& event) { onEvent(event); });
-    connect(&m_line, &LineConnection::disconnected, this, [this] { emit finished(1); });
+    // A program that held the line closed lets it go to the line service as it starts: the caller
+    // dials again on the new holder, which opens it; once the call has started, a lost line ends it.
+    connect(&m_line, &LineConnection::disconnected, this, [this] {
+        if (m_started)
+            return emit finished(1);
+        // Out of the socket's own signal before it is used again.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_line.connectWithin(RejoinMs))
+                emit finished(1);
+        });
+    });
 }
 
 void CallScenario::start() {
