@@ -405,6 +405,11 @@ void CallsGridModel::RemoveCallRows(const RemovedRecords& removed) {
         removeRows(gone.last() - count + 1, count);
         gone.resize(gone.size() - count);
     }
+    // The highest first: the lower numbers stay as they were for each.
+    for (const QList<CallRow>& folder : removed.folders()) {
+        for (auto call = folder.crbegin(); call != folder.crend(); ++call)
+            emit recordRemoved(call->folderKey, call->index);
+    }
 }
 
 void CallsGridModel::setImageList(QList<QIcon> images) {

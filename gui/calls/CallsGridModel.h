@@ -145,7 +145,7 @@ public:
     int rowOfCall(const CallRow& call, int hint = 0) const;
 
     // Records left their folders: a row that shows each goes, and the other rows of those folders are
-    // numbered as the record files are now.
+    // numbered as the record files are now; then recordRemoved for each.
     void RemoveCallRows(const RemovedRecords& removed);
 
     // The call-type image list the decoration role shows; the image role works without it.
