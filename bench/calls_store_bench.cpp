@@ -1,7 +1,9 @@
 // The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
 // view with its row heights) and a search through 200,000 records, each timed beside a plain read of
 // the same files with every record decoded; prints the ratios. Then how a timer ticks while that
-// search runs with its results shown, beside the same timer on an idle event loop.
+// search runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
+// 100,000-call folder deleted and moved from a shown grid, beside one plain rewrite of that folder's
+// record file, with the longest time the window's event loop was held.
 
 #include <algorithm>
 #include <cstdio>
@@ -12,15 +14,23 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "AppPaths.h"
 #include "CallRecord.h"
 #include "CallsGridModel.h"
 #include "CallsGridView.h"
+#include "CallsWindow.h"
+#include "FileLock.h"
 #include "FolderKey.h"
 #include "FolderSearch.h"
+#include "RecentIndex.h"
 #include "WalkTicks.h"
+#include "WaveFileName.h"
+#include "mdlCallsList.h"
 
 using common::CallRecord;
 using namespace Qt::StringLiterals;
@@ -31,8 +41,12 @@ constexpr int GridRecords = 50000;
 constexpr int SearchFolders = 40;
 constexpr int RecordsPerFolder = 5000;
 constexpr int Runs = 5;
+constexpr int ManyRecords = 100000;
+constexpr int ChosenCalls = 20;
 
 const QString GridKey = u"\\Data\\Saved\\Big\\"_s;
+const QString ManyKey = u"\\Data\\Saved\\Many\\"_s;
+const QString RecycleKey = u"\\Data\\Recycle\\"_s;
 
 QString folderKeyOfDay(int day) {
     return common::dayFolderKey(QDate(2026, 1, 1).addDays(day));
@@ -103,6 +117,167 @@ void report(const char* what, double plain, double measured) {
     std::printf("%-44s %9.1f ms %9.1f ms %6.2fx\n", what, plain, measured, measured / plain);
 }
 
+// The window a calls operation drives: the grid's view and a progress bar, shown.
+class ShownWindow final : public QWidget, public gui::CallsWindow {
+public:
+    explicit ShownWindow(gui::CallsGridModel& grid) {
+        auto* layout = new QVBoxLayout(this);
+        m_view = new gui::CallsGridView(this);
+        m_view->setModel(&grid);
+        m_bar = new QProgressBar(this);
+        layout->addWidget(m_view);
+        layout->addWidget(m_bar);
+        resize(800, 600);
+        show();
+    }
+    void showProgress(int maximum) override {
+        m_bar->setRange(0, maximum);
+        m_bar->show();
+    }
+    void setProgress(int value) override { m_bar->setValue(value); }
+    void hideProgress() override { m_bar->hide(); }
+    void setItemCount(int) override {}
+    void setNoItemsVisible(bool) override {}
+    void MakeEditMenuEna(bool) override {}
+    int currentRow() const override { return m_view->currentIndex().row(); }
+    void setCurrentRow(int row) override { m_view->setCurrentIndex(m_view->model()->index(row, 0)); }
+    void refreshFolderCaption(const QString&) override {}
+    void reportNotMoved(int) override {}
+    void showSelectedFolderAgain() override {}
+
+private:
+    gui::CallsGridView* m_view = nullptr;
+    QProgressBar* m_bar = nullptr;
+};
+
+// Rows spread over the folder, each a voice message with its recording.
+QList<int> chosenRows() {
+    QList<int> rows;
+    for (int i = 0; i < ChosenCalls; ++i)
+        rows.append(17 + i * (ManyRecords / ChosenCalls));
+    return rows;
+}
+
+// The folder as it was before an operation: its records, the chosen calls' recordings, an empty
+// recycle folder and a recent-calls index naming some of its calls.
+struct ManyFolder {
+    QByteArray records;
+    QStringList waves;
+
+    bool restore() const {
+        QFile data(common::dataFilePath(ManyKey));
+        if (!data.open(QIODevice::WriteOnly | QIODevice::Truncate) || data.write(records) != records.size())
+            return false;
+        data.close();
+        QFile::remove(common::dataFilePath(RecycleKey));
+        for (const QString& name : waves) {
+            QFile::remove(common::folderPath(RecycleKey) + name);
+            QFile wave(common::folderPath(ManyKey) + name);
+            if (!wave.open(QIODevice::WriteOnly) || wave.write("RIFF") != 4)
+                return false;
+        }
+        QByteArray index;
+        for (int n = 1; n <= ManyRecords; n += ManyRecords / 30)
+            index += common::LastEntry{n, ManyKey}.format().toUtf8() + "\r\n";
+        QFile last(common::programPath(common::LastIndexFile.toString()));
+        return last.open(QIODevice::WriteOnly | QIODevice::Truncate) && last.write(index) == index.size();
+    }
+};
+
+std::optional<ManyFolder> makeManyFolder() {
+    if (!writeFolder(ManyKey, ManyRecords) || !QDir().mkpath(common::folderPath(RecycleKey)))
+        return std::nullopt;
+    QFile data(common::dataFilePath(ManyKey));
+    if (!data.open(QIODevice::ReadWrite))
+        return std::nullopt;
+    ManyFolder folder{data.readAll(), {}};
+    for (const int r : chosenRows()) {
+        const qint64 at = common::recordOffset(r + 1);
+        CallRecord call =
+            CallRecord::decode(QByteArrayView(folder.records).sliced(at, CallRecord::RecordSize));
+        call.CallType = u"2"_s;
+        folder.records.replace(at, CallRecord::RecordSize, call.encode());
+        folder.waves.append(common::WaveFileName(call));
+    }
+    if (!folder.restore())
+        return std::nullopt;
+    return folder;
+}
+
+struct Timed {
+    double ms = 0;
+    double stallMs = 0;
+};
+
+// Runs work from the window's event loop with a timer ticking: how long the work took and the longest
+// gap between two ticks.
+Timed timeInEventLoop(const std::function<void()>& work) {
+    Timed timed;
+    const walkticks::Ticks ticks = walkticks::during([&](QEventLoop& loop) {
+        QTimer::singleShot(walkticks::TickMs, &loop, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            work();
+            timed.ms = double(clock.nsecsElapsed()) / 1e6;
+            QTimer::singleShot(walkticks::TickMs, &loop, &QEventLoop::quit);
+        });
+    });
+    timed.stallMs = ticks.longestGapMs;
+    return timed;
+}
+
+// The median run of an operation on the chosen rows of the shown folder, each run on the folder as it
+// was; nullopt when the store could not be laid out again.
+std::optional<Timed> medianOperation(const ManyFolder& folder, gui::CallsGridModel& grid,
+                                     const std::function<void(QList<int>)>& operation) {
+    QList<Timed> runs;
+    for (int run = 0; run <= Runs; ++run) {
+        if (!folder.restore())
+            return std::nullopt;
+        grid.setRows(gui::folderRows(ManyKey));
+        const Timed timed = timeInEventLoop([&] { operation(chosenRows()); });
+        if (grid.rowCount() != ManyRecords - ChosenCalls)
+            return std::nullopt;
+        if (run > 0) // the first warms the page cache
+            runs.append(timed);
+    }
+    std::sort(runs.begin(), runs.end(), [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+    return runs.at(runs.size() / 2);
+}
+
+// Deletes and moves 20 calls of a 100,000-call folder; false when the store could not be laid out.
+bool transfers() {
+    std::printf("\nWriting %d records in one folder...\n", ManyRecords);
+    const std::optional<ManyFolder> folder = makeManyFolder();
+    if (!folder)
+        return false;
+    const double rewrite = medianMs([&] {
+        common::LockedFile data;
+        if (data.open(common::dataFilePath(ManyKey), common::LockedFile::Mode::OpenExisting))
+            data.replaceContents(*data.readAll());
+    });
+
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    ShownWindow window(grid);
+    const std::optional<Timed> deleted = medianOperation(*folder, grid, [&](QList<int> rows) {
+        gui::mdlCallsList::DeleteSelectedForGood(grid, std::move(rows), window);
+    });
+    const std::optional<Timed> moved = medianOperation(*folder, grid, [&](QList<int> rows) {
+        gui::mdlCallsList::CopyOrMoveSelected(grid, std::move(rows), ManyKey, RecycleKey, false, window);
+    });
+    if (!deleted || !moved)
+        return false;
+    std::printf("\n%-44s %12s %12s %7s %12s\n", "", "rewrite", "measured", "ratio", "longest stall");
+    const auto line = [&](const char* what, const Timed& timed) {
+        std::printf("%-44s %9.1f ms %9.1f ms %6.2fx %9.1f ms\n", what, rewrite, timed.ms, timed.ms / rewrite,
+                    timed.stallMs);
+    };
+    line("20 of 100,000 calls deleted for good", *deleted);
+    line("20 of 100,000 calls moved to Recycle", *moved);
+    std::printf("\naim: at most 3x one plain rewrite of the folder's record file.\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +345,10 @@ int main(int argc, char** argv) {
     std::printf("\n%-44s %12s %12s %7s\n", "", "idle loop", "searching", "ratio");
     walkticks::report("timer during the 200,000-record search", walking, walkticks::idle(walking.elapsedMs));
     std::printf("\n%d rows in the grid, %d found; aim: at most 3x the plain read.\n", grid.rowCount(), found);
+
+    if (!transfers()) {
+        std::fprintf(stderr, "could not lay out the store again in %s\n", qPrintable(home.path()));
+        return 1;
+    }
     return 0;
 }

@@ -53,8 +53,12 @@ double timeStart(const QString& program, const QStringList& arguments) {
     QProcess child;
     const qint64 started = monotonicNs();
     child.start(program, arguments);
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+    if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s, exit code %d after %.0f ms\n%s", qPrintable(program),
+                     qPrintable(child.errorString()), child.exitCode(), double(monotonicNs() - started) / 1e6,
+                     child.readAllStandardError().constData());
         return -1;
+    }
     bool ok = false;
     const qint64 painted = child.readAllStandardOutput().trimmed().toLongLong(&ok);
     return ok ? double(painted - started) / 1e6 : -1;

@@ -86,3 +86,6 @@ qint64 wholeRecordCount(qint64 fileSize);
 qint64 recordOffset(int recordNumber);
 
 } // namespace common
+
+// Records move in lists as their bytes (twelve strings): a grid of many rows removes one cheaply.
+Q_DECLARE_TYPEINFO(common::CallRecord, Q_RELOCATABLE_TYPE);

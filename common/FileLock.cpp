@@ -1,5 +1,6 @@
 #include "FileLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -55,9 +56,38 @@ void syncFolderOf(const QString& path) {
     }
 }
 
-// A new file beside path, holding bytes, flushed to disk, with path's permissions when it exists.
-// Returns its descriptor, or -1.
-int writeTemporary(const QString& path, QByteArrayView bytes, QByteArray* tempName) {
+// Copies length bytes at offset of one file to the end of what was written to another (at *written).
+bool copyRange(int from, qint64 offset, qint64 length, int to, qint64* written) {
+    loff_t in = offset;
+    loff_t out = *written;
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(length), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        length -= n;
+    }
+    // A file system or kernel that cannot copy between the files: through memory.
+    QByteArray block;
+    while (length > 0) {
+        block.resize(qsizetype(std::min<qint64>(length, 1 << 20)));
+        const ssize_t n = ::pread(from, block.data(), size_t(block.size()), off_t(in));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || !writeAll(to, out, QByteArrayView(block.constData(), n)))
+            return false;
+        in += n;
+        out += n;
+        length -= n;
+    }
+    *written = out;
+    return true;
+}
+
+// A new file beside path, filled by fill (given its descriptor), flushed to disk, with path's
+// permissions when it exists. Returns its descriptor, or -1.
+int writeTemporary(const QString& path, const std::function<bool(int)>& fill, QByteArray* tempName) {
     const QFileInfo info(path);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -74,7 +104,7 @@ int writeTemporary(const QString& path, QByteArrayView bytes, QByteArray* tempNa
         (void)::fchown(fd, old.st_uid, old.st_gid); // only root can; others keep their own
         ::fchmod(fd, old.st_mode & 07777);
     }
-    if (!writeAll(fd, 0, bytes) || ::fsync(fd) != 0) {
+    if (!fill(fd) || ::fsync(fd) != 0) {
         ::close(fd);
         ::unlink(tempName->constData());
         return -1;
@@ -211,10 +241,24 @@ void LockedFile::Replacement::drop() {
 }
 
 std::optional<LockedFile::Replacement> LockedFile::prepareReplacement(QByteArrayView bytes) const {
+    return prepareReplacement([&](int fd) { return writeAll(fd, 0, bytes); });
+}
+
+std::optional<LockedFile::Replacement> LockedFile::prepareReplacement(const QList<Range>& ranges) const {
+    return prepareReplacement([&](int fd) {
+        qint64 written = 0;
+        return std::all_of(ranges.begin(), ranges.end(), [&](const Range& range) {
+            return copyRange(m_fd, range.offset, range.length, fd, &written);
+        });
+    });
+}
+
+std::optional<LockedFile::Replacement>
+LockedFile::prepareReplacement(const std::function<bool(int)>& fill) const {
     if (m_fd < 0)
         return std::nullopt;
     Replacement replacement;
-    replacement.m_fd = writeTemporary(m_path, bytes, &replacement.m_tempName);
+    replacement.m_fd = writeTemporary(m_path, fill, &replacement.m_tempName);
     if (replacement.m_fd < 0)
         return std::nullopt;
     return replacement;
@@ -260,7 +304,8 @@ bool LockedFile::overwriteWithinBlocks(QByteArrayView bytes) {
 
 bool atomicRewrite(const QString& path, QByteArrayView bytes) {
     QByteArray tempName;
-    const int fd = writeTemporary(path, bytes, &tempName);
+    const int fd = writeTemporary(
+        path, [&](int file) { return writeAll(file, 0, bytes); }, &tempName);
     if (fd < 0)
         return false;
     const bool renamed = ::rename(tempName.constData(), native(path).constData()) == 0;
@@ -288,7 +333,8 @@ bool renameNoReplace(const QString& from, const QString& to) {
 
 bool createNewFile(const QString& path, QByteArrayView bytes) {
     QByteArray tempName;
-    const int fd = writeTemporary(path, bytes, &tempName);
+    const int fd = writeTemporary(
+        path, [&](int file) { return writeAll(file, 0, bytes); }, &tempName);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace common {
@@ -60,6 +62,13 @@ public:
         QByteArray m_tempName;
     };
     std::optional<Replacement> prepareReplacement(QByteArrayView bytes) const;
+    // The same, the new content being these parts of the held file, one after the other: the system
+    // copies them without their bytes passing through this program.
+    struct Range {
+        qint64 offset = 0;
+        qint64 length = 0;
+    };
+    std::optional<Replacement> prepareReplacement(const QList<Range>& ranges) const;
     // Puts a prepared content in place of the held file and keeps the lock on it, so no other process
     // gets in before this holder closes.
     bool commitReplacement(Replacement& replacement);
@@ -76,6 +85,8 @@ public:
     bool overwriteWithinBlocks(QByteArrayView bytes);
 
 private:
+    std::optional<Replacement> prepareReplacement(const std::function<bool(int)>& fill) const;
+
     int m_fd = -1;
     QString m_path;
 };

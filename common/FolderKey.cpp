@@ -1,5 +1,7 @@
 #include "FolderKey.h"
 
+#include <algorithm>
+
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -17,6 +19,20 @@ QString dayFolderKey(QDate day) {
 
 bool sameFolderKey(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QList<QList<qsizetype>> groupByFolder(const QStringList& keys) {
+    QList<QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto group = std::find_if(groups.begin(), groups.end(), [&](const QList<qsizetype>& g) {
+            return sameFolderKey(keys.at(g.first()), keys.at(i));
+        });
+        if (group == groups.end())
+            groups.append(QList<qsizetype>{i});
+        else
+            group->append(i);
+    }
+    return groups;
 }
 
 std::optional<QString> movedFolderKey(QStringView key, QStringView oldKey, QStringView newKey) {

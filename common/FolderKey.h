@@ -4,7 +4,9 @@
 #include <optional>
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Store folders are named by their path below the program folder, written the Windows way and
@@ -26,6 +28,10 @@ QString dayFolderKey(QDate day);
 
 // Two keys name the same folder: file and folder names match without regard to case.
 bool sameFolderKey(QStringView a, QStringView b);
+
+// The places of keys that name the same folder, one list for each folder in the order of its first
+// key, each in the keys' order.
+QList<QList<qsizetype>> groupByFolder(const QStringList& keys);
 
 // A key inside the folder oldKey (the folder itself included) as it reads once that folder is named
 // newKey; nullopt for a key outside it. Matched without regard to case, as folder names are.

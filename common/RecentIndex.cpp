@@ -1,5 +1,6 @@
 #include "RecentIndex.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QHash>
@@ -167,19 +168,21 @@ void removeEntries(const QList<LastEntry>& entries) {
     });
 }
 
-bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal) {
+bool followRecordsRemoved(QStringView folderKey, const QList<int>& records,
+                          const std::function<bool()>& removal) {
     return followRemoval(removal, [&](QStringList& lines) {
         bool changed = false;
         QStringList kept;
         for (const QString& line : std::as_const(lines)) {
             std::optional<LastEntry> entry = LastEntry::parse(line);
-            if (!entry || !sameFolderKey(entry->folderKey, folderKey) || entry->record < record) {
+            if (!entry || !sameFolderKey(entry->folderKey, folderKey) || entry->record < records.first()) {
                 kept.append(line);
                 continue;
             }
             changed = true;
-            if (entry->record > record) {
-                --entry->record;
+            const auto below = std::lower_bound(records.begin(), records.end(), entry->record);
+            if (below == records.end() || *below != entry->record) {
+                entry->record -= int(below - records.begin());
                 kept.append(entry->format());
             }
         }

@@ -34,11 +34,12 @@ bool removeLine(int lineNumber);
 // other lines keep their order, lines added meanwhile included.
 void removeEntries(const QList<LastEntry>& entries);
 
-// For RecordFile, which holds the folder's record file: runs removal (of record, or of the whole
-// record file) while the index is held too and, when it succeeded, keeps the index in step: the
-// removed record's lines go and higher numbers of that folder move down (every line of the folder
-// goes with its file). The result of removal.
-bool followRecordRemoved(QStringView folderKey, int record, const std::function<bool()>& removal);
+// For RecordFile, which holds the folder's record file: runs removal (of records, numbers ascending,
+// or of the whole record file) while the index is held too and, when it succeeded, keeps the index in
+// step: the removed records' lines go and the higher numbers of that folder move down past them
+// (every line of the folder goes with its file). The result of removal.
+bool followRecordsRemoved(QStringView folderKey, const QList<int>& records,
+                          const std::function<bool()>& removal);
 bool followFileRemoved(QStringView folderKey, const std::function<bool()>& removal);
 
 // Runs rename (of the store folder oldKey to newKey) while the index is held and, when it went

@@ -1,5 +1,6 @@
 #include "RecordFile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -46,6 +47,28 @@ bool openRecord(LockedFile& file, QStringView folderKey, int n, const std::optio
     return stored && expected->matches(stored->record);
 }
 
+// Removes records (numbers ascending, each one there) from the held file, the index following.
+bool removeHeld(LockedFile& file, QStringView folderKey, const QList<int>& numbers) {
+    const qint64 size = file.size();
+    if (size < 0)
+        return false;
+    if (numbers.size() == 1 && numbers.first() == wholeRecordCount(size)) {
+        return RecentIndex::followRecordsRemoved(
+            folderKey, numbers, [&] { return file.truncate(recordOffset(numbers.first())); });
+    }
+    // Everything around the removed records, a torn tail included.
+    QList<LockedFile::Range> kept;
+    qint64 from = 0;
+    for (const int n : numbers) {
+        kept.append({from, recordOffset(n) - from});
+        from = recordOffset(n + 1);
+    }
+    kept.append({from, size - from});
+    std::optional<LockedFile::Replacement> replacement = file.prepareReplacement(kept);
+    return replacement && RecentIndex::followRecordsRemoved(
+                              folderKey, numbers, [&] { return file.commitReplacement(*replacement); });
+}
+
 } // namespace
 
 CallIdentity CallIdentity::of(const CallRecord& record) {
@@ -70,13 +93,38 @@ std::optional<StoredRecord> read(QStringView folderKey, int n) {
 }
 
 std::optional<QByteArray> readAll(QStringView folderKey) {
+    return readFrom(folderKey, 1);
+}
+
+std::optional<QByteArray> readFrom(QStringView folderKey, int n) {
     LockedFile file;
-    if (!openData(file, folderKey, LockedFile::Mode::OpenExisting))
+    if (n < 1 || !openData(file, folderKey, LockedFile::Mode::OpenExisting))
         return std::nullopt;
     const qint64 size = file.size();
     if (size < 0)
         return std::nullopt;
-    return file.readAt(0, wholeRecordCount(size) * Size);
+    const qint64 from = std::min(recordOffset(n), wholeRecordCount(size) * Size);
+    return file.readAt(from, wholeRecordCount(size) * Size - from);
+}
+
+bool scan(QStringView folderKey, const std::function<void(QByteArrayView records, int firstNumber)>& visit) {
+    // About a megabyte of whole records: the file's bytes pass through one small buffer.
+    constexpr int BlockRecords = (1 << 20) / Size;
+    LockedFile file;
+    if (!openData(file, folderKey, LockedFile::Mode::OpenExisting))
+        return false;
+    const qint64 size = file.size();
+    if (size < 0)
+        return false;
+    const int count = int(wholeRecordCount(size));
+    for (int first = 1; first <= count; first += BlockRecords) {
+        const int records = std::min(BlockRecords, count - first + 1);
+        const std::optional<QByteArray> block = file.readAt(recordOffset(first), qint64(records) * Size);
+        if (!block || block->size() != qint64(records) * Size)
+            return false;
+        visit(*block, first);
+    }
+    return true;
 }
 
 RecordsRead readAllUnlocked(QStringView folderKey) {
@@ -143,17 +191,26 @@ bool setMark(QStringView folderKey, int n, CallRecord::Field markField, QStringV
 
 bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& expected) {
     LockedFile file;
-    if (!openRecord(file, folderKey, n, expected))
-        return false;
-    if (n == wholeRecordCount(file.size()))
-        return RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.truncate(recordOffset(n)); });
-    std::optional<QByteArray> bytes = file.readAll();
-    if (!bytes)
-        return false;
-    bytes->remove(recordOffset(n), Size);
-    std::optional<LockedFile::Replacement> rest = file.prepareReplacement(*bytes);
-    return rest &&
-           RecentIndex::followRecordRemoved(folderKey, n, [&] { return file.commitReplacement(*rest); });
+    return openRecord(file, folderKey, n, expected) && removeHeld(file, folderKey, {n});
+}
+
+std::optional<QList<int>> removeMany(QStringView folderKey, const QList<Removal>& chosen) {
+    LockedFile file;
+    if (!openData(file, folderKey, LockedFile::Mode::OpenExisting))
+        return std::nullopt;
+    QList<int> numbers;
+    for (const Removal& removal : chosen) {
+        const std::optional<StoredRecord> stored = readHeld(file, removal.n);
+        if (stored && removal.expected.matches(stored->record))
+            numbers.append(removal.n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (numbers.isEmpty())
+        return numbers;
+    if (!removeHeld(file, folderKey, numbers))
+        return std::nullopt;
+    return numbers;
 }
 
 bool removeFile(QStringView folderKey) {

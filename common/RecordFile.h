@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -44,6 +46,12 @@ std::optional<StoredRecord> read(QStringView folderKey, int n);
 
 // The bytes of every whole record, in one read; nullopt when the file is missing.
 std::optional<QByteArray> readAll(QStringView folderKey);
+// The same from record n on (empty past the last one).
+std::optional<QByteArray> readFrom(QStringView folderKey, int n);
+
+// Reads the whole records a block at a time under the file's lock, handing visit each block and the
+// number of its first record. False when the file is missing or could not be read to its end.
+bool scan(QStringView folderKey, const std::function<void(QByteArrayView records, int firstNumber)>& visit);
 
 // What a read of a whole record file gave: its whole records, or whether the file is simply not there
 // (no such folder or file, a key that names nothing) rather than out of reach (no permission, an
@@ -78,6 +86,18 @@ bool setMark(QStringView folderKey, int n, CallRecord::Field markField, QStringV
 // written before either is put in place, so a disk too full for one changes neither. The last record
 // goes by cutting the file, which needs no room at all. Refused as put() refuses.
 bool remove(QStringView folderKey, int n, const std::optional<CallIdentity>& expected = std::nullopt);
+
+// A record chosen for removal: its number and the call it must still be.
+struct Removal {
+    int n = 0;
+    CallIdentity expected;
+};
+
+// Removes the chosen records in one step, as remove() removes one (a single record at the end by
+// cutting the file, more by one rewrite), the index following under the same lock. A record that is
+// not there or no longer that call stays. The numbers of the records removed, ascending; nullopt when
+// the file could not be opened or written anew, and then nothing changed.
+std::optional<QList<int>> removeMany(QStringView folderKey, const QList<Removal>& chosen);
 
 // Removes the record file itself, and the index entries of that folder with it.
 bool removeFile(QStringView folderKey);

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include "CallRecord.h"
@@ -18,5 +24,26 @@ QString fileSafeName(QStringView text);
 QString WaveFileName(QStringView callerName, QStringView callerNumber, QStringView callDate,
                      QStringView callTime);
 QString WaveFileName(const CallRecord& record);
+
+// Finds the records that name given wave files (compared without regard to case, as a folder's files
+// are), among records handed in a block at a time: those whose call type has a wave file of that
+// name. A record's name, number, date and time are looked at as raw bytes; only a record whose bytes
+// are not plain ASCII is decoded.
+class WaveNameSearch {
+public:
+    explicit WaveNameSearch(const QStringList& names);
+
+    // Looks at whole records numbered from firstNumber on.
+    void look(QByteArrayView records, int firstNumber);
+    // For each name in the order given, the numbers of the records that name it, ascending.
+    const QList<QList<int>>& found() const { return m_found; }
+
+private:
+    QStringList m_folded;
+    // The names in plain ASCII, folded, to their places among the names.
+    std::unordered_map<std::string, QList<qsizetype>> m_asciiNames;
+    bool m_utf8 = true;
+    QList<QList<int>> m_found;
+};
 
 } // namespace common

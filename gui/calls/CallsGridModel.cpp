@@ -342,6 +342,76 @@ int CallsGridModel::rowOfCall(const CallRow& call, int hint) const {
     return -1;
 }
 
+RemovedRecords::RemovedRecords(const QList<CallRow>& calls) {
+    for (const CallRow& call : calls) {
+        auto folder = std::find_if(m_folders.begin(), m_folders.end(), [&](const QList<CallRow>& f) {
+            return common::sameFolderKey(f.first().folderKey, call.folderKey);
+        });
+        if (folder == m_folders.end())
+            m_folders.append({call});
+        else
+            folder->append(call);
+    }
+    for (QList<CallRow>& folder : m_folders) {
+        std::sort(folder.begin(), folder.end(),
+                  [](const CallRow& a, const CallRow& b) { return a.index < b.index; });
+        folder.erase(std::unique(folder.begin(), folder.end(),
+                                 [](const CallRow& a, const CallRow& b) { return a.index == b.index; }),
+                     folder.end());
+    }
+}
+
+int RemovedRecords::below(const CallRow& row) const {
+    const auto folder = std::find_if(m_folders.cbegin(), m_folders.cend(), [&](const QList<CallRow>& f) {
+        return common::sameFolderKey(f.first().folderKey, row.folderKey);
+    });
+    if (folder == m_folders.cend())
+        return 0;
+    return int(std::lower_bound(folder->begin(), folder->end(), row.index,
+                                [](const CallRow& call, int n) { return call.index < n; }) -
+               folder->begin());
+}
+
+void CallsGridModel::RemoveCallRows(const RemovedRecords& removed) {
+    // A row for each record; the other rows of those folders move down past the numbers below theirs.
+    QList<int> gone;
+    for (const QList<CallRow>& folder : removed.folders()) {
+        int hint = 0;
+        for (const CallRow& call : folder) {
+            if (const int r = rowOfCall(call, hint); r >= 0) {
+                gone.append(r);
+                hint = r;
+            }
+        }
+    }
+    std::sort(gone.begin(), gone.end());
+    int first = -1;
+    int last = -1;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const int removedBelow = removed.below(m_rows.at(r));
+        if (removedBelow == 0 || std::binary_search(gone.begin(), gone.end(), r))
+            continue;
+        m_rows[r].index -= removedBelow;
+        first = first < 0 ? r : first;
+        last = r;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, IndexColumn), index(last, IndexColumn), {Qt::DisplayRole});
+    // From the last, a run of neighbouring rows at a time.
+    while (!gone.isEmpty()) {
+        int count = 1;
+        while (count < gone.size() && gone.at(gone.size() - 1 - count) == gone.last() - count)
+            ++count;
+        removeRows(gone.last() - count + 1, count);
+        gone.resize(gone.size() - count);
+    }
+    // The highest first: the lower numbers stay as they were for each.
+    for (const QList<CallRow>& folder : removed.folders()) {
+        for (auto call = folder.crbegin(); call != folder.crend(); ++call)
+            emit recordRemoved(call->folderKey, call->index);
+    }
+}
+
 void CallsGridModel::setImageList(QList<QIcon> images) {
     m_images = std::move(images);
     if (!m_rows.isEmpty())

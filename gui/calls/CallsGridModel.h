@@ -24,8 +24,29 @@ struct CallRow {
     common::CallIdentity identity() const { return common::CallIdentity::of(record); }
 };
 
+} // namespace gui
+
+// Rows move in lists as their strings do: a grid of many rows removes some cheaply.
+Q_DECLARE_TYPEINFO(gui::CallRow, Q_RELOCATABLE_TYPE);
+
+namespace gui {
+
 // Every whole record of a folder's record file, in file order; empty when the file is missing.
 QList<CallRow> folderRows(const QString& folderKey);
+
+// Records that left their folders in one step, as calls numbered from before it (a call given twice
+// counts once).
+class RemovedRecords {
+public:
+    explicit RemovedRecords(const QList<CallRow>& calls);
+    // How many of them were numbered below the row's record in its folder.
+    int below(const CallRow& row) const;
+    // Each folder's calls, by number.
+    const QList<QList<CallRow>>& folders() const { return m_folders; }
+
+private:
+    QList<QList<CallRow>> m_folders;
+};
 
 // The calls grid: the main window's 13 columns, or the search window's 12 (no "SORTDATE"). The two
 // differ in column 5 (the main grid shows the date as stored, the search grid as the long date) and
@@ -122,6 +143,10 @@ public:
     // The row that shows the call (same folder, record number and identity), looking from hint on
     // first; -1 when none does.
     int rowOfCall(const CallRow& call, int hint = 0) const;
+
+    // Records left their folders: a row that shows each goes, and the other rows of those folders are
+    // numbered as the record files are now; then recordRemoved for each.
+    void RemoveCallRows(const RemovedRecords& removed);
 
     // The call-type image list the decoration role shows; the image role works without it.
     void setImageList(QList<QIcon> images);

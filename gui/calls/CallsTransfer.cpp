@@ -1,10 +1,13 @@
 #include "mdlCallsList.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "AppPaths.h"
 #include "CallsGridModel.h"
@@ -47,81 +50,137 @@ void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     }
 }
 
-enum class Outcome { Failed, Kept, Removed };
+// At most this many calls are written down and carried out together: a batch costs one rewrite of
+// each of its source folders' record files however many calls it holds, and its journal stays small.
+constexpr int BatchCalls = 100;
 
-// Handles the calls one by one with the progress bar showing. A call whose record was removed from
-// its folder leaves the grid where a row shows it, and the rows and the calls still to come of that
-// folder after it are renumbered. The number of calls that could not be handled.
-template <typename Handle>
-int forEachCall(CallsGridModel& grid, QList<CallRow> calls, CallsWindow& window, Handle handle) {
-    int failed = 0;
-    window.showProgress(int(calls.size()));
-    int hint = 0;
-    for (qsizetype i = 0; i < calls.size(); ++i) {
-        window.setProgress(int(i + 1));
-        const CallRow call = calls.at(i);
-        const Outcome outcome = handle(call);
-        failed += outcome == Outcome::Failed ? 1 : 0;
-        if (outcome != Outcome::Removed)
-            continue;
-        for (qsizetype later = i + 1; later < calls.size(); ++later) {
-            CallRow& next = calls[later];
-            if (next.index > call.index && common::sameFolderKey(next.folderKey, call.folderKey))
-                --next.index;
-        }
-        const int r = grid.rowOfCall(call, hint);
-        grid.RenumberRowsAfter(call.index, call.folderKey);
-        if (r >= 0) {
-            grid.removeRows(r, 1);
-            hint = r;
-        }
-    }
-    window.setProgress(0);
-    window.hideProgress();
-    return failed;
+// Records that left their folders (numbered as the calls were before): their rows leave the grid, and
+// the calls from the given place on are numbered as the record files are now.
+void followRemoved(CallsGridModel& grid, const QList<CallRow>& calls, QList<CallRow>& later, qsizetype from) {
+    if (calls.isEmpty())
+        return;
+    const RemovedRecords removed(calls);
+    grid.RemoveCallRows(removed);
+    for (qsizetype i = from; i < later.size(); ++i)
+        later[i].index -= removed.below(later.at(i));
 }
 
-} // namespace
+// A call of a copy or move, read from its folder and checked; its recording's plan waits for the
+// batch to know which recordings other calls of their folders name.
+struct Prepared {
+    qsizetype at = 0; // its place among the calls
+    transfers::Call call;
+    QString wave;             // its recording's name
+    bool placeable = false;   // the source has the recording and the destination not this very file
+    bool targetTaken = false; // the destination has a file of that name already, with the same sound
+};
 
-bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy) {
+std::optional<Prepared> prepare(const CallRow& row, qsizetype at, const QString& destinationKey) {
     const common::CallIdentity identity = row.identity();
     const std::optional<common::StoredRecord> stored = RecordFile::read(row.folderKey, row.index);
     const std::optional<std::pair<quint64, quint64>> sourceFile = transfers::recordFileId(row.folderKey);
     if (!stored || !sourceFile || !identity.matches(stored->record) ||
         !common::isSafeFolderKey(destinationKey))
-        return false;
+        return std::nullopt;
 
     // The wave file goes under the same name; a different file of that name is never replaced,
     // and then the call stays where it is.
-    const QString name = common::WaveFileName(stored->record);
-    const QString source = wavePath(row.folderKey, name);
-    const QString target = wavePath(destinationKey, name);
+    Prepared call{at,
+                  {row.folderKey, sourceFile->first, sourceFile->second, row.index, stored->bytes,
+                   transfers::WavePlan::None},
+                  common::WaveFileName(stored->record)};
+    const QString source = wavePath(row.folderKey, call.wave);
+    const QString target = wavePath(destinationKey, call.wave);
     const QFileInfo sourceInfo(source);
     const QFileInfo targetInfo(target);
     const bool hasWave = sourceInfo.isFile();
     const bool sameFile =
         hasWave && targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath();
-    const bool targetTaken = hasWave && !sameFile && targetInfo.exists();
-    if (targetTaken && !sameContents(source, target))
-        return false;
-    const bool keepSource = copy || transfers::waveNamedInFolder(row.folderKey, name, row.index);
+    call.placeable = hasWave && !sameFile;
+    call.targetTaken = call.placeable && targetInfo.exists();
+    if (call.targetTaken && !sameContents(source, target))
+        return std::nullopt;
+    return call;
+}
 
-    transfers::Call call{row.folderKey, sourceFile->first, sourceFile->second,
-                         row.index,     stored->bytes,     transfers::WavePlan::None};
-    if (hasWave && !sameFile && !targetTaken)
-        call.wave = keepSource ? transfers::WavePlan::Copy : transfers::WavePlan::Rename;
-    else if (targetTaken && !keepSource)
-        call.wave = transfers::WavePlan::DropSource;
-    const transfers::Transfer transfer{
-        copy, destinationKey, int(common::wholeRecordCount(RecordFile::dataSize(destinationKey))), {call}};
+// The recordings' plans. A recording that another call of its folder names stays there for it (a copy
+// of it goes along); one the destination has already goes along with its last call. One read of each
+// source folder for the batch; no two calls of a batch name the same recording.
+void planWaves(QList<Prepared>& batch, bool copy) {
+    QList<bool> keepSource(batch.size(), copy);
+    QList<qsizetype> open;
+    QStringList folders;
+    for (qsizetype k = 0; k < batch.size(); ++k) {
+        if (!copy && batch.at(k).placeable) {
+            open.append(k);
+            folders.append(batch.at(k).call.sourceKey);
+        }
+    }
+    for (const QList<qsizetype>& group : common::groupByFolder(folders)) {
+        QStringList names;
+        for (const qsizetype j : group)
+            names.append(batch.at(open.at(j)).wave);
+        common::WaveNameSearch search(names);
+        RecordFile::scan(folders.at(group.first()),
+                         [&](QByteArrayView records, int first) { search.look(records, first); });
+        for (qsizetype j = 0; j < group.size(); ++j) {
+            const QList<int>& naming = search.found().at(j);
+            const qsizetype k = open.at(group.at(j));
+            const int own = batch.at(k).call.record;
+            keepSource[k] = std::any_of(naming.begin(), naming.end(), [own](int n) { return n != own; });
+        }
+    }
+    for (qsizetype k = 0; k < batch.size(); ++k) {
+        Prepared& call = batch[k];
+        if (call.placeable && !call.targetTaken)
+            call.call.wave = keepSource.at(k) ? transfers::WavePlan::Copy : transfers::WavePlan::Rename;
+        else if (call.targetTaken && !keepSource.at(k))
+            call.call.wave = transfers::WavePlan::DropSource;
+    }
+}
+
+// Writes the batch down and carries it out, telling placing each call's place in the batch before the
+// call is placed; the places of the calls that stayed.
+QList<int> carryOutBatch(QList<Prepared>& batch, const QString& destinationKey, bool copy,
+                         const std::function<void(int)>& placing = {}) {
+    planWaves(batch, copy);
+    transfers::Transfer transfer{
+        copy, destinationKey, int(common::wholeRecordCount(RecordFile::dataSize(destinationKey))), {}};
+    for (const Prepared& call : std::as_const(batch))
+        transfer.calls.append(call.call);
     // Written down first: a program cut off from here on has its next start finish or undo it.
     const std::optional<QString> journal = transfers::write(transfer);
-    if (!journal)
-        return false;
-    const transfers::Outcome outcome = transfers::carryOut(transfer);
+    if (!journal) {
+        QList<int> all(batch.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    const transfers::Outcome outcome = transfers::carryOut(transfer, placing);
     if (!outcome.unsettled)
         QFile::remove(*journal);
-    return outcome.failed.isEmpty();
+    return outcome.failed;
+}
+
+// Deletes one call's record and, unless another call of its folder names it, its recording.
+bool deleteCall(const CallRow& row) {
+    if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
+        return false;
+    if (common::CallType::hasWaveFile(row.record.CallType)) {
+        const QString waveFile = common::WaveFileName(row.record);
+        if (!transfers::waveNamedInFolder(row.folderKey, waveFile, 0))
+            QFile::remove(wavePath(row.folderKey, waveFile));
+    }
+    return true;
+}
+
+} // namespace
+
+bool CopyOrMoveCall(const CallRow& row, const QString& destinationKey, bool copy) {
+    std::optional<Prepared> call = prepare(row, 0, destinationKey);
+    if (!call)
+        return false;
+    QList<Prepared> batch{*call};
+    return carryOutBatch(batch, destinationKey, copy).isEmpty();
 }
 
 QList<CallRow> SelectedCalls(const CallsGridModel& grid, QList<int> selectedRows) {
@@ -144,11 +203,56 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 
 bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
                      const QString& destinationKey, bool copy, CallsWindow& window) {
-    const int failed = forEachCall(grid, std::move(calls), window, [&](const CallRow& row) {
-        if (!CopyOrMoveCall(row, destinationKey, copy))
-            return Outcome::Failed;
-        return copy ? Outcome::Kept : Outcome::Removed;
-    });
+    int failed = 0;
+    QList<Prepared> batch;
+    QSet<QString> waves; // the batch's recordings, folded
+    // The bar shows the call under way: a batch's first one while the batch is planned and written
+    // down, each further one as it is placed.
+    const auto runBatch = [&] {
+        if (batch.isEmpty())
+            return;
+        const qsizetype from = batch.first().at;
+        window.setProgress(int(from + 1));
+        const QList<int> stayed = carryOutBatch(batch, destinationKey, copy, [&](int k) {
+            if (k > 0)
+                window.setProgress(int(batch.at(k).at + 1));
+        });
+        QList<CallRow> moved;
+        for (qsizetype k = 0; k < batch.size() && !copy; ++k) {
+            if (!stayed.contains(int(k)))
+                moved.append(calls.at(batch.at(k).at));
+        }
+        followRemoved(grid, moved, calls, from);
+        // A batch that could not get through as one (no room to write it down or to write a folder
+        // anew) is tried call by call: a call alone needs less room, the last record of a folder none.
+        for (const int k : stayed) {
+            const qsizetype at = batch.at(k).at;
+            if (batch.size() > 1)
+                window.setProgress(int(at + 1));
+            if (batch.size() == 1 || !CopyOrMoveCall(calls.at(at), destinationKey, copy))
+                ++failed;
+            else if (!copy)
+                followRemoved(grid, {calls.at(at)}, calls, at + 1);
+        }
+        batch.clear();
+        waves.clear();
+    };
+    window.showProgress(int(calls.size()));
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const QString wave = common::WaveFileName(calls.at(i).record).toCaseFolded();
+        if (batch.size() == BatchCalls || waves.contains(wave))
+            runBatch();
+        std::optional<Prepared> call = prepare(calls.at(i), i, destinationKey);
+        if (!call) {
+            ++failed;
+            continue;
+        }
+        batch.append(std::move(*call));
+        waves.insert(wave);
+    }
+    runBatch();
+    window.setProgress(0);
+    window.hideProgress();
     if (!copy) {
         restoreSelection(grid, window);
         window.setItemCount(grid.rowCount());
@@ -162,18 +266,53 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
 }
 
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    const int failed =
-        forEachCall(grid, SelectedCalls(grid, std::move(selectedRows)), window, [&](const CallRow& row) {
-            if (!RecordFile::remove(row.folderKey, row.index, row.identity()))
-                return Outcome::Failed;
-            // The row's wave file goes unless another call of its folder names it.
-            const QString waveFile = common::CallType::hasWaveFile(row.record.CallType)
-                                         ? common::WaveFileName(row.record)
-                                         : QString();
-            if (!waveFile.isEmpty() && !transfers::waveNamedInFolder(row.folderKey, waveFile, 0))
-                QFile::remove(wavePath(row.folderKey, waveFile));
-            return Outcome::Removed;
-        });
+    QList<CallRow> calls = SelectedCalls(grid, std::move(selectedRows));
+    int failed = 0;
+    window.showProgress(int(calls.size()));
+    for (qsizetype from = 0; from < calls.size(); from += BatchCalls) {
+        const qsizetype end = std::min<qsizetype>(from + BatchCalls, calls.size());
+        window.setProgress(int(from + 1));
+        // Each folder's records of the batch go in one step; then the recordings no call names any more.
+        QList<CallRow> removed;
+        QList<qsizetype> stayed;
+        QStringList folders;
+        for (qsizetype i = from; i < end; ++i)
+            folders.append(calls.at(i).folderKey);
+        for (const QList<qsizetype>& group : common::groupByFolder(folders)) {
+            QList<RecordFile::Removal> chosen;
+            for (const qsizetype j : group)
+                chosen.append({calls.at(from + j).index, calls.at(from + j).identity()});
+            const QString& folder = folders.at(group.first());
+            const std::optional<QList<int>> gone = RecordFile::removeMany(folder, chosen);
+            QStringList waveFiles;
+            for (const qsizetype j : group) {
+                const CallRow& call = calls.at(from + j);
+                if (!gone || !gone->contains(call.index)) {
+                    stayed.append(from + j);
+                    continue;
+                }
+                removed.append(call);
+                if (common::CallType::hasWaveFile(call.record.CallType))
+                    waveFiles.append(common::WaveFileName(call.record));
+            }
+            const QList<bool> named = transfers::wavesNamedInFolder(folder, waveFiles);
+            for (qsizetype k = 0; k < waveFiles.size(); ++k) {
+                if (!named.at(k))
+                    QFile::remove(wavePath(folder, waveFiles.at(k)));
+            }
+        }
+        followRemoved(grid, removed, calls, from);
+        // As a move's batch: a folder that could not be written anew gets its calls one by one.
+        std::sort(stayed.begin(), stayed.end());
+        for (const qsizetype i : std::as_const(stayed)) {
+            if (end - from == 1 || !deleteCall(calls.at(i)))
+                ++failed;
+            else
+                followRemoved(grid, {calls.at(i)}, calls, i + 1);
+        }
+    }
+    window.setProgress(0);
+    window.hideProgress();
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
     return failed == 0;

@@ -114,12 +114,15 @@ int destinationCopy(const Transfer& transfer, const QList<CallState>& states, in
     int skip = 0;
     for (int j = 0; j < i; ++j)
         skip += states.at(j).identity == states.at(i).identity ? 1 : 0;
-    // Only the records after the ones the destination had are read: as a rule the copy alone.
-    const int count = int(common::wholeRecordCount(RecordFile::dataSize(transfer.destinationKey)));
-    for (int n = std::max(1, transfer.destinationRecords - removedBelow + 1); n <= count; ++n) {
-        const std::optional<common::StoredRecord> stored = RecordFile::read(transfer.destinationKey, n);
-        if (stored && states.at(i).identity.matches(stored->record) && skip-- == 0)
-            return n;
+    // Only the records after the ones the destination had are read: as a rule the batch's copies.
+    const int first = std::max(1, transfer.destinationRecords - removedBelow + 1);
+    const std::optional<QByteArray> after = RecordFile::readFrom(transfer.destinationKey, first);
+    const qsizetype count = after ? after->size() / CallRecord::RecordSize : 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const CallRecord record = CallRecord::decode(
+            QByteArrayView(*after).sliced(k * CallRecord::RecordSize, CallRecord::RecordSize));
+        if (states.at(i).identity.matches(record) && skip-- == 0)
+            return first + int(k);
     }
     return 0;
 }
@@ -218,21 +221,21 @@ std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey
 }
 
 bool waveNamedInFolder(const QString& folderKey, const QString& name, int except) {
-    const std::optional<QByteArray> bytes = RecordFile::readAll(folderKey);
-    if (!bytes)
-        return false;
-    const QByteArrayView all(*bytes);
-    const int count = int(all.size() / CallRecord::RecordSize);
-    for (int n = 1; n <= count; ++n) {
-        if (n == except)
-            continue;
-        const CallRecord record =
-            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
-        if (common::CallType::hasWaveFile(record.CallType) &&
-            common::WaveFileName(record).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    common::WaveNameSearch search({name});
+    RecordFile::scan(folderKey, [&](QByteArrayView records, int first) { search.look(records, first); });
+    const QList<int>& naming = search.found().first();
+    return std::any_of(naming.begin(), naming.end(), [except](int n) { return n != except; });
+}
+
+QList<bool> wavesNamedInFolder(const QString& folderKey, const QStringList& names) {
+    QList<bool> named(names.size(), false);
+    if (names.isEmpty())
+        return named;
+    common::WaveNameSearch search(names);
+    RecordFile::scan(folderKey, [&](QByteArrayView records, int first) { search.look(records, first); });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        named[i] = !search.found().at(i).isEmpty();
+    return named;
 }
 
 std::optional<QString> write(const Transfer& transfer) {
@@ -288,7 +291,7 @@ std::optional<Transfer> read(const QString& journalPath) {
     return transfer;
 }
 
-Outcome carryOut(const Transfer& transfer) {
+Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placing) {
     Outcome outcome;
     const QList<CallState> states = statesOf(transfer);
     const int count = int(transfer.calls.size());
@@ -301,6 +304,8 @@ Outcome carryOut(const Transfer& transfer) {
     for (int i = 0; i < count; ++i) {
         if (through.at(i))
             continue;
+        if (placing)
+            placing(i);
         if (placeWave(transfer, transfer.calls.at(i), states.at(i).wave) && appendCopy(transfer, states, i)) {
             if (!transfer.copy)
                 leaving.append(i);
@@ -315,31 +320,55 @@ Outcome carryOut(const Transfer& transfer) {
         syncPath(common::dataFilePath(transfer.destinationKey));
         syncPath(common::folderPath(transfer.destinationKey));
     }
-    // Each source's records from its last one up, so the numbers still to come stay as they were. One
-    // by one: a transfer holds one call today; a batch takes a source's calls out in one step.
-    std::sort(leaving.begin(), leaving.end(), [&](int a, int b) {
-        const Call& x = transfer.calls.at(a);
-        const Call& y = transfer.calls.at(b);
-        return x.sourceKey != y.sourceKey ? x.sourceKey < y.sourceKey : x.record > y.record;
-    });
+    // Each source lets its calls go in one step, so a cut-off program's next start finds a source
+    // holding all of them or none.
+    QStringList sources;
+    for (const int i : std::as_const(leaving))
+        sources.append(transfer.calls.at(i).sourceKey);
     int removedBelow = 0; // records the destination lost, moving within one folder
-    for (const int i : std::as_const(leaving)) {
-        const Call& call = transfer.calls.at(i);
-        if (RecordFile::remove(call.sourceKey, call.record, states.at(i).identity)) {
-            through[i] = true;
-            removedBelow += common::sameFolderKey(call.sourceKey, transfer.destinationKey) ? 1 : 0;
-            continue;
+    QList<int> stayed;
+    for (const QList<qsizetype>& group : common::groupByFolder(sources)) {
+        const QString& source = sources.at(group.first());
+        QList<RecordFile::Removal> chosen;
+        for (const qsizetype j : group)
+            chosen.append({transfer.calls.at(leaving.at(j)).record, states.at(leaving.at(j)).identity});
+        const std::optional<QList<int>> removed = RecordFile::removeMany(source, chosen);
+        for (const qsizetype j : group) {
+            const int i = leaving.at(j);
+            if (removed && removed->contains(transfer.calls.at(i).record))
+                through[i] = true;
+            else
+                stayed.append(i);
         }
+        if (removed && common::sameFolderKey(source, transfer.destinationKey))
+            removedBelow += int(removed->size());
+    }
+    // Undone from the last call: its copy is the destination's last record then, which goes without
+    // needing room.
+    std::sort(stayed.rbegin(), stayed.rend());
+    for (const int i : std::as_const(stayed)) {
         outcome.failed.append(i);
         outcome.unsettled = !undo(transfer, states, i, removedBelow) || outcome.unsettled;
     }
 
+    // The destination held the same recording already: the source's copy goes with its last call.
+    QList<int> dropping;
+    QStringList dropFrom;
     for (int i = 0; i < count; ++i) {
-        const Call& call = transfer.calls.at(i);
-        // The destination held the same recording already: the source's copy goes with its last call.
-        if (through.at(i) && call.wave == WavePlan::DropSource &&
-            !waveNamedInFolder(call.sourceKey, states.at(i).wave, 0))
-            QFile::remove(wavePath(call.sourceKey, states.at(i).wave));
+        if (through.at(i) && transfer.calls.at(i).wave == WavePlan::DropSource) {
+            dropping.append(i);
+            dropFrom.append(transfer.calls.at(i).sourceKey);
+        }
+    }
+    for (const QList<qsizetype>& group : common::groupByFolder(dropFrom)) {
+        QStringList names;
+        for (const qsizetype j : group)
+            names.append(states.at(dropping.at(j)).wave);
+        const QList<bool> named = wavesNamedInFolder(dropFrom.at(group.first()), names);
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (!named.at(k))
+                QFile::remove(wavePath(dropFrom.at(group.first()), names.at(k)));
+        }
     }
     std::sort(outcome.failed.begin(), outcome.failed.end());
     return outcome;

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A copy or move of calls is written down in a journal file before any file of the store changes and
 // the file is removed once every call is where it belongs. A program cut off in the middle leaves the
 // file behind, and the next start carries the transfer out from the state it finds (finishCut): no
-// call is then doubled, lost or parted from its recording. A file holds a list of calls, for a batch;
-// the next start takes a source's record file replaced or cut since as the sign that its calls left,
-// which holds while each source folder's calls leave it in one step. Today a transfer is one call.
+// call is then doubled, lost or parted from its recording. A file holds a batch of calls; the next
+// start takes a source's record file replaced or cut since as the sign that its calls left, which
+// holds since each source folder's calls leave it in one step.
 namespace gui::transfers {
 
 // What becomes of a call's recording.
@@ -56,6 +58,8 @@ std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey
 // Whether a record of the folder other than record except (0: none) names that recording. File names
 // match without regard to case, as the folder's files do.
 bool waveNamedInFolder(const QString& folderKey, const QString& name, int except);
+// The same for several recordings at once, any record counting: one read of the folder.
+QList<bool> wavesNamedInFolder(const QString& folderKey, const QStringList& names);
 
 // Writes the transfer down; the journal's path, or nullopt when it could not be written (then nothing
 // may be changed).
@@ -65,7 +69,8 @@ std::optional<Transfer> read(const QString& journalPath);
 // Carries the transfer out from wherever it stands: each call's recording is placed, its record
 // appended, and, for a move, the source records removed. A call that cannot get through is put back
 // as it was. Steps already done are found done, so the same transfer can be carried out again.
-Outcome carryOut(const Transfer& transfer);
+// placing, when given, is told each call's place in the transfer before the call is placed.
+Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placing = {});
 
 // A store folder was renamed: the transfers left behind name its new place, and that of the folders
 // below it.

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QThread>
 
 #include "EngineModule.h"
 #include "ProgramModule.h"
@@ -47,7 +48,13 @@ int SpeechEngine::wordsPerMinute(int rate) {
     return int(std::lround(wpm));
 }
 
-SpeechEngine::SpeechEngine() : m_thread([this] { run(); }) {}
+SpeechEngine::SpeechEngine() {
+    // Qt takes the first thread that needs its thread data for the program's main thread. The worker
+    // loads its module through Qt, maybe before the caller has made its application object: the
+    // caller's thread comes first.
+    QThread::currentThread();
+    m_thread = std::thread([this] { run(); });
+}
 
 SpeechEngine::~SpeechEngine() {
     {

@@ -36,6 +36,7 @@ private slots:
     void copyIntoItsOwnFolderSharesTheWave();
     void moveRenumbersAndKeepsTheIndexInStep();
     void moveOfASharedWaveCopiesIt();
+    void callsSharingARecordingMoveTogether();
     void moveNeverReplacesAnotherRecording();
     void moveThatCannotAppendKeepsTheCall();
     void cutTransferIsFinishedAtTheNextStart_data();
@@ -44,6 +45,8 @@ private slots:
     void deleteForGood_data();
     void deleteForGood();
     void deletingEveryRowEmptiesTheGrid();
+    void recentCallsOfSeveralFoldersLeaveAtOnce_data();
+    void recentCallsOfSeveralFoldersLeaveAtOnce();
     void removeSelectedFromLastKeepsTheIndexOrder();
     void emptyFolderFiles();
     void fillLastViewPrunesDeadEntries();
@@ -173,6 +176,23 @@ void CallsTransferTest::moveOfASharedWaveCopiesIt() {
     QVERIFY(!hasFile(store::Day16, AnnMorning));
     QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
     QCOMPARE(data(store::Saved).size(), 4 * Size);
+}
+
+void CallsTransferTest::callsSharingARecordingMoveTogether() {
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Day16, true, m_window));
+    grid.setRows(gui::folderRows(store::Day16)); // records 1 and 6 name the same recording
+    const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
+    const QByteArray saved = data(store::Saved);
+    const QByteArray call = record(store::Day16, 1);
+    const QByteArray unknown = record(store::Day16, 2);
+
+    QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {5, 1, 0}, store::Day16, store::Saved, false, m_window));
+    QCOMPARE(data(store::Saved), saved + call + unknown + call);
+    QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
+    QVERIFY(!hasFile(store::Day16, AnnMorning)); // its last call took it along
+    QCOMPARE(numbers(grid), QList<int>({1, 2, 3}));
 }
 
 void CallsTransferTest::moveNeverReplacesAnotherRecording() {
@@ -344,6 +364,49 @@ void CallsTransferTest::deletingEveryRowEmptiesTheGrid() {
     // The entry past the end moved down with every record deleted before it.
     QCOMPARE(index(),
              QStringList({u"3:"_s + store::Day16, u"1:"_s + store::Saved, u"0002:"_s + store::Day15, Gone}));
+}
+
+void CallsTransferTest::recentCallsOfSeveralFoldersLeaveAtOnce_data() {
+    QTest::addColumn<bool>("move"); // to the recycle folder, else for good
+    QTest::newRow("deleted") << false;
+    QTest::newRow("moved") << true;
+}
+
+void CallsTransferTest::recentCallsOfSeveralFoldersLeaveAtOnce() {
+    QFETCH(bool, move);
+    QVERIFY(QDir(m_folder->root()).mkpath(u"Data/Recycle"_s));
+    common::RecentIndex::add({3, store::Day16}, 30);
+    common::RecentIndex::add({2, store::Day16}, 30);
+    CallsGridModel grid(CallsGridModel::Layout::Main);
+    mdlCallsList::FillLastView(grid, m_window);
+    // Records 2, 3, 5, 1 of the 16th, 1 of Saved, 2 of the 15th, 1 of the 16th again.
+    QCOMPARE(numbers(grid), QList<int>({2, 3, 5, 1, 1, 2, 1}));
+    const QByteArray day16 = data(store::Day16);
+    const QByteArray day15 = data(store::Day15);
+    const QByteArray saved = data(store::Saved);
+    const QString gina = u"Gina Park_3330000_11-2-2026_7-07-07 PM.wav"_s;
+    const QString annEvening = u"Ann Smith_5551234_12-16-2026_9-41-30 PM.wav"_s;
+    const QByteArray waves[] = {store::bytes(*m_folder, store::Day16, annEvening),
+                                store::bytes(*m_folder, store::Saved, gina)};
+
+    const QList<int> rows{0, 2, 4, 5};
+    QVERIFY(move ? mdlCallsList::CopyOrMoveSelected(grid, rows, u"Last"_s, store::Recycle, false, m_window)
+                 : mdlCallsList::DeleteSelectedForGood(grid, rows, m_window));
+    QCOMPARE(data(store::Day16), day16.first(Size) + day16.mid(2 * Size, 2 * Size));
+    QCOMPARE(data(store::Saved), saved.mid(Size));
+    QCOMPARE(data(store::Day15), day15.first(Size) + day15.mid(2 * Size));
+    QCOMPARE(data(store::Recycle), move ? day16.mid(Size, Size) + day16.mid(4 * Size, Size) +
+                                              saved.first(Size) + day15.mid(Size, Size)
+                                        : QByteArray());
+    QVERIFY(!hasFile(store::Day16, annEvening));
+    QVERIFY(!hasFile(store::Saved, gina));
+    QCOMPARE(store::bytes(*m_folder, store::Recycle, annEvening), move ? waves[0] : QByteArray());
+    QCOMPARE(store::bytes(*m_folder, store::Recycle, gina), move ? waves[1] : QByteArray());
+    // Bob's call moved down past the 16th's record 2; record 1 stayed where it was.
+    QCOMPARE(numbers(grid), QList<int>({2, 1, 1}));
+    QCOMPARE(grid.row(0).record.CallerName, u"Bob Lee"_s);
+    // The index follows (the view dropped its dead entries).
+    QCOMPARE(index(), QStringList({u"2:"_s + store::Day16, u"1:"_s + store::Day16, u"1:"_s + store::Day16}));
 }
 
 void CallsTransferTest::removeSelectedFromLastKeepsTheIndexOrder() {

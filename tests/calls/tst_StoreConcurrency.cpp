@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -27,6 +28,7 @@ namespace mdlCallsList = gui::mdlCallsList;
 namespace {
 
 const QString Day = u"\\Data\\Log\\2026\\12\\16\\"_s;
+const QString Moved = u"\\Data\\Saved\\Moved\\"_s;
 constexpr int Appends = 1000;
 constexpr int IndexCap = 5000; // every call stays listed
 
@@ -53,8 +55,8 @@ int lineService() {
 
 } // namespace
 
-// The line service appends to a day folder while the desktop program marks, deletes and shows the
-// recent calls of the same folder.
+// The line service appends to a day folder while the desktop program marks, deletes, moves and shows
+// the recent calls of the same folder.
 class StoreConcurrencyTest : public QObject {
     Q_OBJECT
 
@@ -72,13 +74,16 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {u"--line-service"_s});
     QVERIFY(child.waitForStarted(30000));
+    QVERIFY(QDir(folder->root()).mkpath(u"Data/Saved/Moved"_s));
 
     QRandomGenerator random(13);
     QSet<QString> deleted;
     QSet<QString> markedRead;
     QSet<QString> flagged;
+    QSet<QString> moved;
     FakeCallsWindow window;
     gui::CallsGridModel recent(gui::CallsGridModel::Layout::Main);
+    gui::CallsGridModel shown(gui::CallsGridModel::Layout::Main);
     const QDeadlineTimer deadline(240000);
     child.write("t", 1);
     bool lineServiceDone = false;
@@ -91,7 +96,18 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
             continue;
         const gui::CallRow& row = rows.at(random.bounded(int(rows.size())));
         const QString name = row.record.CallerName;
-        switch (random.bounded(5)) {
+        // Several of the line service's calls chosen in the shown folder, for one batch.
+        const auto choose = [&](QSet<QString>& names) {
+            shown.setRows(gui::folderRows(Day));
+            QList<int> chosen;
+            for (int i = random.bounded(2, 9); i > 0; --i) {
+                const int r = 5 + random.bounded(shown.rowCount() - 5);
+                chosen.append(r);
+                names.insert(shown.row(r).record.CallerName);
+            }
+            return chosen;
+        };
+        switch (random.bounded(7)) {
         case 0:
             QVERIFY(mdlCallsList::SetReadMark(row.index, Day, u"1"_s, row.identity()));
             markedRead.insert(name);
@@ -104,6 +120,12 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
             QVERIFY(mdlCallsList::DeleteCallRecord(row.index, Day, row.identity()));
             deleted.insert(name);
             break;
+        case 3:
+            QVERIFY(mdlCallsList::DeleteSelectedForGood(shown, choose(deleted), window));
+            break;
+        case 4:
+            QVERIFY(mdlCallsList::CopyOrMoveSelected(shown, choose(moved), Day, Moved, false, window));
+            break;
         default:
             // A dead entry for the view to drop while new calls are listed.
             common::RecentIndex::add({1, u"\\Data\\Gone\\"_s}, IndexCap);
@@ -114,6 +136,7 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(deleted.size() > 10);
+    QVERIFY(moved.size() > 10);
 
     // Every call is there whole, once, unless the desktop deleted it; its marks are as set.
     const QByteArray bytes = store::bytes(*folder, Day, u"Data"_s);
@@ -128,9 +151,21 @@ void StoreConcurrencyTest::desktopAndLineServiceShareADayFolder() {
         QCOMPARE(r.ReadMark, markedRead.contains(r.CallerName) ? u"1"_s : u"0"_s);
         QCOMPARE(r.FlagMark, flagged.contains(r.CallerName) ? u"1"_s : u"0"_s);
     }
-    QCOMPARE(numberOf.size() + deleted.size(), Appends);
+    // The moved calls are in the other folder, whole and once, with their marks.
+    QSet<QString> movedThere;
+    for (const gui::CallRow& row : gui::folderRows(Moved)) {
+        const CallRecord& r = row.record;
+        QVERIFY2(r.isValid() && r.CallerNumber == u"5550100" && r.CallType == u"2", qPrintable(r.CallerName));
+        QVERIFY2(!numberOf.contains(r.CallerName) && !movedThere.contains(r.CallerName),
+                 qPrintable(r.CallerName));
+        movedThere.insert(r.CallerName);
+        QCOMPARE(r.ReadMark, markedRead.contains(r.CallerName) ? u"1"_s : u"0"_s);
+        QCOMPARE(r.FlagMark, flagged.contains(r.CallerName) ? u"1"_s : u"0"_s);
+    }
+    QCOMPARE(movedThere, moved);
+    QCOMPARE(numberOf.size() + moved.size() + deleted.size(), Appends);
     for (const QString& name : deleted)
-        QVERIFY2(!numberOf.contains(name), qPrintable(name));
+        QVERIFY2(!numberOf.contains(name) && !moved.contains(name), qPrintable(name));
 
     // The index names each remaining call of the line service once: deletes renumbered it in step,
     // and the view's pruning dropped the dead entries without losing one listed meanwhile.

@@ -56,6 +56,8 @@ private slots:
     void waveFileName_data();
     void waveFileName();
     void waveFileNameMatchesWriterForLongNames();
+    void waveNameSearch_data();
+    void waveNameSearch();
     void fileSafeName_data();
     void fileSafeName();
 };
@@ -284,6 +286,66 @@ void TestCallRecord::waveFileNameMatchesWriterForLongNames() {
     const QString fromWriter = common::WaveFileName(name, number, r.CallDate, r.CallTime);
     QCOMPARE(common::WaveFileName(CallRecord::decode(r.encode())), fromWriter);
     QVERIFY(fromWriter.startsWith(u"A very long caller name that doe_5551234_"));
+}
+
+void TestCallRecord::waveNameSearch_data() {
+    // A record's call type, name, number, date and time as raw bytes (blanks fill each field), the
+    // file name looked for and whether the record names it.
+    QTest::addColumn<QByteArrayList>("raw");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    const QByteArrayList plain{"2", "Ann", "5551234", "12/16/2026", "9:05:07 PM"};
+    const QString plainName = u"Ann_5551234_12-16-2026_9-05-07 PM.wav"_s;
+    QTest::newRow("plain") << plain << plainName << true;
+    QTest::newRow("another case") << plain << plainName.toUpper() << true;
+    QTest::newRow("another time") << plain << u"Ann_5551234_12-16-2026_9-05-08 PM.wav"_s << false;
+    QTest::newRow("a type without a recording")
+        << QByteArrayList{"1", "Ann", "5551234", "12/16/2026", "9:05:07 PM"} << plainName << false;
+    QTest::newRow("blanks and a cut around the values")
+        << QByteArrayList{" 3", "Ann\0tail"_ba, "\t5551234\r", " 12/16/2026", "9:05:07 PM\n"} << plainName
+        << true;
+    QTest::newRow("no time") << QByteArrayList{"4", "Ann", "5551234", "12/16/2026", "\0"_ba}
+                             << u"ann_5551234_12-16-2026.wav"_s << true;
+    QTest::newRow("what a file name may not hold")
+        << QByteArrayList{"2", "a/b:c\x01", "1|2", "12/16/2026", "9:05:07 PM"}
+        << u"a-b-c-_1-2_12-16-2026_9-05-07 PM.wav"_s << true;
+    QTest::newRow("a name above ASCII")
+        << QByteArrayList{"2", "Zo\xc3\xab", "5551234", "12/16/2026", "9:05:07 PM"}
+        << u"ZO\u00cb_5551234_12-16-2026_9-05-07 PM.wav"_s << true;
+}
+
+void TestCallRecord::waveNameSearch() {
+    QFETCH(QByteArrayList, raw);
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    constexpr CallRecord::Field Fields[] = {CallRecord::CallTypeField, CallRecord::CallerNameField,
+                                            CallRecord::CallerNumberField, CallRecord::CallDateField,
+                                            CallRecord::CallTimeField};
+    QByteArray record = sampleRecord().encode();
+    for (int i = 0; i < 5; ++i) {
+        const int width = CallRecord::fieldWidth(Fields[i]);
+        record.replace(CallRecord::fieldOffset(Fields[i]), width, raw.at(i).leftJustified(width, ' '));
+    }
+    // Among other calls, the second block starting with it.
+    CallRecord other = sampleRecord();
+    other.CallerName = u"Ann "_s; // a near miss
+    const QByteArray blocks[] = {other.encode() + other.encode(), record + other.encode()};
+    const auto search = [&] {
+        common::WaveNameSearch search({u"elsewhere.wav"_s, name});
+        search.look(blocks[0], 1);
+        search.look(blocks[1], 3);
+        return search.found();
+    };
+    QCOMPARE(search(), QList<QList<int>>({{}, found ? QList<int>{3} : QList<int>{}}));
+    // What decoding every record finds, in the UTF-8 of this system and in a code page of the
+    // Windows way, where every record is decoded.
+    for (const char* codePage : {"UTF-8", "CP1252"}) {
+        qputenv("VELLUMOR_CODEPAGE", codePage);
+        const CallRecord decoded = CallRecord::decode(record);
+        const bool decodedNames = common::CallType::hasWaveFile(decoded.CallType) &&
+                                  common::WaveFileName(decoded).compare(name, Qt::CaseInsensitive) == 0;
+        QCOMPARE(search().at(1), decodedNames ? QList<int>{3} : QList<int>{});
+    }
 }
 
 void TestCallRecord::fileSafeName_data() {

@@ -53,6 +53,8 @@ private slots:
     void removeMovesLaterRecordsDown();
     void removeKeepsTheIndexInStep_data();
     void removeKeepsTheIndexInStep();
+    void removeManyTakesTheChosenAtOnce_data();
+    void removeManyTakesTheChosenAtOnce();
     void removeFileDropsItsIndexEntries();
     void resolveAndPruneDropsDeadEntries();
     void resolveAndPruneLeavesAGoodIndexAlone();
@@ -255,6 +257,62 @@ void RecordFileTest::removeKeepsTheIndexInStep() {
     QVERIFY(RecordFile::remove(u"\\data\\LOG\\2026\\12\\16\\"_s, number,
                                identityOf(before.mid((number - 1) * Size, Size))));
     QCOMPARE(index(), expected);
+}
+
+void RecordFileTest::removeManyTakesTheChosenAtOnce_data() {
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<QList<int>>("stale"); // chosen, but no longer the call the caller saw
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<QStringList>("expected");
+    const QString day = Day16;
+    const QString gone = u"1:\\Data\\Gone\\"_s;
+    // The fixture's index: 5, 1, 9 (dead) of the day, 1 of Saved, 0002 of the 15th, 1 of the day, gone.
+    QTest::newRow("two apart") << QList<int>{4, 2} << QList<int>{} << QByteArray() << QList<int>{2, 4}
+                               << QStringList{
+                                      u"3:"_s + day,      u"1:"_s + day, u"7:"_s + day, u"1:"_s + Saved,
+                                      u"0002:"_s + Day15, u"1:"_s + day, gone};
+    QTest::newRow("first and last, one stale")
+        << QList<int>{1, 3, 5} << QList<int>{3} << QByteArray() << QList<int>{1, 5}
+        << QStringList{u"7:"_s + day, u"1:"_s + Saved, u"0002:"_s + Day15, gone};
+    QTest::newRow("every one, one twice")
+        << QList<int>{5, 3, 1, 2, 4, 3} << QList<int>{} << QByteArray() << QList<int>{1, 2, 3, 4, 5}
+        << QStringList{u"4:"_s + day, u"1:"_s + Saved, u"0002:"_s + Day15, gone};
+    QTest::newRow("the last two over a torn tail")
+        << QList<int>{4, 5} << QList<int>{} << QByteArray(300, 'x') << QList<int>{4, 5}
+        << QStringList{u"1:"_s + day,      u"7:"_s + day, u"1:"_s + Saved,
+                       u"0002:"_s + Day15, u"1:"_s + day, gone};
+    QTest::newRow("nothing left to take")
+        << QList<int>{2, 7} << QList<int>{2} << QByteArray() << QList<int>{}
+        << QStringList{u"5:"_s + day,      u"1:"_s + day, u"9:"_s + day, u"1:"_s + Saved,
+                       u"0002:"_s + Day15, u"1:"_s + day, gone};
+}
+
+void RecordFileTest::removeManyTakesTheChosenAtOnce() {
+    QFETCH(QList<int>, chosen);
+    QFETCH(QList<int>, stale);
+    QFETCH(QByteArray, tail);
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, expected);
+    const QByteArray before = bytes(Day16);
+    if (!tail.isEmpty())
+        write(Day16, u"Data"_s, before + tail);
+    QList<RecordFile::Removal> removals;
+    for (const int n : chosen) {
+        const QByteArray record =
+            stale.contains(n) ? bytes(Day15).first(Size) : before.mid((n - 1) * Size, Size);
+        removals.append({n, identityOf(record)});
+    }
+    QCOMPARE(RecordFile::removeMany(u"\\data\\LOG\\2026\\12\\16\\"_s, removals), removed);
+    QByteArray kept;
+    for (int n = 1; n <= 5; ++n) {
+        if (!removed.contains(n))
+            kept += before.mid((n - 1) * Size, Size);
+    }
+    QCOMPARE(bytes(Day16), kept + tail);
+    QCOMPARE(index(), expected);
+    QVERIFY(QDir(path(Day16, QString())).entryList({u".*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(RecordFile::removeMany(u"\\Data\\Missing\\"_s, removals), std::nullopt);
 }
 
 void RecordFileTest::removeFileDropsItsIndexEntries() {
