@@ -16,6 +16,7 @@
 #include "FakeDialogs.h"
 #include "FakeWavePlayer.h"
 #include "GreetingPicker.h"
+#include "ChannelPeer.h"
 #include "ModalWindow.h"
 #include "RegionalFormat.h"
 #include "SpeechSender.h"
@@ -136,6 +137,15 @@ private slots:
     void cancelStoresNothing();
     void contactEditorsValueSurvivesOk();
     void secondsBoxesTakeDigitsOnly();
+    void tryShowsBalloonOrCard_data();
+    void tryShowsBalloonOrCard();
+    void testStoresTheLookAndReloadsTheCard();
+    void sayFillsTheSampleCall_data();
+    void sayFillsTheSampleCall();
+    void soundsPlayAndStop();
+    void soundAdded();
+    void soundDelete_data();
+    void soundDelete();
 
 private:
     frmEvents& window();
@@ -476,6 +486,261 @@ void tst_Events::secondsBoxesTakeDigitsOnly() {
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), u"1"_s);
     }
+}
+
+void tst_Events::tryShowsBalloonOrCard_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("title");
+    QTest::newRow("incoming, card") << u"IC"_s << 0 << 802;
+    QTest::newRow("incoming, balloon") << u"IC"_s << 1 << 802;
+    QTest::newRow("ended, card") << u"DC"_s << 0 << 810;
+    QTest::newRow("ended, balloon") << u"DC"_s << 1 << 810;
+}
+
+void tst_Events::tryShowsBalloonOrCard() {
+    QFETCH(QString, page);
+    QFETCH(int, style);
+    QFETCH(int, title);
+    QVERIFY(store(Incoming, u"chkICViewCD"_s, u"1"_s));
+    QVERIFY(store(Ended, u"chkDCViewCD"_s, u"1"_s));
+    // The card's members come from the Advanced page as it stands, not as stored.
+    QVERIFY(store(Advanced, u"txtCLosePersonalAfter"_s, u"3"_s));
+    frmEvents& w = window();
+    w.show();
+    control<QComboBox>(page == u"IC" ? u"cmbCallDisplayStyleIncomming"_s : u"cmbCallDisplayStyleDiconnect"_s)
+        ->setCurrentIndex(style);
+    control<QCheckBox>(u"chkClosePersonalAfrter"_s)->setChecked(true);
+    control<QLineEdit>(u"txtCLosePersonalAfter"_s)->setText(u"5"_s);
+    control<cSlider>(u"sldAnimateVal"_s)->setValue(30);
+    m_link->main->log.clear();
+    emit control<QLabel>(u"lblTry_"_s + page)->linkActivated(u"try"_s);
+
+    frmMessenger* card = m_link->proc->Messenger();
+    if (style == 1) {
+        QCOMPARE(m_link->main->log,
+                 QStringList{u"balloon 1 30000: %1 | %2"_s.arg(sTrans(title), sTrans(286))});
+        QVERIFY(!card);
+        return;
+    }
+    QVERIFY(m_link->main->log.isEmpty());
+    QVERIFY(card);
+    QCOMPARE(card->lblTitle->text(), sTrans(title));
+    QCOMPARE(card->lblContact->text(), sTrans(404));
+    QCOMPARE(card->lblCallerName->text(), sTrans(153));
+    QCOMPARE(card->lblCallerNumber->text(), sTrans(154));
+    QCOMPARE(card->lblCallerName->toolTip(), sTrans(286));
+    QVERIFY(card->bTest && card->bClose && !card->bAnimate);
+    QCOMPARE(card->lCloseAfter, 5);
+    QCOMPARE(card->lAnimateFaster, 30);
+    // A card on screen is reused; a seconds text that is no number leaves its close time.
+    control<QLineEdit>(u"txtCLosePersonalAfter"_s)->clear();
+    emit control<QLabel>(u"lblTry_"_s + page)->linkActivated(u"try"_s);
+    QCOMPARE(m_link->proc->Messenger(), card);
+    QCOMPARE(card->lCloseAfter, 5);
+    // A real call that reuses the card shows its caller.
+    mf::bICViewCD = true;
+    mf::lCallDisplayStyleIncomming = 0;
+    m_link->proc->DoInCallActions();
+    QCOMPARE(m_link->proc->Messenger(), card);
+    QCOMPARE(card->lblCallerName->text(), u"UNKNOWN"_s);
+    QVERIFY(card->lblContact->text().isEmpty());
+    QVERIFY(card->lblCallerName->toolTip().isEmpty());
+}
+
+void tst_Events::testStoresTheLookAndReloadsTheCard() {
+    QVERIFY(store(Advanced, u"Style"_s, u"Default"_s));
+    QVERIFY(store(Incoming, u"chkICViewCD"_s, u"0"_s));
+    mf::lAnimateVal = 0;
+    frmEvents& w = window();
+    w.show();
+    QPointer<frmMessenger> before = &m_link->proc->Card();
+    control<QRadioButton>(u"ptnPersonal"_s)->click();
+    const QList<std::pair<QString, QColor>> colours = {{u"picTitle"_s, QColor(255, 0, 0)},
+                                                       {u"picBG"_s, QColor(0, 255, 0)},
+                                                       {u"picFont"_s, QColor(0, 0, 255)}};
+    for (const auto& [box, colour] : colours) {
+        m_dialogs->colorAnswer = colour;
+        control<QPushButton>(box)->click();
+    }
+    // A cancelled colour dialog leaves the box's colour.
+    m_dialogs->colorAnswer.reset();
+    control<QPushButton>(u"picBG"_s)->click();
+    QCOMPARE(m_dialogs->colorsOffered.size(), 4);
+    control<cSlider>(u"sldAnimateVal"_s)->setValue(25);
+    control<QCheckBox>(u"chkViewCD_IC"_s)->setChecked(true);
+    control<QPushButton>(u"cndTest"_s)->click();
+
+    QCOMPARE(stored(Advanced, u"picTitle"_s), u"255"_s);
+    QCOMPARE(stored(Advanced, u"picBG"_s), u"65280"_s);
+    QCOMPARE(stored(Advanced, u"picFont"_s), u"16711680"_s);
+    QCOMPARE(stored(Advanced, u"Style"_s), u"Personal"_s);
+    QCOMPARE(stored(Advanced, u"sldAnimateVal"_s), u"25"_s);
+    QCOMPARE(mf::lAnimateVal, 0);
+    QVERIFY(before.isNull());
+    frmMessenger* card = m_link->proc->Messenger();
+    QVERIFY(card);
+    QVERIFY(card->bTest);
+    QCOMPARE(card->lAnimateFaster, 25);
+    // The other pages return to their stored values; the look tried stays.
+    w.cmdCancel()->click();
+    QCOMPARE(stored(Incoming, u"chkICViewCD"_s), u"0"_s);
+    QCOMPARE(shown(u"chkViewCD_IC"_s), u"0"_s);
+    QCOMPARE(shown(u"picFont"_s), u"16711680"_s);
+    QCOMPARE(shown(u"ptnDefault"_s), u"Personal"_s);
+}
+
+void tst_Events::sayFillsTheSampleCall_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("sample values")
+        << u"IC"_s << u"<CALLER_NAME> (<CALLER_NUMBER>) on <DATE> at <TIME>"_s
+        << u"Sample Caller Name (Sample Caller Number) on Wednesday, December 16, 2026 "
+           "at 9:05 PM"_s;
+    QTest::newRow("message values") << u"DC"_s << u"<CALL_TYPE>, a <MESSAGEORCALL> of <LENGTH>, <READ>"_s
+                                    << u"Voice Message, a voice message of 00:03:25, unread"_s;
+    QTest::newRow("two lines") << u"DC"_s << u"A call\nfrom <CONTACT>"_s << u"A call from Contact"_s;
+    QTest::newRow("empty") << u"IC"_s << QString() << QString();
+}
+
+void tst_Events::sayFillsTheSampleCall() {
+    QFETCH(QString, page);
+    QFETCH(QString, text);
+    QFETCH(QString, spoken);
+    e2e::ChannelPeer speech(u"Dunlivo"_s, ChannelProtocol::SpeechChannel);
+    QVERIFY(speech.waitListening());
+    QVERIFY(store(Incoming, u"chkSayInCommingCall"_s, u"1"_s));
+    QVERIFY(store(Ended, u"chkSayInDisCall"_s, u"1"_s));
+    window().show();
+    control<QPlainTextEdit>(u"txtTTS_"_s + page)->setPlainText(text);
+    // Without the line service's process channel nothing goes out.
+    control<QPushButton>(u"cmdSay_"_s + page)->click();
+    control<QPushButton>(u"cmdStopSay_"_s + page)->click();
+    e2e::ChannelPeer process(u"Dunlivo"_s, ChannelProtocol::ProcessChannel);
+    QVERIFY(process.waitListening());
+    control<QPushButton>(u"cmdSay_"_s + page)->click();
+    control<QPushButton>(u"cmdStopSay_"_s + page)->click();
+    QVERIFY(speech.waitFor(u"StopSay"_s));
+    QCOMPARE(CallWindowsFixture::texts(speech), (QStringList{u"Say\r\n"_s + spoken, u"StopSay"_s}));
+}
+
+void tst_Events::soundsPlayAndStop() {
+    QVERIFY(store(Incoming, u"chkPlayInCall"_s, u"1"_s));
+    QVERIFY(store(Incoming, u"CmbPlayWhenCall"_s, u"b.wav"_s));
+    mf::lSoundDev = 2;
+    window().show();
+    QAction* play = window().IncomingSounds().ButtonAt(GreetingPicker::Play);
+    QAction* stop = window().IncomingSounds().ButtonAt(GreetingPicker::Stop);
+    play->trigger();
+    const QString b = u"play %1 2 0"_s.arg(m_link->folder->path(u"Sound/b.wav"_s));
+    QCOMPARE(m_wave->plays(), QStringList{b});
+    // While a sound plays, Play does nothing; Stop, then Play plays the list's choice.
+    control<QComboBox>(u"CmbPlayWhen_IC"_s)->setCurrentIndex(2);
+    play->trigger();
+    QCOMPARE(m_wave->plays(), QStringList{b});
+    stop->trigger();
+    QVERIFY(!m_wave->IsPlaying());
+    play->trigger();
+    QCOMPARE(m_wave->plays(), (QStringList{b, u"play %1 2 0"_s.arg(m_link->folder->path(u"Sound/c.wav"_s))}));
+    mf::lSoundDev = 0;
+}
+
+void tst_Events::soundAdded() {
+    QVERIFY(store(Incoming, u"chkPlayInCall"_s, u"1"_s));
+    QVERIFY(store(Ended, u"CmbPlayWhenDis"_s, u"c.wav"_s));
+    QVERIFY(QDir().mkpath(m_link->folder->path(u"elsewhere"_s)));
+    QVERIFY(e2e::writeTone(m_link->folder->path(u"elsewhere/Bell.wav"_s), 0.1));
+    window().show();
+    window().IncomingSounds().ButtonAt(GreetingPicker::Play)->trigger();
+    m_dialogs->openAnswer = m_link->folder->path(u"elsewhere/Bell.wav"_s);
+    window().IncomingSounds().ButtonAt(GreetingPicker::New)->trigger();
+    QVERIFY(QFile::exists(m_link->folder->path(u"Sound/Bell.wav"_s)));
+    QVERIFY(!m_wave->IsPlaying());
+    QCOMPARE(shown(u"CmbPlayWhen_IC"_s), u"Bell.wav"_s);
+    QCOMPARE(control<QComboBox>(u"CmbPlayWhen_DC"_s)->count(), 4);
+    QCOMPARE(shown(u"CmbPlayWhen_DC"_s), u"c.wav"_s);
+    // Nothing is stored before OK.
+    QVERIFY(stored(Incoming, u"CmbPlayWhenCall"_s).isEmpty());
+}
+
+void tst_Events::soundDelete_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    const QString question = mf::FillPlaceholder(sTrans(843), u"b.wav"_s);
+    QTest::newRow("last sound") << u"IC"_s << u"last"_s << sTrans(840) << int(mf::AnswerYes) << false;
+    QTest::newRow("the incoming call's sound")
+        << u"DC"_s << u"other"_s << sTrans(841) << int(mf::AnswerYes) << false;
+    QTest::newRow("the ended call's sound")
+        << u"IC"_s << u"other"_s << sTrans(844) << int(mf::AnswerYes) << false;
+    QTest::newRow("a contact's sound")
+        << u"IC"_s << u"contact"_s << mf::FillPlaceholder(sTrans(842), u"Ann"_s) << int(mf::AnswerYes)
+        << false;
+    QTest::newRow("answered No") << u"IC"_s << u"free"_s << question << int(mf::AnswerNo) << false;
+    QTest::newRow("incoming, Yes") << u"IC"_s << u"free"_s << question << int(mf::AnswerYes) << true;
+    QTest::newRow("ended, Yes") << u"DC"_s << u"free"_s << question << int(mf::AnswerYes) << true;
+}
+
+void tst_Events::soundDelete() {
+    QFETCH(QString, page);
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    const QString own = page == u"IC" ? u"CmbPlayWhenCall"_s : u"CmbPlayWhenDis"_s;
+    const QString ownKey = page == u"IC" ? Incoming : Ended;
+    const QString other = page == u"IC" ? u"CmbPlayWhenDis"_s : u"CmbPlayWhenCall"_s;
+    const QString otherKey = page == u"IC" ? Ended : Incoming;
+    if (situation == u"last") {
+        QVERIFY(QFile::remove(m_link->folder->path(u"Sound/a.wav"_s)));
+        QVERIFY(QFile::remove(m_link->folder->path(u"Sound/c.wav"_s)));
+    }
+    if (situation == u"contact") {
+        common::ContactRecord ann;
+        ann.ContactName = u"Ann"_s;
+        ann.CallerNumber = u"5551234"_s;
+        ann.EventsMode = u"3"_s;
+        ann.SoundFile = u"b.wav"_s;
+        QVERIFY(common::ContactBook::AppendContact(ann) > 0);
+    }
+    QVERIFY(store(Incoming, u"chkPlayInCall"_s, u"1"_s));
+    QVERIFY(store(Ended, u"chkPlayInDis"_s, u"1"_s));
+    QVERIFY(store(ownKey, own, u"b.wav"_s));
+    QVERIFY(store(otherKey, other, situation == u"other" ? u"b.wav"_s : u"c.wav"_s));
+    window().show();
+    GreetingPicker& picker = page == u"IC" ? window().IncomingSounds() : window().EndSounds();
+    picker.ButtonAt(GreetingPicker::Play)->trigger();
+    m_dialogs->answer = answer;
+    picker.ButtonAt(GreetingPicker::Delete)->trigger();
+
+    QVERIFY(!m_wave->IsPlaying());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().prompt, message);
+    QCOMPARE(m_dialogs->messages.first().yesNo, message == mf::FillPlaceholder(sTrans(843), u"b.wav"_s));
+    QCOMPARE(QFile::exists(m_link->folder->path(u"Sound/b.wav"_s)), !deleted);
+    const QString otherShown = situation == u"other" ? u"b.wav"_s : u"c.wav"_s;
+    if (deleted) {
+        // Gone from both lists: this one shows the first sound left and stores it at once; the other
+        // keeps its choice and its setting.
+        const QStringList left = {u"a.wav"_s, u"c.wav"_s};
+        for (const QString& list : {u"CmbPlayWhen_IC"_s, u"CmbPlayWhen_DC"_s}) {
+            QStringList items;
+            for (int i = 0; i < control<QComboBox>(list)->count(); ++i)
+                items << control<QComboBox>(list)->itemText(i);
+            QCOMPARE(items, left);
+        }
+        QCOMPARE(shown(u"CmbPlayWhen_"_s + page), u"a.wav"_s);
+        QCOMPARE(stored(ownKey, own), u"a.wav"_s);
+    } else {
+        QCOMPARE(shown(u"CmbPlayWhen_"_s + page), u"b.wav"_s);
+        QCOMPARE(stored(ownKey, own), u"b.wav"_s);
+    }
+    QCOMPARE(shown(page == u"IC" ? u"CmbPlayWhen_DC"_s : u"CmbPlayWhen_IC"_s),
+             situation == u"last" ? u"b.wav"_s : otherShown);
+    QCOMPARE(stored(otherKey, other), otherShown);
 }
 
 QTEST_MAIN(tst_Events)
