@@ -9,12 +9,17 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include "CallWindowsFixture.h"
 #include "ContactBook.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
 #include "FakeWavePlayer.h"
+#include "Forms.h"
+#include "NTServiceControl.h"
+#include "frmContact.h"
+#include "frmMain.h"
 #include "GreetingPicker.h"
 #include "ChannelPeer.h"
 #include "ModalWindow.h"
@@ -146,6 +151,8 @@ private slots:
     void soundAdded();
     void soundDelete_data();
     void soundDelete();
+    void mainWindowOpensItOnTheFirstPage_data();
+    void mainWindowOpensItOnTheFirstPage();
 
 private:
     frmEvents& window();
@@ -741,6 +748,54 @@ void tst_Events::soundDelete() {
     QCOMPARE(shown(page == u"IC" ? u"CmbPlayWhen_DC"_s : u"CmbPlayWhen_IC"_s),
              situation == u"last" ? u"b.wav"_s : otherShown);
     QCOMPARE(stored(otherKey, other), otherShown);
+}
+
+void tst_Events::mainWindowOpensItOnTheFirstPage_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("toolbar button") << false;
+    QTest::newRow("menu item") << true;
+}
+
+void tst_Events::mainWindowOpensItOnTheFirstPage() {
+    QFETCH(bool, menu);
+    // The program's own windows, on this test's program folder.
+    m_link.reset();
+    e2e::ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(folder.setting(Incoming, u"chkICViewCD"_s, u"0"_s));
+    QStringList trayLog;
+    NTServiceControl::bRunAsProc = false;
+    Forms::Parts parts;
+    parts.makeSysTray = FakeSysTray::factory(trayLog);
+    parts.launcher = std::make_shared<FakeLauncher>();
+    parts.makeWave = [] { return std::make_unique<FakeWavePlayer>(); };
+    Forms forms(std::move(parts));
+    frmMain& main = forms.Main();
+    frmEvents* events = forms.Events();
+    QVERIFY(events && !events->isVisible());
+    events->TabControl1()->setCurrentIndex(2);
+    QAction* command = nullptr;
+    if (menu) {
+        command = main.findChild<QAction*>(u"Events"_s);
+    } else {
+        for (QAction* action : main.findChild<QToolBar*>(u"cToolbar1"_s)->actions())
+            if (!action->isSeparator() && action->data().toInt() == 3)
+                command = action;
+    }
+    QVERIFY(command && command->isEnabled());
+    int tab = -1;
+    QVERIFY(withModal(
+        u"frmEvents"_s, [command] { command->trigger(); },
+        [&](QWidget&) {
+            tab = events->TabControl1()->currentIndex();
+            events->findChild<QCheckBox*>(u"chkViewCD_IC"_s)->setChecked(true);
+            events->cmdOk()->click();
+        }));
+    QCOMPARE(tab, 0);
+    QCOMPARE(folder.settingValue(Incoming, u"chkICViewCD"_s), u"1"_s);
+    // The contact editor offers the new default at once.
+    QVERIFY(forms.Contact()->findChild<QCheckBox*>(u"chkViewCD"_s)->isChecked());
+    main.ExitApp();
 }
 
 QTEST_MAIN(tst_Events)
