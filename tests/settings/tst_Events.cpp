@@ -142,6 +142,7 @@ private slots:
     void cancelStoresNothing();
     void contactEditorsValueSurvivesOk();
     void secondsBoxesTakeDigitsOnly();
+    void helpAndRightToLeft();
     void tryShowsBalloonOrCard_data();
     void tryShowsBalloonOrCard();
     void testStoresTheLookAndReloadsTheCard();
@@ -493,6 +494,23 @@ void tst_Events::secondsBoxesTakeDigitsOnly() {
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), u"1"_s);
     }
+}
+
+void tst_Events::helpAndRightToLeft() {
+    FakeBrowser browser;
+    mdlTrans::bRTL = true;
+    frmEvents& w = window();
+    mdlTrans::bRTL = false;
+    w.show();
+    control<QPushButton>(u"cmdHelp"_s)->click();
+    QCOMPARE(browser.asked, QStringList{u"help Events"_s});
+    // Right to left, each seconds box stands at the left of its row, the label at the right.
+    w.TabControl1()->setCurrentIndex(2);
+    QCOMPARE(w.layoutDirection(), Qt::RightToLeft);
+    for (const auto& [box, label] : {std::pair{u"txtCLoseBallonAfter"_s, u"lblCLoseBallonAfter"_s},
+                                     std::pair{u"txtCLosePersonalAfter"_s, u"chkClosePersonalAfrter"_s}})
+        QVERIFY(control<QWidget>(box)->geometry().right() < control<QWidget>(label)->geometry().left());
+    QVERIFY(control<QLabel>(u"lblCLoseBallonAfter"_s)->alignment() & Qt::AlignRight);
 }
 
 void tst_Events::tryShowsBalloonOrCard_data() {
