@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "GreetingPicker.h"
 #include "Mnemonics.h"
+#include "StoredIndex.h"
 #include "SpeechSender.h"
 #include "TypedKeyFilter.h"
 #include "WavePlayer.h"
@@ -46,14 +47,6 @@ void setCheck(QAbstractButton* box, const QString& stored) {
 
 QString checkText(const QAbstractButton* box) {
     return box->isChecked() ? u"1"_s : u"0"_s;
-}
-
-// A stored style index: nothing reads as 0; a number outside the list, or no number, leaves it.
-void setIndex(QComboBox* list, const QString& stored) {
-    bool ok = stored.isEmpty();
-    const int index = ok ? 0 : stored.toInt(&ok);
-    if (ok && index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
 }
 
 // A link label that looks and acts as one: the text underlined in the link colour, reached by the
@@ -285,7 +278,7 @@ void frmEvents::ReadCallPage(const RegistryRoutines& settings, const CallPage& p
         return settings.GetRegistryValue(name).toString();
     };
     setCheck(page.chkViewCD, value(names[0]));
-    setIndex(page.cmbStyle, value(names[1]));
+    setStoredIndex(page.cmbStyle, value(names[1]));
     setCheck(page.chkPlayIn, value(names[2]));
     // A name that is not in the list leaves the list's choice.
     const int sound = page.cmbPlayWhen->findText(value(names[3]), Qt::MatchExactly | Qt::MatchCaseSensitive);
