@@ -57,7 +57,7 @@ using Lookup = Row::Lookup;
 } // namespace
 
 // Member by member, in the order of GreetingPicker::Member.
-static const std::array<GreetingPicker::Row, 4> Rows = {{
+static const std::array<GreetingPicker::Row, 6> Rows = {{
     {u"tlbrCmbPlayerGRTN",
      {870, 183, 179, 640},
      Greets,
@@ -118,6 +118,36 @@ static const std::array<GreetingPicker::Row, 4> Rows = {{
      {},
      {},
      {}},
+    {u"tlbrCmbPlayerINC",
+     {184, 183, 210, 640},
+     u"\\Sound\\",
+     false,
+     {},
+     false,
+     true,
+     840,
+     Lookup::Sound,
+     842,
+     843,
+     u"Events\\TabInCommingCall",
+     u"CmbPlayWhenCall",
+     {},
+     {}},
+    {u"tlbrCmbPlayerDIS",
+     {184, 183, 210, 640},
+     u"\\Sound\\",
+     false,
+     {},
+     false,
+     true,
+     840,
+     Lookup::Sound,
+     842,
+     843,
+     u"Events\\TabDisconnectCall",
+     u"CmbPlayWhenDis",
+     {},
+     {}},
 }};
 
 GreetingPicker::GreetingPicker(Member member, QComboBox& list, QWidget& host, EzWave::WavePlayer& wave,
@@ -157,6 +187,16 @@ void GreetingPicker::Fill(const QString& sSelect) {
         mdlFunctions::FillGreetingCombo(&m_list, pattern, sSelect);
     else
         mdlFunctions::FillFileCombo(&m_list, pattern, sSelect);
+}
+
+void GreetingPicker::SetPartner(GreetingPicker& partner, int refusal) {
+    m_partner = &partner;
+    m_partnerRefusal = refusal;
+}
+
+void GreetingPicker::FillPartner() {
+    if (m_partner)
+        m_partner->Fill(m_partner->m_list.currentText());
 }
 
 void GreetingPicker::EnableButtons(bool enabled) {
@@ -202,8 +242,10 @@ void GreetingPicker::NewOrAdd() {
         m_wave.Stop();
     if (!m_row.greeting) {
         const QString added = mdlFunctions::ImportSoundFile(&m_window, common::appPath() + m_row.folder);
-        if (!added.isEmpty())
+        if (!added.isEmpty()) {
             Fill(added);
+            FillPartner();
+        }
         return;
     }
     frmGreetCreator creator(m_speech, &m_window);
@@ -215,6 +257,8 @@ void GreetingPicker::NewOrAdd() {
 QString GreetingPicker::Refusal(const QString& name) const {
     if (m_list.count() == 1)
         return sTrans(m_row.lastItem);
+    if (m_partner && m_partner->m_list.currentText() == name)
+        return sTrans(m_partnerRefusal);
     QString contact;
     if (m_row.contactLookup == Lookup::Greeting)
         contact = common::ContactBook::GetContactByGreeting(name);
@@ -249,6 +293,7 @@ void GreetingPicker::DeleteChosen() {
         return;
     QFile::remove(common::mapPath(ChosenFile()));
     Fill(QString());
+    FillPartner();
     if (!m_row.storedKey.isEmpty())
         RegistryRoutines(m_row.storedKey.toString())
             .SetRegistryValue(m_row.storedName.toString(), m_list.currentText());

@@ -31,6 +31,8 @@ public:
         AnsweringLegalGreeting, // Answering Mode: cmbLegalRecMSG, \LegalGreets\ .
         ContactGreeting,        // contact editor: CmbGreetsMessages, \Greets\ .
         ContactSound,           // contact editor: CmbPlayWhen, \Sound\ .
+        EventsIncomingSound,    // Events: CmbPlayWhen_IC, \Sound\ .
+        EventsEndSound,         // Events: CmbPlayWhen_DC, \Sound\ .
     };
     // The toolbar's buttons, by their place.
     enum Button { Play = 0, Stop = 1, Separator = 2, New = 3, Delete = 4 };
@@ -44,6 +46,11 @@ public:
 
     // Fills the list from its folder, choosing that name or, when "", the first.
     void Fill(const QString& sSelect);
+
+    // The other list of the same folder in the window: its chosen file is not deleted here (the
+    // refusal is that language text), and it is filled again, keeping its choice, when this picker
+    // adds or deletes a file.
+    void SetPartner(GreetingPicker& partner, int refusal);
 
     // Enables or disables the four buttons; the separator stays as it is.
     void EnableButtons(bool enabled);
@@ -65,6 +72,7 @@ private:
     QString ChosenFile() const;
     // Who refuses the delete of that name, as the message to show; "" when nothing does.
     QString Refusal(const QString& name) const;
+    void FillPartner();
 
     const Row& m_row;
     QComboBox& m_list;
@@ -72,6 +80,8 @@ private:
     SpeechSender& m_speech;
     QWidget& m_window;
     QPointer<QToolBar> m_toolbar;
+    GreetingPicker* m_partner = nullptr;
+    int m_partnerRefusal = 0;
 };
 
 } // namespace gui

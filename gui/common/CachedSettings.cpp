@@ -1,7 +1,8 @@
-// The settings the desktop program keeps in memory, read at the main window's load and again after the
-// Properties' OK stored them.
+// The settings the desktop program keeps in memory: the general options, read at the main window's load
+// and again after the Properties' OK stored them; the Events settings, read at the load, after the
+// Events' OK and, for an incoming call's, at the end of every call.
 #include <array>
-#include <optional>
+#include <span>
 
 #include "RegistryRoutines.h"
 #include "mdlFunctions.h"
@@ -21,28 +22,32 @@ struct CachedSetting {
     qint32* number;
 };
 
-} // namespace
+const std::array<CachedSetting, 3> General = {{
+    {u"Properties\\TabGeneral", u"chkMarkAsReadInPlay", &bMarkAsReadInPlay, nullptr},
+    {u"Properties\\TabGeneral", u"chkMoveNextMessageInPlay", &bMoveNextMessageInPlay, nullptr},
+    {u"Properties\\TabGeneral", u"chkDelFromDiaryWhenDelLast", &bDelFromDiaryWhenDelLast, nullptr},
+}};
 
-void ReadCachedSettings() {
-    static const std::array<CachedSetting, 15> Cached = {{
-        {u"Properties\\TabGeneral", u"chkMarkAsReadInPlay", &bMarkAsReadInPlay, nullptr},
-        {u"Properties\\TabGeneral", u"chkMoveNextMessageInPlay", &bMoveNextMessageInPlay, nullptr},
-        {u"Properties\\TabGeneral", u"chkDelFromDiaryWhenDelLast", &bDelFromDiaryWhenDelLast, nullptr},
-        {u"Events\\TabInCommingCall", u"chkICViewCD", &bICViewCD, nullptr},
-        {u"Events\\TabInCommingCall", u"cmbCallDisplayStyleIncomming", nullptr, &lCallDisplayStyleIncomming},
-        {u"Events\\TabInCommingCall", u"chkViewLineControl_IC", &bViewLineControl_IC, nullptr},
-        {u"Events\\TabInCommingCall", u"chkWhenCallerID", &bWhenCallerID, nullptr},
-        {u"Events\\TabDisconnectCall", u"chkDCViewCD", &bDCViewCD, nullptr},
-        {u"Events\\TabDisconnectCall", u"cmbCallDisplayStyleDiconnect", nullptr, &lCallDisplayStyleDiconnect},
-        {u"Events\\TabDisconnectCall", u"chkOnlyIfGotMessage", &bOnlyIfGotMessage, nullptr},
-        {u"Events\\TabDisconnectCall", u"chkOpenApplication_DC", &bOpenApplication_DC, nullptr},
-        {u"Events\\Advanced", u"sldAnimateVal", nullptr, &lAnimateVal},
-        {u"Events\\Advanced", u"chkAnimate", &bAnimate, nullptr},
-        {u"Events\\Advanced", u"chkClosePersonalAfrter", &bClosePersonalAfter, nullptr},
-        {u"Events\\Advanced", u"txtCLosePersonalAfter", nullptr, &lClosePersonalAfter},
-    }};
+// The incoming call's four come first: the end of a call reads only them.
+constexpr std::size_t IncomingCallCount = 4;
+const std::array<CachedSetting, 12> Events = {{
+    {u"Events\\TabInCommingCall", u"chkICViewCD", &bICViewCD, nullptr},
+    {u"Events\\TabInCommingCall", u"cmbCallDisplayStyleIncomming", nullptr, &lCallDisplayStyleIncomming},
+    {u"Events\\TabInCommingCall", u"chkViewLineControl_IC", &bViewLineControl_IC, nullptr},
+    {u"Events\\TabInCommingCall", u"chkWhenCallerID", &bWhenCallerID, nullptr},
+    {u"Events\\TabDisconnectCall", u"chkDCViewCD", &bDCViewCD, nullptr},
+    {u"Events\\TabDisconnectCall", u"cmbCallDisplayStyleDiconnect", nullptr, &lCallDisplayStyleDiconnect},
+    {u"Events\\TabDisconnectCall", u"chkOnlyIfGotMessage", &bOnlyIfGotMessage, nullptr},
+    {u"Events\\TabDisconnectCall", u"chkOpenApplication_DC", &bOpenApplication_DC, nullptr},
+    {u"Events\\Advanced", u"sldAnimateVal", nullptr, &lAnimateVal},
+    {u"Events\\Advanced", u"chkAnimate", &bAnimate, nullptr},
+    {u"Events\\Advanced", u"chkClosePersonalAfrter", &bClosePersonalAfter, nullptr},
+    {u"Events\\Advanced", u"txtCLosePersonalAfter", nullptr, &lClosePersonalAfter},
+}};
+
+void Read(std::span<const CachedSetting> table) {
     RegistryRoutines settings;
-    for (const CachedSetting& cached : Cached) {
+    for (const CachedSetting& cached : table) {
         settings.Subkey = QString::fromUtf16(cached.subkey);
         bool ok = false;
         const int value = settings.GetRegistryValue(QString::fromUtf16(cached.name)).toString().toInt(&ok);
@@ -51,9 +56,20 @@ void ReadCachedSettings() {
         else if (ok)
             *cached.number = value;
     }
+}
+
+} // namespace
+
+void ReadCachedSettings() {
+    Read(General);
+    RegistryRoutines settings;
     settings.Subkey = u"Properties\\TabGeneral"_s;
     const QString dblClick = settings.GetRegistryValue(u"bDblClickOnCallOpenCallDetails"_s).toString();
     bDblClickOnCallOpenCallDetails = !dblClick.isEmpty() && dblClick != u"0";
+}
+
+void ReadEventsSettings(EventsSettings which) {
+    Read(std::span(Events).first(which == EventsSettings::IncomingCall ? IncomingCallCount : Events.size()));
 }
 
 } // namespace gui::mdlFunctions

@@ -107,12 +107,13 @@ void frmMessenger::ApplyLook() {
 }
 
 void frmMessenger::Display() {
+    // The sample message is the tooltip of a preview only.
+    for (QWidget* part : {static_cast<QWidget*>(m_ui->imgMain), static_cast<QWidget*>(imgContact),
+                          static_cast<QWidget*>(lblContact), static_cast<QWidget*>(lblCallerName),
+                          static_cast<QWidget*>(lblCallerNumber), static_cast<QWidget*>(lblTitle),
+                          static_cast<QWidget*>(m_ui->imgTop)})
+        part->setToolTip(bTest ? sTrans(286) : QString());
     if (bTest) {
-        for (QWidget* part : {static_cast<QWidget*>(m_ui->imgMain), static_cast<QWidget*>(imgContact),
-                              static_cast<QWidget*>(lblContact), static_cast<QWidget*>(lblCallerName),
-                              static_cast<QWidget*>(lblCallerNumber), static_cast<QWidget*>(lblTitle),
-                              static_cast<QWidget*>(m_ui->imgTop)})
-            part->setToolTip(sTrans(286));
         lblContact->setText(sTrans(404));
         lblCallerName->setText(sTrans(153));
         lblCallerNumber->setText(sTrans(154));

@@ -63,9 +63,16 @@ extern QString g_sColOrder; // "DESC" or empty
 extern qint32 lSoundDev;    // sound device for playing and recording (main window, Properties)
 extern QString sLastDate;   // the short date of the last day change the main window's clock saw
 
-// Reads the settings kept in memory above from the store again: the flags and numbers of the general
-// options and of the Events window. A missing or unreadable value leaves its copy as it was.
+// Reads the general options kept in memory above from the store again. A missing or unreadable value
+// leaves its copy as it was.
 void ReadCachedSettings();
+
+// The Events settings kept in memory: all twelve, or the incoming call's four (bICViewCD,
+// lCallDisplayStyleIncomming, bViewLineControl_IC, bWhenCallerID), which a caller's own options replace
+// during a call. Each stored value is read as a whole number, any but 0 being true; a missing or
+// unreadable one leaves its copy as it was.
+enum class EventsSettings { All, IncomingCall };
+void ReadEventsSettings(EventsSettings which);
 
 // Waits, texts and message boxes ----------------------------------------------------------------------
 

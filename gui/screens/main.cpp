@@ -25,6 +25,7 @@
 #include "CallSettingsScreens.h"
 #include "ContactScreens.h"
 #include "DetailsScreens.h"
+#include "EventsScreens.h"
 #include "Fixture.h"
 #include "MenuScreens.h"
 #include "PropertiesScreens.h"
@@ -341,6 +342,11 @@ QList<Screen> screens() {
         {u"frmAccessPhoneProp"_s, false, saveVoiceMenu},
         {u"frmForward-mail"_s, false, [](const QString& file) { return saveForward(file, 0); }},
         {u"frmForward-app"_s, false, [](const QString& file) { return saveForward(file, 1); }},
+        {u"frmEvents-incoming"_s, false, [](const QString& file) { return saveEvents(file, 0); }},
+        {u"frmEvents-ended"_s, false, [](const QString& file) { return saveEvents(file, 1); }},
+        {u"frmEvents-advanced"_s, false, [](const QString& file) { return saveEvents(file, 2); }},
+        {u"frmEvents-try"_s, false, [](const QString& file) { return saveEventsPreview(file, false); }},
+        {u"frmEvents-test"_s, false, [](const QString& file) { return saveEventsPreview(file, true); }},
         {u"frmMain-rtl"_s, true, saveMainWindow},
         {u"frmMain-menu-File-rtl"_s, true, barMenu(0)},
         {u"frmMain-menu-calls-rtl"_s, true, saveCallsListMenu},
@@ -369,6 +375,8 @@ QList<Screen> screens() {
         {u"frmAccess-phone-rtl"_s, true, [](const QString& file) { return saveRemoteAccess(file, 0); }},
         {u"frmAccessPhoneProp-rtl"_s, true, saveVoiceMenu},
         {u"frmForward-app-rtl"_s, true, [](const QString& file) { return saveForward(file, 1); }},
+        {u"frmEvents-incoming-rtl"_s, true, [](const QString& file) { return saveEvents(file, 0); }},
+        {u"frmEvents-advanced-rtl"_s, true, [](const QString& file) { return saveEvents(file, 2); }},
     };
 }
 

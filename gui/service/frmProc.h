@@ -70,6 +70,10 @@ public:
 
     // The call card while it is loaded.
     frmMessenger* Messenger() const { return m_card; }
+    // The call card, loaded when it is not: a card on screen is reused.
+    frmMessenger& Card();
+    // Unloads the card at once, wherever it is; the next Card() loads one that reads its look again.
+    void UnloadCard();
 
     // The main window it drives; null without one.
     MainWindowLink* MainWindow() const { return m_main; }
@@ -156,11 +160,8 @@ private:
     void OnLineStatus(int mode, bool automatic);
     void OnCallIdle();
     void OnCallerId(const QStringList& caller);
-    void ReadIncomingCallSettings();
     void SetCallStatus(const QString& status);
 
-    // The card, loaded when it is not; its settings from the cached Events settings.
-    frmMessenger& Card();
     void ApplyCardSettings(frmMessenger& card) const;
     // The caller as the notifications show it: name, two blanks, number, and " - " and the contact
     // when there is one.

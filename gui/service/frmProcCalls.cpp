@@ -52,6 +52,7 @@ void frmProc::DoInCallActions() {
                 ApplyCardSettings(card);
                 card.lblCallerName->setText(sCallerName);
                 card.lblCallerNumber->setText(sCallerNumber);
+                card.lblContact->setText(sContactName);
                 card.Display();
             }
         }
@@ -159,7 +160,13 @@ frmMessenger& frmProc::Card() {
     return *m_card;
 }
 
+void frmProc::UnloadCard() {
+    delete m_card.data();
+}
+
 void frmProc::ApplyCardSettings(frmMessenger& card) const {
+    // A card a preview showed shows this call's caller from now on.
+    card.bTest = false;
     card.lAnimateFaster = mf::lAnimateVal;
     card.bAnimate = mf::bAnimate;
     card.bClose = mf::bClosePersonalAfter;

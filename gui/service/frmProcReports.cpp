@@ -244,27 +244,11 @@ void frmProc::OnCallIdle() {
         return;
     mf::bIdleHandled = true;
     DoEndCallActions();
-    ReadIncomingCallSettings();
+    // The caller's own options end with the call.
+    mf::ReadEventsSettings(mf::EventsSettings::IncomingCall);
     AddToLineDisplayStatusBar(sTrans(801));
     // After a while the line service is asked for its line state again.
     tmrAfterCall.start();
-}
-
-void frmProc::ReadIncomingCallSettings() {
-    // The caller's own options end with the call; a value that is missing or unreadable leaves its
-    // global as it was.
-    m_settings.Subkey = u"Events\\TabInCommingCall"_s;
-    const auto value = [this](const char16_t* name) {
-        return m_settings.GetRegistryValue(QString::fromUtf16(name)).toString();
-    };
-    if (const std::optional<bool> flag = ReportFields::flag(value(u"chkICViewCD")))
-        mf::bICViewCD = *flag;
-    if (const std::optional<int> style = ReportFields::number(value(u"cmbCallDisplayStyleIncomming")))
-        mf::lCallDisplayStyleIncomming = *style;
-    if (const std::optional<bool> flag = ReportFields::flag(value(u"chkViewLineControl_IC")))
-        mf::bViewLineControl_IC = *flag;
-    if (const std::optional<bool> flag = ReportFields::flag(value(u"chkWhenCallerID")))
-        mf::bWhenCallerID = *flag;
 }
 
 void frmProc::OnLineStatus(int mode, bool automatic) {

@@ -10,6 +10,7 @@
 
 #include "Autostart.h"
 #include "Mnemonics.h"
+#include "StoredIndex.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
 #include "TypedKeyFilter.h"
@@ -48,14 +49,6 @@ void setCheck(QAbstractButton* box, const QString& stored) {
         box->setChecked(true);
     else if (stored.isEmpty() || stored == u"0")
         box->setChecked(false);
-}
-
-// A stored list index: nothing reads as 0; a number outside the list, or no number, leaves the list.
-void setIndex(QComboBox* list, const QString& stored) {
-    bool ok = stored.isEmpty();
-    const int index = ok ? 0 : stored.toInt(&ok);
-    if (ok && index >= 0 && index < list->count())
-        list->setCurrentIndex(index);
 }
 
 // The entry with exactly that text; none leaves the list as it was.
@@ -278,7 +271,7 @@ void frmProperties::LoadProperties() {
     const auto value = [this](const QString& name) { return m_settings.GetRegistryValue(name).toString(); };
     for (QCheckBox* box : {m_ui->chkLogSys, m_ui->chkLogCalls, m_ui->chkLogWWW, m_ui->chkWornBeforeDelete})
         setCheck(box, value(box->objectName()));
-    setIndex(m_ui->cmbLogFor, value(u"cmbLogFor"_s));
+    setStoredIndex(m_ui->cmbLogFor, value(u"cmbLogFor"_s));
     ReadLineState();
     ReadSpeech();
     m_ui->chkRunOnStart->setChecked(Autostart::IsSet());
@@ -319,7 +312,7 @@ void frmProperties::ReadLineState() {
 
 void frmProperties::ReadSpeech() {
     m_settings.Subkey = u"Properties\\TabTTS"_s;
-    setIndex(m_ui->TTSVoices, m_settings.GetRegistryValue(u"TTSVoices"_s).toString());
+    setStoredIndex(m_ui->TTSVoices, m_settings.GetRegistryValue(u"TTSVoices"_s).toString());
     bool ok = false;
     const int rate = m_settings.GetRegistryValue(u"sldrTTS"_s).toString().toInt(&ok);
     m_ui->sldrTTS->setValue(ok ? rate : 0);

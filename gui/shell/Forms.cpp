@@ -53,6 +53,10 @@ void Forms::ConnectWindows() {
         m_answeringMode->TabControl1()->setCurrentIndex(0);
         m_answeringMode->exec();
     };
+    m_windows.events = [this] {
+        if (m_events)
+            m_events->Open();
+    };
     m_windows.contactList = [this] {
         if (!m_contact)
             return;
@@ -169,7 +173,15 @@ void Forms::LoadWorkerWindows(MainWindowLink& main) {
     m_properties = std::make_unique<frmProperties>(std::move(links), m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
     m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());
-    m_events = std::make_unique<frmEvents>(m_main.get());
+    frmEvents::Links events;
+    events.proc = [this] { return m_proc.get(); };
+    events.main = &main;
+    events.speech = &m_speech;
+    events.wave = m_parts.makeWave();
+    events.now = m_parts.now;
+    m_events = std::make_unique<frmEvents>(std::move(events), m_main.get());
+    QObject::connect(m_events.get(), &frmEvents::DefaultEventsStored, m_contact.get(),
+                     &frmContact::SetDefaultEvents);
     m_mapi = std::make_unique<frmMAPI>(m_parts.launcher);
     m_mapi->Load();
     m_proc = std::make_unique<frmProc>(&main, m_parts.launcher);

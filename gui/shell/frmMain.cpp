@@ -123,6 +123,7 @@ void frmMain::Load() {
     // The clock shows from the first paint, not a second later.
     tmrStatus_Timer();
     mdlFunctions::ReadCachedSettings();
+    mdlFunctions::ReadEventsSettings(mdlFunctions::EventsSettings::All);
     RestoreTreeWidth();
 
     m_settings.Subkey.clear();
