@@ -21,6 +21,8 @@ using namespace gui;
 
 namespace {
 
+using Fixture = PropertiesFixture;
+
 constexpr int Deadline = 10000;
 constexpr int Port = 6;
 const QString CallerIdKey = u"Properties\\TabDevices\\CallerID"_s;
@@ -38,13 +40,6 @@ QByteArray scenarioBytes() {
 bool writeScenario(const QByteArray& bytes) {
     QFile file(scenarioPath());
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
 }
 
 } // namespace
@@ -129,15 +124,15 @@ void tst_CallerID::loading() {
     links.ownerButtons = {properties.cmdOK(), properties.cmdCancel()};
     const auto w = std::make_unique<frmCallerID>(std::move(links));
     w->show();
-    QCOMPARE(child<QPlainTextEdit>(*w, u"txtScenario"_s)->toPlainText(), shown);
-    QCOMPARE(child<QComboBox>(*w, u"cmbCallerIDMode"_s)->currentIndex(), mode);
+    QCOMPARE(Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)->toPlainText(), shown);
+    QCOMPARE(Fixture::child<QComboBox>(*w, u"cmbCallerIDMode"_s)->currentIndex(), mode);
     // A missing file is made, empty.
     QCOMPARE(scenarioBytes(), file == "<missing>" ? QByteArray() : file);
     // The scenario and its tester take input only for the AT commands.
-    QCOMPARE(child<QPushButton>(*w, u"cmdTestATCommand"_s)->isEnabled(), mode == 1);
-    QCOMPARE(child<QWidget>(*w, u"Shape1"_s)->isVisible(), mode == 1);
-    child<QComboBox>(*w, u"cmbCallerIDMode"_s)->setCurrentIndex(1 - mode);
-    QCOMPARE(child<QPlainTextEdit>(*w, u"txtScenario"_s)->isEnabled(), mode == 0);
+    QCOMPARE(Fixture::child<QPushButton>(*w, u"cmdTestATCommand"_s)->isEnabled(), mode == 1);
+    QCOMPARE(Fixture::child<QWidget>(*w, u"Shape1"_s)->isVisible(), mode == 1);
+    Fixture::child<QComboBox>(*w, u"cmbCallerIDMode"_s)->setCurrentIndex(1 - mode);
+    QCOMPARE(Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)->isEnabled(), mode == 0);
 }
 
 void tst_CallerID::closing_data() {
@@ -177,13 +172,7 @@ void tst_CallerID::closing() {
     mdlModemState::sTimeOff = u"8:00:00 AM"_s;
     const std::unique_ptr<e2e::ChannelPeer> line = CallWindowsFixture::lineController();
     QVERIFY(line);
-    m_f->callerId = [this](const CallerIdProbe& probe) {
-        frmCallerID::Links links;
-        links.tapi = m_f->tapi.get();
-        links.proc = [this] { return m_f->link.proc.get(); };
-        links.ownerButtons = {m_f->properties->cmdOK(), m_f->properties->cmdCancel()};
-        frmCallerID::Show(probe, std::move(links), m_f->properties.get());
-    };
+    m_f->useCallerIdWindow();
     frmProperties& properties = m_f->shown(u"2"_s);
 
     QString report;
@@ -192,16 +181,17 @@ void tst_CallerID::closing() {
         [&](QWidget& w) {
             auto& dialog = static_cast<frmCallerID&>(w);
             report = dialog.txtReport();
-            child<QComboBox>(w, u"cmbCallerIDMode"_s)->setCurrentIndex(mode);
-            child<QPlainTextEdit>(w, u"txtScenario"_s)->setPlainText(scenario);
+            Fixture::child<QComboBox>(w, u"cmbCallerIDMode"_s)->setCurrentIndex(mode);
+            Fixture::child<QPlainTextEdit>(w, u"txtScenario"_s)->setPlainText(scenario);
             // The line goes back while the window closes, with no button to close anything meanwhile.
             QTimer::singleShot(0, &w, [&] {
                 QVERIFY(!properties.cmdOK()->isEnabled());
                 QVERIFY(!properties.cmdCancel()->isEnabled());
-                QVERIFY(!child<QPushButton>(w, u"cmdOK"_s)->isEnabled());
+                QVERIFY(!Fixture::child<QPushButton>(w, u"cmdOK"_s)->isEnabled());
                 w.close();
             });
-            QTest::mouseClick(child<QPushButton>(w, ok ? u"cmdOK"_s : u"cmdCancel"_s), Qt::LeftButton);
+            QTest::mouseClick(Fixture::child<QPushButton>(w, ok ? u"cmdOK"_s : u"cmdCancel"_s),
+                              Qt::LeftButton);
         });
     QVERIFY(shown);
     QCOMPARE(report, u"Results for - Device Name: Modem B\r\nPort: 6\r\n"_s);
@@ -220,15 +210,15 @@ void tst_CallerID::unwritableScenario() {
     QVERIFY(m_f->store(CallerIdKey, u"Tapi"_s, u"1"_s));
     FakeDialogs dialogs;
     const std::unique_ptr<frmCallerID> w = window();
-    child<QPlainTextEdit>(*w, u"txtScenario"_s)->setPlainText(u"ATZ"_s);
-    QTest::mouseClick(child<QPushButton>(*w, u"cmdOK"_s), Qt::LeftButton);
+    Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)->setPlainText(u"ATZ"_s);
+    QTest::mouseClick(Fixture::child<QPushButton>(*w, u"cmdOK"_s), Qt::LeftButton);
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().prompt,
              mdlFunctions::FillPlaceholder(mdlTrans::sTrans(972), scenarioPath()));
     // Nothing is stored, and the window stays with the scenario typed.
     QCOMPARE(m_f->stored(CallerIdKey, u"Tapi"_s), u"1"_s);
     QVERIFY(w->isVisible());
-    QCOMPARE(child<QPlainTextEdit>(*w, u"txtScenario"_s)->toPlainText(), u"ATZ"_s);
+    QCOMPARE(Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)->toPlainText(), u"ATZ"_s);
 }
 
 void tst_CallerID::tester_data() {
@@ -267,21 +257,21 @@ void tst_CallerID::tester() {
 
     const std::unique_ptr<frmCallerID> w = window();
     w->setTxtReport(u"Port: 6\r\n"_s);
-    child<QPlainTextEdit>(*w, u"txtScenario"_s)->setPlainText(scenario);
-    QTest::mouseClick(child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
+    Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)->setPlainText(scenario);
+    QTest::mouseClick(Fixture::child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
     QCOMPARE(emulator.waitForCommand(Deadline), commands.first());
     emulator.send(modem);
     // Every byte shows, as it came.
     const QString received = QString::fromLatin1(modem);
     QTRY_COMPARE_WITH_TIMEOUT(w->txtReport(), u"Port: 6\r\n"_s + received, Deadline);
-    QTest::mouseClick(child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
+    QTest::mouseClick(Fixture::child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(emulator.commands().size(), commands.size(), Deadline);
     QVERIFY(emulator.sync());
     QCOMPARE(emulator.commands(), commands);
 
-    QTest::mouseClick(child<QPushButton>(*w, u"cmdClearResults"_s), Qt::LeftButton);
+    QTest::mouseClick(Fixture::child<QPushButton>(*w, u"cmdClearResults"_s), Qt::LeftButton);
     QCOMPARE(w->txtReport(), QString());
-    QCOMPARE(child<QPlainTextEdit>(*w, u"txtReport"_s)->toPlainText(), QString());
+    QCOMPARE(Fixture::child<QPlainTextEdit>(*w, u"txtReport"_s)->toPlainText(), QString());
 }
 
 void tst_CallerID::portFailures_data() {
@@ -314,11 +304,12 @@ void tst_CallerID::portFailures() {
     const QString before =
         u"Results for - Device Name: Modem B\r\nThis device may not support AT-Commands\r\n"_s;
     w->setTxtReport(before);
-    child<QPlainTextEdit>(*w, u"txtScenario"_s)->setPlainText(why == u"empty" ? u"' nothing\n"_s : u"ATZ"_s);
-    QTest::mouseClick(child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
+    Fixture::child<QPlainTextEdit>(*w, u"txtScenario"_s)
+        ->setPlainText(why == u"empty" ? u"' nothing\n"_s : u"ATZ"_s);
+    QTest::mouseClick(Fixture::child<QPushButton>(*w, u"cmdTestATCommand"_s), Qt::LeftButton);
     QCOMPARE(w->txtReport(), before + appended);
     // The window stays usable: the shown text has the same lines, the newest in view.
-    const auto* box = child<QPlainTextEdit>(*w, u"txtReport"_s);
+    const auto* box = Fixture::child<QPlainTextEdit>(*w, u"txtReport"_s);
     QCOMPARE(box->toPlainText(), mdlFunctions::ShownLines(before + appended));
     QCOMPARE(box->textCursor().position(), box->toPlainText().size());
     QVERIFY(w->isVisible());

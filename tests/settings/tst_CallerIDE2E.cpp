@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "DunlivoProcess.h"
@@ -20,18 +19,13 @@ using namespace gui;
 
 namespace {
 
+using Fixture = PropertiesFixture;
+
 constexpr int Deadline = 20000;
 constexpr int ComPort = 5;
 const QString Devices = u"Properties\\TabDevices"_s;
 const QString CallerIdKey = u"Properties\\TabDevices\\CallerID"_s;
 const QString Lines = u"VELLUMOR_SIMLINES=Modem A;Modem B"_s;
-
-template <typename T> T* child(QWidget& window, const QString& name) {
-    T* found = window.findChild<T*>(name);
-    if (!found)
-        qFatal("no control %s", qPrintable(name));
-    return found;
-}
 
 } // namespace
 
@@ -44,9 +38,6 @@ private slots:
     void savedScenarioReachesTheLineService();
 
 private:
-    // Sends "HELLO" until the line service answers: every command sent before has been handled.
-    bool lineServiceCaughtUp();
-
     std::unique_ptr<PropertiesFixture> m_f;
 };
 
@@ -64,18 +55,6 @@ void tst_CallerIDE2E::cleanup() {
     qunsetenv("VELLUMOR_COM5");
 }
 
-bool tst_CallerIDE2E::lineServiceCaughtUp() {
-    QSignalSpy reported(m_f->link.proc.get(), &frmProc::LineStateReported);
-    frmProc& proc = *m_f->link.proc;
-    const QDeadlineTimer deadline(Deadline);
-    while (!deadline.hasExpired()) {
-        if (proc.udiOut.Connect(ChannelProtocol::CommandChannel) &&
-            proc.udiOut.Send(ChannelProtocol::HELLO.toString()) && reported.wait(1000))
-            return true;
-    }
-    return false;
-}
-
 void tst_CallerIDE2E::savedScenarioReachesTheLineService() {
     e2e::ModemEmulator modem;
     QVERIFY(modem.start());
@@ -88,30 +67,25 @@ void tst_CallerIDE2E::savedScenarioReachesTheLineService() {
     e2e::DunlivoProcess dunlivo;
     QVERIFY(dunlivo.start({Lines, u"VELLUMOR_SIMCOM=%1"_s.arg(ComPort), modem.environment(ComPort)}));
     QVERIFY(dunlivo.waitLoaded(Deadline));
-    QVERIFY(lineServiceCaughtUp());
+    QVERIFY(m_f->lineServiceCaughtUp(Deadline));
 
-    m_f->callerId = [this](const CallerIdProbe& probe) {
-        frmCallerID::Links links;
-        links.tapi = m_f->tapi.get();
-        links.proc = [this] { return m_f->link.proc.get(); };
-        links.ownerButtons = {m_f->properties->cmdOK(), m_f->properties->cmdCancel()};
-        frmCallerID::Show(probe, std::move(links), m_f->properties.get());
-    };
+    m_f->useCallerIdWindow();
     m_f->shown(u"2"_s);
     QString tested;
     const bool shown = withModal(
         u"frmCallerID"_s, [&] { m_f->click(u"cmdCallerIDfeature"_s); },
         [&](QWidget& w) {
             auto& dialog = static_cast<frmCallerID&>(w);
-            child<QComboBox>(w, u"cmbCallerIDMode"_s)->setCurrentIndex(1);
-            child<QPlainTextEdit>(w, u"txtScenario"_s)->setPlainText(u"' my modem\nATZ\n\nAT+VCID=1"_s);
-            QTest::mouseClick(child<QPushButton>(w, u"cmdTestATCommand"_s), Qt::LeftButton);
+            Fixture::child<QComboBox>(w, u"cmbCallerIDMode"_s)->setCurrentIndex(1);
+            Fixture::child<QPlainTextEdit>(w, u"txtScenario"_s)
+                ->setPlainText(u"' my modem\nATZ\n\nAT+VCID=1"_s);
+            QTest::mouseClick(Fixture::child<QPushButton>(w, u"cmdTestATCommand"_s), Qt::LeftButton);
             // The modem answers each command OK; the tester sends the next one on it.
             QCOMPARE(modem.waitForCommand(Deadline), u"ATZ"_s);
             QCOMPARE(modem.waitForCommand(Deadline), u"AT+VCID=1"_s);
             QTRY_VERIFY_WITH_TIMEOUT(dialog.txtReport().count(u"\r\nOK\r\n"_s) == 2, Deadline);
             tested = dialog.txtReport();
-            QTest::mouseClick(child<QPushButton>(w, u"cmdOK"_s), Qt::LeftButton);
+            QTest::mouseClick(Fixture::child<QPushButton>(w, u"cmdOK"_s), Qt::LeftButton);
         });
     QVERIFY(shown);
     QVERIFY2(tested.startsWith(u"Results for - Device Name: Modem A\r\nPort: 5\r\n"_s), qPrintable(tested));
