@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QTimer>
 
 #include "RegistryRoutines.h"
 #include "Tapi.h"
+#include "AppPaths.h"
+#include "frmCallerID.h"
 #include "frmProperties.h"
 
 using namespace Qt::StringLiterals;
@@ -68,5 +71,25 @@ bool saveCapabilityNotice(const QString& file) {
     });
     window->findChild<QAbstractButton*>(u"lblModemDeviceDetails"_s)->click();
     window->hide();
+    return saved;
+}
+
+bool saveCallerID(const QString& file) {
+    RegistryRoutines(u"Properties\\TabDevices\\CallerID"_s).SetRegistryValue(u"Tapi"_s, u"0"_s);
+    QFile scenario(common::programPath(u"\\AT_Commands_Scenario.txt"_s));
+    if (!scenario.open(QIODevice::WriteOnly) ||
+        scenario.write("' Caller ID for a US Robotics modem\r\nATZ\r\nAT+VCID=1\r\n") < 0)
+        return false;
+    scenario.close();
+    gui::frmCallerID window(gui::frmCallerID::Links{});
+    // What a test of that scenario shows, and a call rung afterwards.
+    window.setTxtReport(u"Results for - Device Name: US Robotics Voice Modem\r\nPort: 3\r\n"
+                        u"ATZ\r\r\nOK\r\nAT+VCID=1\r\r\nOK\r\n\r\nRING\r\n\r\nDATE=0321\r\n"
+                        u"TIME=1405\r\nNMBR=5551234\r\nNAME=Ann Example\r\n\r\nRING\r\n"_s);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    const bool saved = window.grab().save(file);
+    window.hide();
     return saved;
 }

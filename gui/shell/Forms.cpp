@@ -9,6 +9,7 @@
 #include "frmAbout.h"
 #include "frmAccess.h"
 #include "frmAnsweringMode.h"
+#include "frmCallerID.h"
 #include "frmCallDetails.h"
 #include "frmContact.h"
 #include "frmContactList.h"
@@ -164,12 +165,18 @@ bool Forms::IsMainLoaded() const {
 }
 
 void Forms::LoadWorkerWindows(MainWindowLink& main) {
-    // The caller-ID window comes with its own change, which sets Links::callerId here.
     frmProperties::Links links;
     links.tapi = &m_main->LineControl();
     links.main = &main;
     links.proc = [this] { return m_proc.get(); };
     links.speech = &m_speech;
+    links.callerId = [this](const CallerIdProbe& probe) {
+        frmCallerID::Links window;
+        window.tapi = &m_main->LineControl();
+        window.proc = [this] { return m_proc.get(); };
+        window.ownerButtons = {m_properties->cmdOK(), m_properties->cmdCancel()};
+        frmCallerID::Show(probe, std::move(window), m_properties.get());
+    };
     m_properties = std::make_unique<frmProperties>(std::move(links), m_main.get());
     m_answeringMode = std::make_unique<frmAnsweringMode>(m_parts.makeWave(), m_speech, m_main.get());
     m_contact = std::make_unique<frmContact>(m_parts.makeWave(), m_speech, m_main.get());

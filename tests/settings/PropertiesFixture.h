@@ -8,8 +8,12 @@
 #include <QTest>
 
 #include "CallWindowsFixture.h"
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+
 #include "SpeechSender.h"
 #include "Tapi.h"
+#include "frmCallerID.h"
 #include "frmProperties.h"
 
 // The Properties window on a program folder of its own, with the service manager loaded (its main
@@ -57,6 +61,38 @@ struct PropertiesFixture {
         return w;
     }
 
+    // The devices page's probe opens the caller-ID window as the program's owner wires it; set before
+    // window().
+    void useCallerIdWindow() {
+        callerId = [this](const gui::CallerIdProbe& probe) {
+            gui::frmCallerID::Links links;
+            links.tapi = tapi.get();
+            links.proc = [this] { return link.proc.get(); };
+            links.ownerButtons = {properties->cmdOK(), properties->cmdCancel()};
+            gui::frmCallerID::Show(probe, std::move(links), properties.get());
+        };
+    }
+
+    // Sends "HELLO" until the line service answers: every command sent before has been handled. A
+    // report sent before the line service's line was up is lost: asked again until one comes.
+    bool lineServiceCaughtUp(int deadlineMs) {
+        QSignalSpy reported(link.proc.get(), &gui::frmProc::LineStateReported);
+        gui::frmProc& proc = *link.proc;
+        const QDeadlineTimer deadline(deadlineMs);
+        while (!deadline.hasExpired()) {
+            if (proc.udiOut.Connect(ChannelProtocol::CommandChannel) &&
+                proc.udiOut.Send(ChannelProtocol::HELLO.toString()) && reported.wait(1000))
+                return true;
+        }
+        return false;
+    }
+
+    template <typename T> static T* child(QWidget& window, const QString& name) {
+        T* found = window.findChild<T*>(name);
+        if (!found)
+            qFatal("no control %s", qPrintable(name));
+        return found;
+    }
     template <typename T> T* control(const QString& name) {
         T* found = window().findChild<T*>(name);
         if (!found)

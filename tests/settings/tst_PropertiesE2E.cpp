@@ -63,9 +63,6 @@ private slots:
     void secondVoiceSpeaksTheWaveFile();
 
 private:
-    // Sends "HELLO" until the line service answers: every command sent before has been handled.
-    bool lineServiceCaughtUp();
-
     std::unique_ptr<PropertiesFixture> m_f;
 };
 
@@ -76,19 +73,6 @@ void tst_PropertiesE2E::init() {
     mdlModemState::sTimeOff.clear();
     // The line service comes from the test, not from the service manager's watch.
     m_f->link.proc->tmrWatch.stop();
-}
-
-bool tst_PropertiesE2E::lineServiceCaughtUp() {
-    // A report sent before the line service's line was up is lost: asked again until one comes.
-    QSignalSpy reported(m_f->link.proc.get(), &frmProc::LineStateReported);
-    frmProc& proc = *m_f->link.proc;
-    const QDeadlineTimer deadline(Deadline);
-    while (!deadline.hasExpired()) {
-        if (proc.udiOut.Connect(ChannelProtocol::CommandChannel) &&
-            proc.udiOut.Send(ChannelProtocol::HELLO.toString()) && reported.wait(1000))
-            return true;
-    }
-    return false;
 }
 
 void tst_PropertiesE2E::newModem_data() {
@@ -106,7 +90,7 @@ void tst_PropertiesE2E::newModem() {
     e2e::DunlivoProcess dunlivo;
     QVERIFY(dunlivo.start({Lines}));
     QVERIFY(dunlivo.waitLoaded(Deadline));
-    QVERIFY(lineServiceCaughtUp());
+    QVERIFY(m_f->lineServiceCaughtUp(Deadline));
     e2e::LineCaller modemB(1, m_f->link.folder->root());
     QVERIFY(modemB.waitConnected());
     QCOMPARE(modemB.waitFor(u"CLOSED"_s, Deadline), u"CLOSED"_s);
@@ -120,7 +104,7 @@ void tst_PropertiesE2E::newModem() {
         // The line service names the device it opened.
         QTRY_COMPARE_WITH_TIMEOUT(m_f->stored(Devices, u"cmbModemDev"_s), u"Modem B"_s, Deadline);
     } else {
-        QVERIFY(lineServiceCaughtUp());
+        QVERIFY(m_f->lineServiceCaughtUp(Deadline));
         const std::optional<QStringList> events = modemB.sync(Deadline);
         QVERIFY(events);
         QVERIFY2(events->filter(u"OPENED"_s).isEmpty(), qPrintable(modemB.events().join(u'\n')));
@@ -133,7 +117,7 @@ void tst_PropertiesE2E::secondVoiceSpeaksTheWaveFile() {
     e2e::DunlivoProcess dunlivo;
     QVERIFY(dunlivo.start({Lines}));
     QVERIFY(dunlivo.waitLoaded(Deadline));
-    QVERIFY(lineServiceCaughtUp());
+    QVERIFY(m_f->lineServiceCaughtUp(Deadline));
     // The line service publishes its voices once its speech engine is up.
     const QString key = RegistryRoutines::ProductKey() + u"\\TTS51"_s;
     QTRY_VERIFY_WITH_TIMEOUT(

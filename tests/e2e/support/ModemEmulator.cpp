@@ -52,6 +52,12 @@ void ModemEmulator::send(const QByteArray& bytes) {
     m_process.write("SEND " + bytes.toHex() + '\n');
 }
 
+bool ModemEmulator::sync(int deadlineMs) {
+    ++m_syncs;
+    m_process.write("SYNC\n");
+    return QTest::qWaitFor([this] { return m_syncs == 0; }, deadlineMs);
+}
+
 void ModemEmulator::readOutput() {
     m_pending += m_process.readAllStandardOutput();
     for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1)) {
@@ -60,6 +66,8 @@ void ModemEmulator::readOutput() {
             m_portPath = text.mid(4);
         else if (text.startsWith(u"AT "_s))
             m_commands.append(text.mid(3));
+        else if (text == u"SYNC")
+            --m_syncs;
     }
 }
 

@@ -31,6 +31,8 @@ public:
     void line(const QByteArray& bytes);
     // Bytes as they are.
     void send(const QByteArray& bytes);
+    // Waits until the emulator has taken every reply and send given before; false on timeout.
+    bool sync(int deadlineMs = 10000);
 
     // The first AT command not consumed yet (without its CR; bytes outside printable ASCII as \xHH),
     // consumed now; waits until the deadline; empty on timeout.
@@ -47,6 +49,7 @@ private:
     QStringList m_commands;
     qsizetype m_next = 0;
     QByteArray m_pending;
+    int m_syncs = 0;
     // Last, so it goes first: nothing it reports on its way out reaches the members above.
     QProcess m_process;
 };

@@ -5,6 +5,7 @@
 //   REPLY OK|ERROR|NONE ...  the answers to the next AT commands, in order; the last one stays
 //                           (OK at start). NONE answers nothing.
 //   SEND <hex bytes>        writes the bytes to the port as they are: modem lines, DLE sequences.
+//   SYNC                    prints "SYNC": every command before it has been taken.
 // Every command the port sends, up to its CR, is printed as "AT <command>", bytes outside printable
 // ASCII as \xHH. The end of standard input ends the program.
 #include <fcntl.h>
@@ -100,6 +101,9 @@ struct Modem {
                 replies.push_back("OK");
         } else if (word == "SEND") {
             writeAll(master, fromHex(rest));
+        } else if (word == "SYNC") {
+            std::printf("SYNC\n");
+            std::fflush(stdout);
         }
     }
 };
