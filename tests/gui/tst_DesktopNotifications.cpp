@@ -13,8 +13,7 @@ namespace {
 const QString Service = u"org.freedesktop.Notifications"_s;
 const QString Path = u"/org/freedesktop/Notifications"_s;
 
-// A desktop's notification service as the specification of the freedesktop interface describes it,
-// keeping what it was asked.
+// A desktop's notification service speaking the freedesktop interface, keeping what it was asked.
 class FakeNotificationService final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
