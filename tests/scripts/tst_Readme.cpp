@@ -2,6 +2,8 @@
 // folder of the test's where a command names "<folder>"; and no block of code in the README that is
 // not run here (or, for the walk-through's call, by the desktop run of tst_Scripts).
 #include <QDir>
+#include <functional>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -88,9 +90,11 @@ private:
     // when `lineService` is set.
     QString answeringFolder(bool lineService);
     // The snippet with "<folder>" filled in, run by bash as a reader pastes it, stopping at the first
-    // command that fails; what it printed, or a failure with what it wrote.
+    // command that fails: what it printed, or a failure with what it wrote. `typed` is what the reader
+    // types at its prompts; `reader` makes the test's environment the reader's where they differ.
     bool runSnippet(const readme::Snippet& snippet, const QString& folder, QString* printed = nullptr,
-                    const QByteArray& typed = {});
+                    const QByteArray& typed = {},
+                    const std::function<void(QProcessEnvironment&)>& reader = {}, int deadlineMs = Deadline);
 
     std::unique_ptr<ScriptRun> m_run;
 };
@@ -131,7 +135,8 @@ QString tst_Readme::answeringFolder(bool lineService) {
 }
 
 bool tst_Readme::runSnippet(const readme::Snippet& snippet, const QString& folder, QString* printed,
-                            const QByteArray& typed) {
+                            const QByteArray& typed, const std::function<void(QProcessEnvironment&)>& reader,
+                            int deadlineMs) {
     if (snippet.text.isEmpty()) {
         qWarning().noquote() << "no such snippet under" << snippet.section;
         return false;
@@ -144,11 +149,13 @@ bool tst_Readme::runSnippet(const readme::Snippet& snippet, const QString& folde
     // A reader's shell does not know the folder beforehand: only the snippet names it.
     QProcessEnvironment environment = shell.processEnvironment();
     environment.remove(u"VELLUMOR_HOME"_s);
+    if (reader)
+        reader(environment);
     shell.setProcessEnvironment(environment);
     shell.start(u"bash"_s, {u"-e"_s, u"-c"_s, readme::inFolder(snippet, folder)});
     shell.write(typed);
     shell.closeWriteChannel();
-    if (!ScriptRun::endsWell(shell, Deadline))
+    if (!ScriptRun::endsWell(shell, deadlineMs))
         return false;
     if (printed)
         *printed = QString::fromUtf8(shell.readAllStandardOutput());
@@ -176,16 +183,14 @@ void tst_Readme::everySnippetIsRun() {
 
 void tst_Readme::setupRunBuildsTheProgramsAndTellsACall() {
     // Without a display: the build of the programs, then the call demo.
-    const readme::Snippet setup = readme::find(u"Try it"_s, u"scripts/setup run"_s);
-    QProcess shell;
-    m_run->prepare(shell);
-    QProcessEnvironment environment = shell.processEnvironment();
-    environment.remove(u"DISPLAY"_s);
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    shell.setProcessEnvironment(environment);
-    shell.start(u"bash"_s, {u"-e"_s, u"-c"_s, setup.text});
-    QVERIFY(ScriptRun::endsWell(shell, 280000));
-    const QString told = QString::fromUtf8(shell.readAllStandardOutput());
+    QString told;
+    QVERIFY(runSnippet(
+        readme::find(u"Try it"_s, u"scripts/setup run"_s), {}, &told, {},
+        [](QProcessEnvironment& reader) {
+            reader.remove(u"DISPLAY"_s);
+            reader.remove(u"WAYLAND_DISPLAY"_s);
+        },
+        280000));
     QVERIFY2(told.contains(u"Building the programs with "_s), qPrintable(told));
     QVERIFY(told.contains(u"Built: the programs are in build/program/"_s));
     QVERIFY(
@@ -248,19 +253,15 @@ void tst_Readme::msmtpConfigurationIsReadAsMeant() {
     // The reader's home is the test's.
     const QString home = m_run->tmpPath() + u"/home"_s;
     QVERIFY(QDir().mkpath(home));
-    const readme::Snippet config = readme::find(u"Forwarding calls by mail"_s, u"cat > ~/.msmtprc"_s);
-    QProcess shell;
-    m_run->prepare(shell);
-    QProcessEnvironment environment = shell.processEnvironment();
-    environment.insert(u"HOME"_s, home);
-    shell.setProcessEnvironment(environment);
-    shell.start(u"bash"_s, {u"-e"_s, u"-c"_s, config.text});
-    QVERIFY(ScriptRun::endsWell(shell, 10000));
+    QVERIFY(runSnippet(readme::find(u"Forwarding calls by mail"_s, u"cat > ~/.msmtprc"_s), {}, nullptr, {},
+                       [&home](QProcessEnvironment& reader) { reader.insert(u"HOME"_s, home); }));
     QCOMPARE(QFile::permissions(home + u"/.msmtprc"_s) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
 
     // msmtp reads it as written: a "#" after a value would be part of the value.
     QProcess msmtp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home);
     msmtp.setProcessEnvironment(environment);
     msmtp.start(u"msmtp"_s, {u"--pretend"_s, u"ann@example.org"_s});
     msmtp.closeWriteChannel();
