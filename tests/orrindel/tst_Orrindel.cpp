@@ -61,6 +61,7 @@ private slots:
     void failedSendAnsweredOnce_data();
     void failedSendAnsweredOnce();
     void hangingSendmailEnded();
+    void floodedErrorOutputIsNotKept();
     void refusedMail_data();
     void refusedMail();
     void unloadEnds();
@@ -270,6 +271,20 @@ void tst_Orrindel::hangingSendmailEnded() {
              qPrintable(m_folder->journalText()));
     program.Unload();
     QCOMPARE(desktop.received().size(), 1);
+}
+
+void tst_Orrindel::floodedErrorOutputIsNotKept() {
+    startOrrindel(u"flood"_s);
+    // Room for what it holds now and some more, far less than the sendmail program writes.
+    QVERIFY(m_orrindel->limitAddressSpace(64 << 20));
+    QVERIFY(m_orrindel->sendMail({u"ann@example.org"_s, u"Hello"_s, u"Hi\r\n"_s, u"NOFILE"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->texts, QStringList{Done}, 60000);
+    QVERIFY(m_orrindel->isRunning());
+    stopOrrindel();
+    QCOMPARE(m_desktop->texts, QStringList{Done});
+    QVERIFY(run(2).isEmpty());
+    QVERIFY2(m_folder->journalText().contains(u"Orrindel->Sent the mail to ann@example.org (\"Hello\")"_s),
+             qPrintable(m_folder->journalText()));
 }
 
 void tst_Orrindel::refusedMail_data() {
