@@ -67,7 +67,8 @@ private slots:
     void cleanup();
     void callThroughTheLine_data();
     void callThroughTheLine();
-    void lineServiceKilledIsStartedAgain();
+    void lineServiceGoneIsStartedAgain_data();
+    void lineServiceGoneIsStartedAgain();
     void callInAProgramFolderOfAnyName_data();
     void callInAProgramFolderOfAnyName();
 
@@ -220,7 +221,15 @@ void tst_CallE2E::callThroughTheLine() {
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
 }
 
-void tst_CallE2E::lineServiceKilledIsStartedAgain() {
+void tst_CallE2E::lineServiceGoneIsStartedAgain_data() {
+    QTest::addColumn<bool>("unloaded");
+    QTest::newRow("killed") << false;
+    // It reports its line closed as it goes: no choice of the owner's.
+    QTest::newRow("unloaded on the process channel") << true;
+}
+
+void tst_CallE2E::lineServiceGoneIsStartedAgain() {
+    QFETCH(bool, unloaded);
     mdlLog::bLogSys = 1;
     // Each start of the line service, with what the status bar and the line button said then.
     auto launcher = std::make_shared<SeeingLauncher>();
@@ -237,23 +246,29 @@ void tst_CallE2E::lineServiceKilledIsStartedAgain() {
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
     QVERIFY(launcher->seen.isEmpty()); // the first start came with the main window's load
 
-    // Killed as by a crash: the owner is not left believing the line is on, and another line service
-    // is started.
-    QElapsedTimer killed;
-    killed.start();
-    ::kill(pid_t(first), SIGKILL);
+    // Gone: the owner is not left believing the line is on, and another line service is started.
+    QElapsedTimer gone;
+    gone.start();
+    if (unloaded) {
+        frmProc& proc = *m_forms->Proc();
+        QVERIFY(proc.udiProc.Connect(ChannelProtocol::ProcessChannel));
+        QVERIFY(proc.udiProc.Send(ChannelProtocol::UNLOAD.toString()));
+    } else {
+        ::kill(pid_t(first), SIGKILL);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(launcher->seen.size(), 1, 10000);
-    QVERIFY2(killed.elapsed() < 10000, qPrintable(QString::number(killed.elapsed())));
+    QVERIFY2(gone.elapsed() < 10000, qPrintable(QString::number(gone.elapsed())));
     QCOMPARE(launcher->seen.last(), u"The line service does not answer: the line is off. | Line Off"_s);
     QVERIFY(m_folder->journalText().contains(
         u"LineService->The line service does not answer: the line is off"_s));
     QVERIFY(m_folder->journalText().contains(u"LineService->The line service is started again"_s));
 
-    // The new one takes the next call.
+    // The new one opens the line as the owner left it, and takes the next call.
     qint64 second = 0;
     QTRY_VERIFY_WITH_TIMEOUT((second = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
     QVERIFY(second != first);
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s), u"0"_s);
     const QString called = callFrom(u"Ann"_s);
     QVERIFY2(called.isEmpty(), qPrintable(called));
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->callDays().size(), 1, Deadline);
