@@ -268,13 +268,9 @@ void frmProperties::cmdCallerIDfeature_Click() {
 }
 
 void frmProperties::cmdSay_DC_Click() {
-    frmProc* proc = Proc();
-    if (!proc || !proc->udiProc.Connect(ChannelProtocol::ProcessChannel))
-        return;
-    proc->uDiTTS.Send(ChannelProtocol::message(ChannelProtocol::TestTTSSay,
-                                               {SpeechSender::OneLine(m_ui->txtTTS->toPlainText()),
-                                                QString::number(m_ui->TTSVoices->currentIndex()),
-                                                QString::number(m_ui->sldrTTS->Value())}));
+    if (m_links.speech)
+        m_links.speech->TestSay(m_ui->txtTTS->toPlainText(), m_ui->TTSVoices->currentIndex(),
+                                m_ui->sldrTTS->Value());
 }
 
 void frmProperties::cmdStopSay_DC_Click() {
