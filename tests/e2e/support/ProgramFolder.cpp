@@ -35,8 +35,8 @@ bool copyTree(const QString& from, const QString& to) {
 
 } // namespace
 
-ProgramFolder::ProgramFolder()
-    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/vellumor e2e XXXXXX"_s)),
+ProgramFolder::ProgramFolder(const QString& name)
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + name + u" XXXXXX"_s)),
       m_previousHome(qgetenv("VELLUMOR_HOME")), m_hadHome(qEnvironmentVariableIsSet("VELLUMOR_HOME")) {
     if (!m_dir->isValid()) {
         m_error = u"no temporary folder: "_s + m_dir->errorString();

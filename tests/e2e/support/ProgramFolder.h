@@ -21,7 +21,8 @@ class ProgramFolder {
     Q_DISABLE_COPY_MOVE(ProgramFolder)
 
 public:
-    ProgramFolder();
+    // The folder's name is `name`, a blank and six random letters, in the temporary folder.
+    explicit ProgramFolder(const QString& name = QStringLiteral("vellumor e2e"));
     ~ProgramFolder();
 
     // False when the folder could not be made or laid out; errorString() says why.
