@@ -37,8 +37,8 @@ void frmLine::SendMail() {
     const QString type = CurCall.CallType;
     const QString attachment =
         (type == u"2" || type == u"3") ? common::mapPath(sDayFolderPath + sCallWaveFile) : NoFile;
-    const QString subject = mdlGlobal::FillCallTemplate(CallOptions.txtSubject, CurCall, RemoteAccess);
-    const QString body = mdlGlobal::FillCallTemplate(CallOptions.txtMessage, CurCall, RemoteAccess);
+    const QString subject = mdlGlobal::FillMailTemplate(CallOptions.txtSubject, CurCall, RemoteAccess);
+    const QString body = mdlGlobal::FillMailTemplate(CallOptions.txtMessage, CurCall, RemoteAccess);
 
     if (CallOptions.MAPI) {
         // Joined once when the form loaded.

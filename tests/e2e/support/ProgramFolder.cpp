@@ -97,6 +97,10 @@ bool ProgramFolder::copyIn(const QString& fixture) const {
     return copyTree(fixture, root());
 }
 
+bool ProgramFolder::installData(const QString& folder) const {
+    return copyTree(programDir() + u'/' + folder, path(folder));
+}
+
 QString ProgramFolder::dayFolder(QDate day) const {
     return path(day.toString(u"'Data/Log/'yyyy/MM/dd"_s));
 }
