@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "StoredControls.h"
 #include "WholeNumber.h"
 #include "frmAnsweringMode.h"
 #include "mdlFunctions.h"
@@ -113,8 +114,7 @@ void frmAnsweringMode::LoadAnsweringMode() {
         // Each conversion that fails leaves its control as it was and the reading goes on.
         switch (setting.kind) {
         case Kind::Check:
-            if (const std::optional<qint32> state = numberOf(stored); state == 0 || state == 1)
-                static_cast<QCheckBox*>(setting.control)->setChecked(*state == 1);
+            setCheck(static_cast<QCheckBox*>(setting.control), stored.toString());
             break;
         case Kind::Index: {
             auto* list = static_cast<QComboBox*>(setting.control);
@@ -201,7 +201,7 @@ void frmAnsweringMode::cmdOK_Click() {
         QString value;
         switch (setting.kind) {
         case Kind::Check:
-            value = static_cast<QCheckBox*>(setting.control)->isChecked() ? u"1"_s : u"0"_s;
+            value = checkText(static_cast<QCheckBox*>(setting.control));
             break;
         case Kind::Index:
             value = QString::number(static_cast<QComboBox*>(setting.control)->currentIndex());

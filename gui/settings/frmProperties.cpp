@@ -10,7 +10,7 @@
 
 #include "Autostart.h"
 #include "Mnemonics.h"
-#include "StoredIndex.h"
+#include "StoredControls.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
 #include "TypedKeyFilter.h"
@@ -42,14 +42,6 @@ constexpr std::array<Page, 6> Pages = {{
     {590, QStyle::SP_ComputerIcon},
 }};
 constexpr int LineStatePage = 3;
-
-// A stored check box: "1" ticks it, "0" or nothing clears it; any other text leaves it as it was.
-void setCheck(QAbstractButton* box, const QString& stored) {
-    if (stored == u"1")
-        box->setChecked(true);
-    else if (stored.isEmpty() || stored == u"0")
-        box->setChecked(false);
-}
 
 // The entry with exactly that text; none leaves the list as it was.
 void selectText(QComboBox* list, const QString& text) {

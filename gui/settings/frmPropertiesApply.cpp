@@ -14,6 +14,7 @@
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
 #include "SpeechSender.h"
+#include "StoredControls.h"
 #include "Tapi.h"
 #include "Wave.h"
 #include "frmInfo.h"
@@ -35,10 +36,6 @@ constexpr auto DefaultItemsInLast = u"30";
 // The probe opens the line to monitor it as a data modem.
 constexpr int ProbePrivileges = 2;
 constexpr int ProbeMediaModes = 16;
-
-QString checkText(const QAbstractButton* box) {
-    return box->isChecked() ? u"1"_s : u"0"_s;
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "RegistryRoutines.h"
 #include "SysTray.h"
 #include "Tapi.h"
+#include "Twips.h"
 #include "WavePlayer.h"
 #include "mdlTree.h"
 
@@ -50,9 +51,6 @@ public:
     static constexpr int ClockPanel = 3;
     static constexpr int CountPanel = 4;
     static constexpr int LinePanel = 5;
-    // Window geometry is stored in twips, 15 to a pixel.
-    static constexpr int TwipsPerPixel = 15;
-
     explicit frmMain(Forms& forms);
     ~frmMain() override;
 

@@ -6,8 +6,8 @@
 #include "Browser.h"
 #include "GreetingPicker.h"
 #include "Mnemonics.h"
-#include "StoredIndex.h"
 #include "SpeechSender.h"
+#include "StoredControls.h"
 #include "TypedKeyFilter.h"
 #include "WavePlayer.h"
 #include "mdlFunctions.h"
@@ -35,19 +35,6 @@ const QStringList IncomingNames = {u"chkICViewCD"_s,         u"cmbCallDisplaySty
 const QStringList EndedNames = {u"chkDCViewCD"_s,     u"cmbCallDisplayStyleDiconnect"_s,
                                 u"chkPlayInDis"_s,    u"CmbPlayWhenDis"_s,
                                 u"chkSayInDisCall"_s, u"DC_txtTTS"_s};
-
-// A stored check box: "1" ticks it, any other number or nothing clears it, and what is no number
-// leaves it as it is.
-void setCheck(QAbstractButton* box, const QString& stored) {
-    bool number = stored.isEmpty();
-    const int value = number ? 0 : stored.toInt(&number);
-    if (number)
-        box->setChecked(value == 1);
-}
-
-QString checkText(const QAbstractButton* box) {
-    return box->isChecked() ? u"1"_s : u"0"_s;
-}
 
 // A link label that looks and acts as one: the text underlined in the link colour, reached by the
 // keyboard too.
