@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "NumberBox.h"
 #include "StoredControls.h"
 #include "WholeNumber.h"
 #include "frmAnsweringMode.h"
@@ -180,11 +181,22 @@ void frmAnsweringMode::cmbRecWhen_Click() {
     m_ui->lblRecWhenDescription->setCursor(rule == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void frmAnsweringMode::StoreAfterDelete(const QComboBox& list, const QString& deleted) {
+    for (const Setting& setting : settingsOf(*m_ui))
+        if (setting.control == &list)
+            followDeletedChoice(setting.key.toString(), setting.name.toString(), &list, deleted);
+}
+
 QString frmAnsweringMode::RingsToStore() const {
     return m_ringsPicked ? m_ui->txtNumOfRing->currentText() : m_storedRings;
 }
 
 void frmAnsweringMode::cmdOK_Click() {
+    if (QLineEdit* box = NumberPastLimit({m_ui->cmbMaxRecCall, m_ui->txtRecLong, m_ui->txtSilenceSecRec,
+                                          m_ui->txtListRecMoreThen, m_ui->txtSilenceSec})) {
+        RefuseNumber(box);
+        return;
+    }
     // Empty boxes get their defaults, in the boxes themselves, so box and stored value agree.
     for (const auto& [box, value] :
          std::initializer_list<std::pair<QLineEdit*, QString>>{{m_ui->cmbMaxRecCall, u"30"_s},

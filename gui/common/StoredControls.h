@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QString>
 
+#include "RegistryRoutines.h"
 #include "WholeNumber.h"
 
 namespace gui {
@@ -33,6 +34,16 @@ inline void setStoredIndex(QComboBox* list, const QString& stored) {
     const int index = ok ? 0 : stored.toInt(&ok);
     if (ok && index >= 0 && index < list->count())
         list->setCurrentIndex(index);
+}
+
+// A greeting or sound picker deleted the file deleted. A stored choice that named it (file names match
+// without regard to case) takes the list's new choice at once, for the file is gone whatever OK or
+// Cancel comes next; any other stored choice waits for the window's OK.
+inline void followDeletedChoice(const QString& key, const QString& name, const QComboBox* list,
+                                const QString& deleted) {
+    RegistryRoutines settings(key);
+    if (settings.GetRegistryValue(name).toString().compare(deleted, Qt::CaseInsensitive) == 0)
+        settings.SetRegistryValue(name, list->currentText());
 }
 
 } // namespace gui

@@ -4,12 +4,12 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTime>
 
 #include "Autostart.h"
 #include "Mnemonics.h"
+#include "NumberBox.h"
 #include "StoredControls.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
@@ -108,9 +108,8 @@ frmProc* frmProperties::Proc() const {
 void frmProperties::Form_Load() {
     m_digits = new TypedKeyFilter(m_textBox, TypedKeyFilter::DigitsOnly, this);
     m_digits->Watch(m_ui->txtlNumOfItemsInLast);
-    // Pasted text passes no key filter: the box refuses any text but digits.
-    m_ui->txtlNumOfItemsInLast->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_ui->txtlNumOfItemsInLast));
+    // The line service (and the web server) read the count as a 32-bit number.
+    LimitNumber(m_ui->txtlNumOfItemsInLast, LargestWholeNumber, m_textBox);
     if (mdlTrans::bRTL)
         MirrorLayout();
     SetTexts();

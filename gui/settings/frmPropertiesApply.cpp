@@ -13,6 +13,7 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
+#include "NumberBox.h"
 #include "SpeechSender.h"
 #include "StoredControls.h"
 #include "Tapi.h"
@@ -48,6 +49,11 @@ bool frmProperties::StoreCheck(const QString& sName, const QAbstractButton* box)
 }
 
 void frmProperties::cmdOK_Click() {
+    if (QLineEdit* box = NumberPastLimit({m_ui->txtlNumOfItemsInLast})) {
+        vbalTreeView1_NodeClick(u"1"_s);
+        RefuseNumber(box);
+        return;
+    }
     if (m_ui->txtlNumOfItemsInLast->text().isEmpty())
         m_ui->txtlNumOfItemsInLast->setText(QString::fromUtf16(DefaultItemsInLast));
     m_ui->lblPleaseWait->show();
