@@ -66,7 +66,7 @@ public:
 
 signals:
     // The file of that name was deleted and the lists filled again. The picker stores nothing: a
-    // window whose stored choice named that file stores the list's new choice (StoreAfterDelete).
+    // window whose stored choice named that file stores the list's new choice (followDeletedChoice).
     void Deleted(const QString& name);
 
 private:

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "Balloons.h"
 #include "Controls.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
@@ -374,11 +375,7 @@ void tst_AnsweringMode::numberBoxesTakeDigitsOnly() {
     edit->clear();
     QTest::keyClicks(edit, u"4a"_s);
     QCOMPARE(edit->text(), u"4"_s);
-    QStringList texts;
-    for (const auto* balloon : window->findChildren<QFrame*>(u"balloonTip"_s))
-        if (balloon->isVisible())
-            for (const QLabel* label : balloon->findChildren<QLabel*>())
-                texts << label->text();
+    const QStringList texts = shownBalloonTexts(*window);
     QVERIFY2(texts.contains(sTrans(15)) && texts.contains(sTrans(16)), qPrintable(texts.join(u" | ")));
     QTest::keyClicks(edit, u"-*#2"_s);
     QCOMPARE(edit->text(), u"42"_s);
@@ -437,11 +434,7 @@ void tst_AnsweringMode::numberBoxesTakeWhatTheLineServiceReads() {
     // One more digit is past the largest: refused, and the balloon says so.
     QTest::keyClicks(edit, u"0"_s);
     QCOMPARE(edit->text(), largest);
-    QStringList texts;
-    for (const auto* balloon : window->findChildren<QFrame*>(u"balloonTip"_s))
-        if (balloon->isVisible())
-            for (const QLabel* label : balloon->findChildren<QLabel*>())
-                texts << label->text();
+    const QStringList texts = shownBalloonTexts(*window);
     QVERIFY2(texts.contains(limit), qPrintable(texts.join(u" | ")));
     // Pasted numbers are held to it too.
     edit->clear();

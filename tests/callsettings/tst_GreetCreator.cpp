@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "AppPaths.h"
+#include "Balloons.h"
 #include "ChannelControl.h"
 #include "Controls.h"
 #include "ChannelPeer.h"
@@ -262,15 +263,7 @@ void tst_GreetCreator::nameChecks() {
 void tst_GreetCreator::nameBoxRefusesKeys() {
     const std::unique_ptr<frmGreetCreator> creator = make();
     auto* name = child<QLineEdit>(*creator, u"txtGreetingName"_s);
-    const auto balloonText = [&creator] {
-        QStringList texts;
-        // The balloon on screen; those it replaced go later.
-        for (const auto* balloon : creator->findChildren<QFrame*>(u"balloonTip"_s))
-            if (balloon->isVisible())
-                for (const QLabel* label : balloon->findChildren<QLabel*>())
-                    texts << label->text();
-        return texts;
-    };
+    const auto balloonText = [&creator] { return shownBalloonTexts(*creator); };
     QTest::keyClicks(name, u"ab?c"_s);
     QCOMPARE(name->text(), u"abc"_s);
     QVERIFY(balloonText().contains(sTrans(863)));

@@ -1,7 +1,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include "Autostart.h"
+#include "Balloons.h"
 #include "FakeDialogs.h"
 #include "ModalWindow.h"
 #include "PropertiesFixture.h"
@@ -397,11 +397,7 @@ void tst_Properties::numberBoxTakesWhatTheLineServiceReads() {
     box->clear();
     QTest::keyClicks(box, u"21474836470"_s);
     QCOMPARE(box->text(), u"2147483647"_s);
-    QStringList texts;
-    for (const auto* balloon : w.findChildren<QFrame*>(u"balloonTip"_s))
-        if (balloon->isVisible())
-            for (const QLabel* label : balloon->findChildren<QLabel*>())
-                texts << label->text();
+    const QStringList texts = shownBalloonTexts(w);
     QVERIFY2(texts.contains(limit), qPrintable(texts.join(u" | ")));
     m_f->click(u"cmdOK"_s);
     QVERIFY(!w.isVisible());
