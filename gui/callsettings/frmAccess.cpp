@@ -3,11 +3,11 @@
 #include <QUrl>
 
 #include "Browser.h"
-#include "CheckSetting.h"
 #include "ChannelControl.h"
 #include "ChannelProtocol.h"
 #include "ImageLists.h"
 #include "Mnemonics.h"
+#include "StoredControls.h"
 #include "TypedKeyFilter.h"
 #include "WebPortCheck.h"
 #include "frmAccessPhoneProp.h"
@@ -127,16 +127,18 @@ void frmAccess::SetTexts() {
 
 void frmAccess::LoadSettings() {
     m_settings.Subkey = InternetKey;
-    CheckSetting::read(m_settings, u"chkAllowWWWRemoteAccess"_s, *m_ui->chkAllowWWWRemoteAccess);
+    setCheck(m_ui->chkAllowWWWRemoteAccess,
+             m_settings.GetRegistryValue(u"chkAllowWWWRemoteAccess"_s).toString());
     m_ui->txtWWWPort->setText(m_settings.GetRegistryValue(u"txtWWWPort"_s).toString());
-    CheckSetting::read(m_settings, u"chkWWWProtect"_s, *m_ui->chkWWWProtect);
+    setCheck(m_ui->chkWWWProtect, m_settings.GetRegistryValue(u"chkWWWProtect"_s).toString());
     m_ui->txtWWWUserName->setText(m_settings.GetRegistryValue(u"txtWWWUserName"_s).toString());
     m_ui->txtWWWPass->setText(m_settings.GetProtectedRegistryValue(u"txtWWWPass"_s));
 
     m_settings.Subkey = PhoneKey;
-    CheckSetting::read(m_settings, u"chkAllowRemoteAccess"_s, *m_ui->chkAllowRemoteAccess);
+    setCheck(m_ui->chkAllowRemoteAccess, m_settings.GetRegistryValue(u"chkAllowRemoteAccess"_s).toString());
     m_ui->txtDigitsToEnter->setText(m_settings.GetProtectedRegistryValue(u"txtDigitsToEnter"_s));
-    CheckSetting::read(m_settings, u"chkAllowCallerNameNumAccess"_s, *m_ui->chkAllowCallerNameNumAccess);
+    setCheck(m_ui->chkAllowCallerNameNumAccess,
+             m_settings.GetRegistryValue(u"chkAllowCallerNameNumAccess"_s).toString());
     m_ui->txtAccessCallerNumber->setText(m_settings.GetRegistryValue(u"txtAccessCallerNumber"_s).toString());
     m_ui->txtAccessCallerName->setText(m_settings.GetRegistryValue(u"txtAccessCallerName"_s).toString());
     m_ui->cmbConfirmDigit->setCurrentIndex(m_ui->cmbConfirmDigit->findText(
@@ -200,10 +202,9 @@ void frmAccess::SecretNotStored(QWidget* box) {
 
 bool frmAccess::SaveInternetValues() {
     m_settings.Subkey = InternetKey;
-    m_settings.SetRegistryValue(u"chkAllowWWWRemoteAccess"_s,
-                                CheckSetting::text(*m_ui->chkAllowWWWRemoteAccess));
+    m_settings.SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, checkText(m_ui->chkAllowWWWRemoteAccess));
     m_settings.SetRegistryValue(u"txtWWWPort"_s, m_ui->txtWWWPort->text());
-    m_settings.SetRegistryValue(u"chkWWWProtect"_s, CheckSetting::text(*m_ui->chkWWWProtect));
+    m_settings.SetRegistryValue(u"chkWWWProtect"_s, checkText(m_ui->chkWWWProtect));
     m_settings.SetRegistryValue(u"txtWWWUserName"_s, m_ui->txtWWWUserName->text());
     if (!m_settings.SetProtectedRegistryValue(u"txtWWWPass"_s, m_ui->txtWWWPass->text())) {
         SecretNotStored(m_ui->txtWWWPass);
@@ -214,13 +215,13 @@ bool frmAccess::SaveInternetValues() {
 
 bool frmAccess::SavePhoneValues() {
     m_settings.Subkey = PhoneKey;
-    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s, CheckSetting::text(*m_ui->chkAllowRemoteAccess));
+    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s, checkText(m_ui->chkAllowRemoteAccess));
     m_settings.SetRegistryValue(u"txtAccessCallerName"_s, m_ui->txtAccessCallerName->text());
     m_settings.SetRegistryValue(u"txtAccessCallerNumber"_s, m_ui->txtAccessCallerNumber->text());
     const bool secretStored =
         m_settings.SetProtectedRegistryValue(u"txtDigitsToEnter"_s, m_ui->txtDigitsToEnter->text());
     m_settings.SetRegistryValue(u"chkAllowCallerNameNumAccess"_s,
-                                CheckSetting::text(*m_ui->chkAllowCallerNameNumAccess));
+                                checkText(m_ui->chkAllowCallerNameNumAccess));
     m_settings.SetRegistryValue(u"cmbConfirmDigit"_s, m_ui->cmbConfirmDigit->currentText());
     if (!secretStored)
         SecretNotStored(m_ui->txtDigitsToEnter);

@@ -20,6 +20,7 @@
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmSearch.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +33,6 @@ namespace {
 
 // The window's first size as a dialog of the platform had it: 8070 x 6045 twips.
 constexpr QSize WindowSize(538, 403);
-constexpr int TwipsPerPixel = 15;
 // The status bar's one panel: 3500 twips.
 constexpr int CountPanelWidth = 3500 / TwipsPerPixel;
 

@@ -4,14 +4,14 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTime>
 
 #include "Autostart.h"
 #include "Mnemonics.h"
+#include "NumberBox.h"
 #include "RightToLeft.h"
-#include "StoredIndex.h"
+#include "StoredControls.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
 #include "TypedKeyFilter.h"
@@ -43,14 +43,6 @@ constexpr std::array<Page, 6> Pages = {{
     {590, QStyle::SP_ComputerIcon},
 }};
 constexpr int LineStatePage = 3;
-
-// A stored check box: "1" ticks it, "0" or nothing clears it; any other text leaves it as it was.
-void setCheck(QAbstractButton* box, const QString& stored) {
-    if (stored == u"1")
-        box->setChecked(true);
-    else if (stored.isEmpty() || stored == u"0")
-        box->setChecked(false);
-}
 
 // The entry with exactly that text; none leaves the list as it was.
 void selectText(QComboBox* list, const QString& text) {
@@ -124,9 +116,8 @@ frmProc* frmProperties::Proc() const {
 void frmProperties::Form_Load() {
     m_digits = new TypedKeyFilter(m_textBox, TypedKeyFilter::DigitsOnly, this);
     m_digits->Watch(m_ui->txtlNumOfItemsInLast);
-    // Pasted text passes no key filter: the box refuses any text but digits.
-    m_ui->txtlNumOfItemsInLast->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_ui->txtlNumOfItemsInLast));
+    // The line service (and the web server) read the count as a 32-bit number.
+    LimitNumber(m_ui->txtlNumOfItemsInLast, LargestWholeNumber, m_textBox);
     if (mdlTrans::bRTL)
         MirrorLayout();
     SetTexts();

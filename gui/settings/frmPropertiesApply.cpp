@@ -13,7 +13,9 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
+#include "NumberBox.h"
 #include "SpeechSender.h"
+#include "StoredControls.h"
 #include "Tapi.h"
 #include "Wave.h"
 #include "frmInfo.h"
@@ -36,10 +38,6 @@ constexpr auto DefaultItemsInLast = u"30";
 // The probe opens the line to monitor it as a data modem.
 constexpr int ProbePrivileges = 2;
 constexpr int ProbeMediaModes = 16;
-
-QString checkText(const QAbstractButton* box) {
-    return box->isChecked() ? u"1"_s : u"0"_s;
-}
 
 } // namespace
 
@@ -68,6 +66,11 @@ bool frmProperties::ApplyAutostart() {
 }
 
 void frmProperties::cmdOK_Click() {
+    if (QLineEdit* box = NumberPastLimit({m_ui->txtlNumOfItemsInLast})) {
+        vbalTreeView1_NodeClick(u"1"_s);
+        RefuseNumber(box);
+        return;
+    }
     if (!ApplyAutostart())
         return;
     if (m_ui->txtlNumOfItemsInLast->text().isEmpty())
