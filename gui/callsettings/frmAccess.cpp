@@ -9,6 +9,7 @@
 #include "Mnemonics.h"
 #include "StoredControls.h"
 #include "TypedKeyFilter.h"
+#include "WebPortCheck.h"
 #include "frmAccessPhoneProp.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -244,12 +245,27 @@ void frmAccess::cmdOk_Click() {
 }
 
 void frmAccess::cmdTest_Click() {
-    if (!CheckPort() || !SaveInternetValues())
+    if (m_portCheck || !CheckPort() || !SaveInternetValues())
         return;
     if (!m_udiProc || !m_udiProc->Connect(ChannelProtocol::ProcessChannel))
         return;
-    m_udiProc->Send(ChannelProtocol::message(ChannelProtocol::OPEN_WEB));
-    browser().openAddress(QUrl(u"http://127.0.0.1:"_s + m_ui->txtWWWPort->text()));
+    // Another program on the port would answer the browser in the line service's place: the owner is
+    // told instead. The line service is told to open it all the same, and journals why it cannot.
+    const QString port = m_ui->txtWWWPort->text();
+    m_portCheck = new WebPortCheck(port.toUShort(), this);
+    connect(m_portCheck, &WebPortCheck::done, this, [this, port](WebPortCheck::Holder holder) {
+        m_portCheck->deleteLater();
+        m_portCheck = nullptr;
+        SendToLineService(ChannelProtocol::OPEN_WEB);
+        if (holder != WebPortCheck::Holder::OtherProgram) {
+            browser().openAddress(QUrl(u"http://127.0.0.1:"_s + port));
+            return;
+        }
+        m_ui->TabControl1->setCurrentWidget(m_ui->TabWeb);
+        mdlFunctions::ShowMessage(mdlFunctions::FillPlaceholder(sTrans(913), port), false);
+        m_ui->txtWWWPort->setFocus();
+        m_ui->txtWWWPort->selectAll();
+    });
 }
 
 void frmAccess::cmdHelp_Click() {

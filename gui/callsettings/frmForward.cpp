@@ -106,9 +106,9 @@ void frmForward::Form_Load() {
 
 void frmForward::SetTexts() {
     setWindowTitle(sTrans(105));
-    const QStringList texts =
-        withMnemonics({sTrans(11), sTrans(12), u"Help"_s, sTrans(301), sTrans(309), sTrans(303), sTrans(320),
-                       sTrans(323), sTrans(319), sTrans(321), sTrans(311), sTrans(312), sTrans(313)});
+    const QStringList texts = withMnemonics(
+        {sTrans(11), sTrans(12), u"Help"_s, sTrans(301), sTrans(309), sTrans(303), sTrans(320), sTrans(323),
+         sTrans(319), sTrans(321), sTrans(311), sTrans(312), sTrans(313), sTrans(909), sTrans(909)});
     m_ui->cmdOk->setText(texts[0]);
     m_ui->cmdCancel->setText(texts[1]);
     m_ui->cmdHelp->setText(texts[2]);
@@ -134,8 +134,9 @@ void frmForward::SetTexts() {
         list->clear();
         list->addItems({sTrans(304), sTrans(305), sTrans(324)});
     }
-    m_ui->cmbActMail->setAccessibleName(sTrans(303));
-    m_ui->cmbActApp->setAccessibleName(sTrans(311));
+    // The lists are named by their labels, which screen readers take as theirs.
+    m_ui->lblActMail->setText(texts[13]);
+    m_ui->lblActApp->setText(texts[14]);
 }
 
 void frmForward::LoadSettings() {

@@ -37,11 +37,38 @@ const QStringList EndedNames = {u"chkDCViewCD"_s,     u"cmbCallDisplayStyleDicon
                                 u"chkPlayInDis"_s,    u"CmbPlayWhenDis"_s,
                                 u"chkSayInDisCall"_s, u"DC_txtTTS"_s};
 
+// Keeps a link label's colour with its state: the link colour while it can be followed, the grey of
+// any disabled text otherwise (a link in rich text keeps the colour it was written in).
+class LinkLook final : public QObject {
+public:
+    LinkLook(QLabel* label, QString text) : QObject(label), m_text(std::move(text)) {
+        show(*label);
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            show(*static_cast<QLabel*>(watched));
+        return false;
+    }
+
+private:
+    void show(QLabel& label) const {
+        const QColor colour = label.isEnabled()
+                                  ? label.palette().color(QPalette::Active, QPalette::Link)
+                                  : label.palette().color(QPalette::Disabled, QPalette::WindowText);
+        label.setText(
+            u"<a href=\"try\" style=\"color: %1\">%2</a>"_s.arg(colour.name(), m_text.toHtmlEscaped()));
+    }
+
+    const QString m_text;
+};
+
 // A link label that looks and acts as one: the text underlined in the link colour, reached by the
 // keyboard too.
 void setLinkText(QLabel* label, const QString& text) {
     label->setTextFormat(Qt::RichText);
-    label->setText(u"<a href=\"try\">"_s + text.toHtmlEscaped() + u"</a>"_s);
+    new LinkLook(label, text);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setCursor(Qt::PointingHandCursor);
     label->setAccessibleName(text);

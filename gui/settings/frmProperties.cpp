@@ -10,6 +10,7 @@
 #include "Autostart.h"
 #include "Mnemonics.h"
 #include "NumberBox.h"
+#include "RightToLeft.h"
 #include "StoredControls.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
@@ -46,6 +47,13 @@ constexpr int LineStatePage = 3;
 // The entry with exactly that text; none leaves the list as it was.
 void selectText(QComboBox* list, const QString& text) {
     const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+}
+
+// The entry whose hour reads exactly that time text; none leaves the list as it was.
+void selectTime(QComboBox* list, const QString& time) {
+    const int index = list->findData(time, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         list->setCurrentIndex(index);
 }
@@ -228,8 +236,12 @@ void frmProperties::BuildPageTree() {
 void frmProperties::FillTimeLists() {
     for (QComboBox* list : {m_ui->txtTimeOn, m_ui->txtTimeOff}) {
         list->clear();
-        for (int hour = 0; hour < 24; ++hour)
-            list->addItem(common::longTime(QTime(hour, 0)));
+        for (int hour = 0; hour < 24; ++hour) {
+            // A time keeps its own order inside right-to-left text ("4:00:00 PM", not "PM 4:00:00");
+            // the entry's data is the time text as stored.
+            const QString time = common::longTime(QTime(hour, 0));
+            list->addItem(mdlTrans::bRTL ? leftToRightIsolated(time) : time, time);
+        }
     }
 }
 
@@ -297,8 +309,8 @@ void frmProperties::ReadLineState() {
     const int state = m_settings.GetRegistryValue(u"cmbLineStat"_s).toString().toInt(&ok);
     if (ok && state >= 0 && state <= 2)
         ShowLineState(state);
-    selectText(m_ui->txtTimeOn, m_settings.GetRegistryValue(u"txtTimeOn"_s).toString());
-    selectText(m_ui->txtTimeOff, m_settings.GetRegistryValue(u"txtTimeOff"_s).toString());
+    selectTime(m_ui->txtTimeOn, m_settings.GetRegistryValue(u"txtTimeOn"_s).toString());
+    selectTime(m_ui->txtTimeOff, m_settings.GetRegistryValue(u"txtTimeOff"_s).toString());
 }
 
 void frmProperties::ReadSpeech() {

@@ -151,10 +151,12 @@ void frmProperties::StoreSpeechAndTimes() {
     Store(u"TTSVoices"_s, QString::number(m_ui->TTSVoices->currentIndex()));
     Store(u"sldrTTS"_s, QString::number(m_ui->sldrTTS->Value()));
     m_settings.Subkey = u"Properties\\TabLineStat"_s;
-    Store(u"txtTimeOn"_s, m_ui->txtTimeOn->currentText());
-    Store(u"txtTimeOff"_s, m_ui->txtTimeOff->currentText());
-    mdlModemState::sTimeOn = m_ui->txtTimeOn->currentText();
-    mdlModemState::sTimeOff = m_ui->txtTimeOff->currentText();
+    const QString timeOn = m_ui->txtTimeOn->currentData().toString();
+    const QString timeOff = m_ui->txtTimeOff->currentData().toString();
+    Store(u"txtTimeOn"_s, timeOn);
+    Store(u"txtTimeOff"_s, timeOff);
+    mdlModemState::sTimeOn = timeOn;
+    mdlModemState::sTimeOff = timeOff;
 }
 
 void frmProperties::ApplyModemDevice(frmProc& proc) {

@@ -49,7 +49,7 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(mdlCallsList::StripUnreadSuffix(index.data().toString()));
+            line->setText(mdlCallsList::StripUnreadSuffix(index.data(Qt::EditRole).toString()));
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);

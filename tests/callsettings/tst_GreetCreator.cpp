@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +55,7 @@ private slots:
     void spokenGreetingFromThisRecordIt();
     void spokenGreetingThatNeverComes();
     void blinkingCaptionsShowWhole();
+    void recordingCaptionIsRedOnlyWhileItShows();
 
 private:
     std::unique_ptr<frmGreetCreator> make(const QString& target = u"GREET"_s);
@@ -440,6 +442,33 @@ void tst_GreetCreator::blinkingCaptionsShowWhole() {
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
         QCOMPARE(label->geometry().right(), name == u"lblRec" ? 422 : 421);
     }
+}
+
+void tst_GreetCreator::recordingCaptionIsRedOnlyWhileItShows() {
+    const std::unique_ptr<frmGreetCreator> creator = make();
+    auto* caption = creator->findChild<QLabel*>(u"lblRec"_s);
+    QVERIFY(caption);
+    const auto drawnRed = [caption] {
+        const QImage drawn = caption->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    // Nothing records: greyed as any disabled caption.
+    QVERIFY(!drawnRed());
+    click(*creator, u"cmdRec"_s);
+    QVERIFY(drawnRed());
+    // Each tick of the recording turns it off and on again: it blinks.
+    creator->TimerRec_Timer();
+    QVERIFY(!drawnRed());
+    creator->TimerRec_Timer();
+    QVERIFY(drawnRed());
+    click(*creator, u"cmdStopRec"_s);
+    QVERIFY(!drawnRed());
 }
 
 QTEST_MAIN(tst_GreetCreator)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 #include <QToolBar>
 
@@ -142,6 +143,8 @@ private slots:
     void storedValuesRoundTrip();
     void enabling_data();
     void enabling();
+    void tryLinkLooksAsItActs_data();
+    void tryLinkLooksAsItActs();
     void cancelStoresNothing();
     void contactEditorsValueSurvivesOk();
     void secondsBoxesTakeDigitsOnly();
@@ -408,6 +411,35 @@ void tst_Events::enabling_data() {
                                    << QStringList{u"lblTitle"_s, u"lblBG"_s, u"lblFontColor"_s,
                                                   u"picTitle"_s, u"picBG"_s, u"picFont"_s}
                                    << QStringList{};
+}
+
+void tst_Events::tryLinkLooksAsItActs_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("incoming call") << u"IC"_s;
+    QTest::newRow("ended call") << u"DC"_s;
+}
+
+void tst_Events::tryLinkLooksAsItActs() {
+    QFETCH(QString, page);
+    frmEvents& w = window();
+    w.show();
+    auto* link = control<QLabel>(u"lblTry_"_s + page);
+    auto* view = control<QAbstractButton>(u"chkViewCD_"_s + page);
+    // Drawn in the link colour while it can be followed, in the grey of disabled text otherwise.
+    const auto drawnAsLink = [link] {
+        const QColor colour = link->palette().color(QPalette::Active, QPalette::Link);
+        const QImage drawn = link->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    for (int click = 0; click < 2; ++click) {
+        QCOMPARE(drawnAsLink(), link->isEnabled());
+        view->click();
+    }
+    QVERIFY(!link->text().isEmpty());
 }
 
 void tst_Events::enabling() {

@@ -18,12 +18,14 @@
 #include "ModalWindow.h"
 #include "PropertiesFixture.h"
 #include "RegionalFormat.h"
+#include "TextOrder.h"
 #include "cSlider.h"
 #include "frmInfo.h"
 #include "mdlFunctions.h"
 #include "NTServiceControl.h"
 #include "ServiceFiles.h"
 #include "mdlModemState.h"
+#include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -66,6 +68,7 @@ private slots:
     void okMessages();
     void lineStateReportsChooseTheOption();
     void cancelRestoresTheStoredValues();
+    void timesKeepTheirOrderRightToLeft();
     void numberBoxTakesDigitsOnly();
     void numberBoxTakesWhatTheLineServiceReads();
     void deviceReport();
@@ -340,6 +343,27 @@ void tst_Properties::lineStateReportsChooseTheOption() {
         // Chosen as a click chooses it: the next OK sends it.
         QVERIFY(w.bModemStateClicked);
     }
+}
+
+void tst_Properties::timesKeepTheirOrderRightToLeft() {
+    mdlTrans::bRTL = true;
+    const auto leftToRightAgain = qScopeGuard([] { mdlTrans::bRTL = false; });
+    QVERIFY(m_f->store(LineStat, u"txtTimeOn"_s, Four));
+    m_f->shown(u"3"_s);
+    auto* from = m_f->control<QComboBox>(u"txtTimeOn"_s);
+    QCOMPARE(from->layoutDirection(), Qt::RightToLeft);
+    // The stored time is chosen, and reads "4:00:00 PM" in the window, not "PM 4:00:00".
+    QCOMPARE(from->currentIndex(), 16);
+    for (const QString& shown : {from->currentText(), from->itemText(8)})
+        QVERIFY2(textorder::leftOf(shown, Qt::RightToLeft, u":00"_s, u"M"_s), qPrintable(shown));
+
+    // What OK stores is the time itself.
+    from->setCurrentIndex(17);
+    m_f->control<QComboBox>(u"txtTimeOff"_s)->setCurrentIndex(8);
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(m_f->stored(LineStat, u"txtTimeOn"_s), common::longTime(QTime(17, 0)));
+    QCOMPARE(m_f->stored(LineStat, u"txtTimeOff"_s), Eight);
+    QCOMPARE(mdlModemState::sTimeOff, Eight);
 }
 
 void tst_Properties::cancelRestoresTheStoredValues() {
