@@ -1,0 +1,674 @@
+#include "ModemSession.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "ModemAudio.h"
+#include "SerialPorts.h"
+
+namespace EzTapi::modem {
+
+namespace {
+
+// The modem's silence report (DLE s, DLE q) ends a call; asked for only after a long silence, so a
+// caller who pauses is not cut off.
+constexpr QByteArrayView SilenceSetting = "AT+VSD=128,255";
+// A port that another program holds is tried again for this long.
+constexpr int InUseMs = 2000;
+// A stream that will not start is tried this often per call.
+constexpr int MaxStreamStarts = 3;
+// Resets in a row that did not bring the modem back: the line is given up.
+constexpr int MaxResets = 3;
+
+QByteArray dleCode(char code) {
+    const char pair[] = {DLE, code};
+    return QByteArray(pair, 2);
+}
+
+QString digitText(char code) {
+    return QString(QLatin1Char(code));
+}
+
+bool isDigitCode(char code) {
+    return (code >= '0' && code <= '9') || code == '*' || code == '#' || (code >= 'A' && code <= 'D');
+}
+
+} // namespace
+
+ModemSession::ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, SessionTiming timing)
+    : m_info(std::move(info)), m_audio(std::move(audio)), m_timing(timing),
+      m_encoding(m_info.format && m_info.format->encoding ? *m_info.format->encoding : Encoding::Linear16),
+      m_decoder(m_encoding) {
+    m_commandTimer.setSingleShot(true);
+    m_ringTimer.setSingleShot(true);
+    m_callerIdTimer.setSingleShot(true);
+    m_stopTimer.setSingleShot(true);
+    m_pump.setTimerType(Qt::PreciseTimer);
+    connect(&m_commandTimer, &QTimer::timeout, this, &ModemSession::commandTimedOut);
+    connect(&m_ringTimer, &QTimer::timeout, this, &ModemSession::ringsStopped);
+    connect(&m_callerIdTimer, &QTimer::timeout, this, &ModemSession::flushCallerId);
+    connect(&m_pump, &QTimer::timeout, this, &ModemSession::pump);
+    connect(&m_stopTimer, &QTimer::timeout, this, [this] {
+        ++m_stopTries;
+        stopStream({});
+    });
+}
+
+ModemSession::~ModemSession() = default;
+
+QString ModemSession::open() {
+    if (!m_info.format)
+        return QStringLiteral("the modem offers no voice format the line can use (16-bit or 8-bit linear, "
+                              "mu-law or A-law at 8000 Hz)");
+    m_port = new QSerialPort(this);
+    QElapsedTimer clock;
+    clock.start();
+    MSCommLib::SerialOpenResult opened = MSCommLib::openSerialPort(*m_port, m_info.path);
+    while (opened.error == MSCommLib::SerialOpenError::InUse && clock.elapsed() < InUseMs) {
+        QThread::msleep(100);
+        opened = MSCommLib::openSerialPort(*m_port, m_info.path);
+    }
+    if (!opened.ok())
+        return opened.text;
+    configurePort(*m_port, m_info.flow);
+    QString why;
+    if (!readyForCalls(&why)) {
+        m_port->close();
+        return why;
+    }
+    connect(m_port, &QSerialPort::readyRead, this, &ModemSession::readPort);
+    connect(m_port, &QSerialPort::errorOccurred, this, &ModemSession::portError);
+    if (m_port->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &ModemSession::readPort, Qt::QueuedConnection);
+    return {};
+}
+
+Result ModemSession::sendNow(const QByteArray& text, int timeoutMs, QStringList* lines) {
+    m_port->write(text + '\r');
+    const QDeadlineTimer deadline(timeoutMs);
+    m_port->waitForBytesWritten(int(deadline.remainingTime()));
+    Result result = Result::None;
+    auto onLine = [&](const QByteArray& line) {
+        if (result != Result::None || line.trimmed().compare(text, Qt::CaseInsensitive) == 0)
+            return;
+        if (const Result final = resultOf(line); final != Result::None)
+            result = final;
+        else if (isRing(line))
+            ringArrived();
+        else if (const CallerIdLine callerId = parseCallerIdLine(line); callerId.recognised)
+            callerIdLine(callerId);
+        else if (lines)
+            *lines << QString::fromLatin1(line);
+    };
+    while (result == Result::None && !deadline.hasExpired()) {
+        if (!m_port->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+        m_lines.feed(m_port->readAll(), onLine, [this](char code) { dleEvent(code); });
+    }
+    return result;
+}
+
+bool ModemSession::readyForCalls(QString* why) {
+    const QByteArray format = "AT+VSM=" + QByteArray::number(m_info.format->code) + ",8000";
+    struct Step {
+        QByteArray command;
+        bool required;
+    };
+    std::vector<Step> steps{{"ATZ", true}, {"ATE0", true}, {"ATV1", true}, {"AT+FCLASS=8", true}};
+    if (!m_info.callerIdCommand.isEmpty())
+        steps.push_back({m_info.callerIdCommand.toLatin1(), false});
+    steps.push_back({format, true});
+    if (m_info.flow == FlowControl::Hardware)
+        steps.push_back({"AT+IFC=2,2", false});
+    else if (m_info.flow == FlowControl::Software)
+        steps.push_back({"AT+IFC=1,1", false});
+    steps.push_back({SilenceSetting.toByteArray(), false});
+    steps.push_back({"AT+VLS=0", true});
+    for (const Step& step : steps) {
+        const Result result = sendNow(step.command, m_timing.commandMs);
+        if (result == Result::Ok)
+            continue;
+        const QString answered =
+            QString::fromLatin1(step.command) + QStringLiteral(" answered ") + resultText(result);
+        if (step.required) {
+            *why = answered;
+            return false;
+        }
+        emit journal(answered + QStringLiteral("; the line goes on without it"));
+    }
+    emit journal(
+        QStringLiteral("ready for calls: voice format %1 (%2), %3, caller ID by %4")
+            .arg(describe(*m_info.format), encodingName(m_encoding),
+                 m_info.fullDuplex ? QStringLiteral("full duplex") : QStringLiteral("half duplex"),
+                 m_info.callerIdCommand.isEmpty() ? QStringLiteral("nothing") : m_info.callerIdCommand));
+    return true;
+}
+
+void ModemSession::close() {
+    m_pump.stop();
+    m_commandTimer.stop();
+    m_ringTimer.stop();
+    m_callerIdTimer.stop();
+    m_stopTimer.stop();
+    if (!m_port || !m_port->isOpen() || m_lost)
+        return;
+    disconnect(m_port, nullptr, this, nullptr);
+    m_lines.reset();
+    if (m_phase != Phase::Command)
+        m_port->write(dleCode(DC4) + dleCode('!') + dleCode('^'));
+    if (m_offHook || m_phase != Phase::Command)
+        sendNow("ATH", 1000);
+    // Back to data mode, as other programs of the port (the caller-ID scenario) expect it.
+    sendNow("ATZ", 1000);
+    m_port->close();
+    m_audio->clear();
+}
+
+void ModemSession::send(const QByteArray& text, std::function<void(Result, const QStringList&)> done,
+                        int timeoutMs) {
+    if (m_lost)
+        return;
+    m_queue.push_back(Command{text, timeoutMs > 0 ? timeoutMs : m_timing.commandMs, std::move(done)});
+    sendNext();
+}
+
+void ModemSession::sendNext() {
+    if (m_current || m_queue.empty() || m_phase != Phase::Command || m_lost)
+        return;
+    m_current = std::make_unique<Command>(std::move(m_queue.front()));
+    m_queue.pop_front();
+    m_answer.clear();
+    m_port->write(m_current->text + '\r');
+    m_commandTimer.start(m_current->timeoutMs);
+}
+
+void ModemSession::finishCommand(Result result) {
+    m_commandTimer.stop();
+    const std::unique_ptr<Command> done = std::move(m_current);
+    if (done->done)
+        done->done(result, m_answer);
+    sendNext();
+}
+
+void ModemSession::commandTimedOut() {
+    if (!m_current)
+        return;
+    const QString command = QString::fromLatin1(m_current->text);
+    if (m_resetting) {
+        goLost(QStringLiteral("the modem does not answer, not even to ATZ"));
+        return;
+    }
+    resetModem(
+        QStringLiteral("the modem did not answer %1 within %2 ms").arg(command).arg(m_current->timeoutMs));
+}
+
+void ModemSession::resetModem(const QString& why) {
+    emit journal(why + QStringLiteral(": resetting it (ATZ)"));
+    const bool inCall = m_offHook || m_offered;
+    m_commandTimer.stop();
+    m_stopTimer.stop();
+    m_current.reset();
+    m_queue.clear();
+    m_afterStop.clear();
+    m_phase = Phase::Command;
+    m_stream = Stream::None;
+    m_lines.reset();
+    m_data.reset();
+    m_resetting = true;
+    // Whatever state it is in: out of voice data first.
+    m_port->write(dleCode(DC4) + dleCode('!') + dleCode('^') + "\r");
+    if (++m_resets > MaxResets) {
+        goLost(QStringLiteral("the modem keeps failing: given up after %1 resets").arg(MaxResets));
+        return;
+    }
+    send("ATZ", [this](Result result, const QStringList&) {
+        m_resetting = false;
+        if (result != Result::Ok) {
+            goLost(QStringLiteral("the modem answered ATZ with ") + resultText(result));
+            return;
+        }
+        m_offHook = false;
+        QList<QByteArray> again{"ATE0", "ATV1", "AT+FCLASS=8"};
+        if (!m_info.callerIdCommand.isEmpty())
+            again << m_info.callerIdCommand.toLatin1();
+        again << "AT+VSM=" + QByteArray::number(m_info.format->code) + ",8000";
+        if (m_info.flow == FlowControl::Hardware)
+            again << "AT+IFC=2,2";
+        else if (m_info.flow == FlowControl::Software)
+            again << "AT+IFC=1,1";
+        again << SilenceSetting.toByteArray() << "AT+VLS=0";
+        for (const QByteArray& command : again)
+            send(command);
+        send("AT", [this](Result result, const QStringList&) {
+            if (result == Result::Ok) {
+                m_resets = 0;
+                emit journal(QStringLiteral("the modem answers again"));
+            }
+        });
+    });
+    if (inCall)
+        farEnd(QStringLiteral("the call ends: the modem was reset"));
+}
+
+void ModemSession::readPort() {
+    if (!m_port)
+        return;
+    const QByteArray bytes = m_port->readAll();
+    const QByteArrayView view(bytes);
+    auto onLine = [this](const QByteArray& line) { commandLine(line); };
+    auto onEvent = [this](char code) { dleEvent(code); };
+    qsizetype at = 0;
+    while (at < view.size() && !m_lost) {
+        const bool dataIn = (m_phase == Phase::Streaming || m_phase == Phase::Stopping) &&
+                            (m_stream == Stream::Receive || m_stream == Stream::Duplex) && !m_dataEnded;
+        if (dataIn) {
+            // CONNECT ends with CR LF: the data begins after the LF.
+            if (std::exchange(m_afterConnect, false) && view.at(at) == '\n') {
+                ++at;
+                continue;
+            }
+            QByteArray data;
+            bool ended = false;
+            at += m_data.feed(view.sliced(at), data, onEvent, ended);
+            takeData(data);
+            if (ended)
+                m_dataEnded = true;
+        } else {
+            m_lines.feed(view.sliced(at, 1), onLine, onEvent);
+            ++at;
+        }
+    }
+    if (const int cut = m_lines.takeOverlong(); cut > 0 && m_overlongReported++ % 100 == 0)
+        emit journal(QStringLiteral("the modem sent a line longer than %1 bytes: cut").arg(MaxLineBytes));
+}
+
+void ModemSession::portError(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+        return;
+    default:
+        break;
+    }
+    goLost(QStringLiteral("the port failed: ") + m_port->errorString());
+}
+
+void ModemSession::goLost(const QString& why) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_pump.stop();
+    m_commandTimer.stop();
+    m_ringTimer.stop();
+    m_callerIdTimer.stop();
+    m_stopTimer.stop();
+    m_current.reset();
+    m_queue.clear();
+    if (m_port) {
+        disconnect(m_port, nullptr, this, nullptr);
+        m_port->close();
+    }
+    emit lost(why);
+}
+
+void ModemSession::commandLine(const QByteArray& line) {
+    const Result result = resultOf(line);
+    if (m_current) {
+        if (line.trimmed().compare(m_current->text, Qt::CaseInsensitive) == 0)
+            return; // an echo
+        if (result != Result::None) {
+            finishCommand(result);
+            return;
+        }
+    }
+    if (result != Result::None) {
+        // The end of a voice data state: the modem is back in command state.
+        if (m_phase == Phase::Streaming || m_phase == Phase::Stopping)
+            streamEnded();
+        return;
+    }
+    if (isRing(line)) {
+        ringArrived();
+        return;
+    }
+    if (const CallerIdLine callerId = parseCallerIdLine(line); callerId.recognised) {
+        callerIdLine(callerId);
+        return;
+    }
+    if (m_current)
+        m_answer << QString::fromLatin1(line);
+}
+
+void ModemSession::dleEvent(char code) {
+    if (isDigitCode(code)) {
+        emit digit(digitText(code));
+        return;
+    }
+    switch (code) {
+    case 'b':
+        endCall(QStringLiteral("busy tone: the caller hung up"));
+        break;
+    case 'd':
+        endCall(QStringLiteral("dial tone: the caller hung up"));
+        break;
+    case 'l':
+        endCall(QStringLiteral("loop current break: the caller hung up"));
+        break;
+    case 's':
+    case 'q':
+        endCall(QStringLiteral("silence on the line: the caller hung up"));
+        break;
+    case 'h':
+        emit journal(QStringLiteral("the local handset went on hook"));
+        break;
+    case 'H':
+        emit journal(QStringLiteral("the local handset went off hook"));
+        break;
+    case 'u':
+        if (m_underruns++ == 0)
+            emit journal(
+                QStringLiteral("the modem ran out of audio to send (transmit underrun); the call goes on"));
+        break;
+    case 'o':
+        if (m_overruns++ == 0)
+            emit journal(QStringLiteral("the modem lost audio it heard (receive overrun); the call goes on"));
+        break;
+    case 'R':
+        ringArrived();
+        break;
+    default:
+        break; // tone starts and ends, fax and data tones
+    }
+}
+
+void ModemSession::endCall(const QString& why) {
+    if (m_offHook)
+        farEnd(why);
+}
+
+void ModemSession::farEnd(const QString& why) {
+    if (m_farEndGone)
+        return;
+    m_farEndGone = true;
+    emit journal(why);
+    emit farEndGone(why);
+}
+
+void ModemSession::ringArrived() {
+    if (m_offHook)
+        return;
+    flushCallerId();
+    m_offered = true;
+    m_ringTimer.start(m_timing.ringGapMs);
+    emit ring();
+}
+
+void ModemSession::callerIdLine(const CallerIdLine& line) {
+    if (m_offHook || m_callerIdSent)
+        return;
+    if (line.number)
+        m_number = line.number;
+    if (line.name)
+        m_name = line.name;
+    if (!line.number && !line.name)
+        return;
+    if (!m_offered) {
+        // Caller ID before the first ring, as some lines send it.
+        m_offered = true;
+        m_ringTimer.start(m_timing.ringGapMs);
+    }
+    if (m_number && m_name)
+        flushCallerId();
+    else
+        m_callerIdTimer.start(m_timing.callerIdMs);
+}
+
+void ModemSession::flushCallerId() {
+    m_callerIdTimer.stop();
+    if (m_callerIdSent || (!m_number && !m_name))
+        return;
+    m_callerIdSent = true;
+    const QString number = m_number.value_or(QString());
+    const QString name = m_name.value_or(QString());
+    // Withheld and out of area give nothing to tell.
+    if (!number.isEmpty() || !name.isEmpty())
+        emit callerId(number, name);
+}
+
+void ModemSession::ringsStopped() {
+    if (!m_offered || m_offHook)
+        return;
+    m_offered = false;
+    m_callerIdSent = false;
+    m_number.reset();
+    m_name.reset();
+    farEnd(QStringLiteral("the rings stopped: the caller gave up"));
+}
+
+void ModemSession::answer() {
+    if (m_lost || m_offHook)
+        return;
+    m_ringTimer.stop();
+    flushCallerId();
+    send("AT+VLS=1", [this](Result result, const QStringList&) {
+        if (result == Result::Ok || result == Result::Vcon) {
+            m_offHook = true;
+            callConnected();
+            return;
+        }
+        farEnd(QStringLiteral("AT+VLS=1 answered ") + resultText(result) +
+               QStringLiteral(": the call is lost"));
+    });
+}
+
+void ModemSession::dial(const QString& number) {
+    if (m_lost)
+        return;
+    QByteArray digits;
+    for (const QChar c : number) {
+        if (c.isDigit() || QStringLiteral("*#ABCD,W").contains(c.toUpper()))
+            digits += char(c.toUpper().toLatin1());
+    }
+    m_offered = false;
+    m_ringTimer.stop();
+    m_offHook = true;
+    if (digits.isEmpty()) {
+        endCall(QStringLiteral("nothing to dial in \"%1\"").arg(number));
+        return;
+    }
+    m_dialing = true;
+    send(
+        "ATDT" + digits + ';',
+        [this](Result result, const QStringList&) {
+            const bool wanted = m_dialing;
+            m_dialing = false;
+            if (!wanted)
+                return; // dropped meanwhile
+            if (result == Result::Ok || result == Result::Vcon) {
+                emit answered();
+                callConnected();
+                return;
+            }
+            endCall(QStringLiteral("the dialled call was not answered: ") + resultText(result));
+        },
+        m_timing.dialMs);
+}
+
+void ModemSession::drop() {
+    if (m_lost)
+        return;
+    m_connected = false;
+    m_pump.stop();
+    m_ringTimer.stop();
+    m_callerIdTimer.stop();
+    if (m_dialing && m_current) {
+        // Any character ends the dialling; the dial's result then comes at once.
+        m_dialing = false;
+        m_port->write("\r");
+    }
+    auto hangUp = [this] { send("ATH", [this](Result, const QStringList&) { callOver(); }); };
+    if (m_phase == Phase::Streaming || m_phase == Phase::Stopping)
+        stopStream(hangUp);
+    else
+        hangUp();
+}
+
+void ModemSession::callConnected() {
+    m_connected = true;
+    m_streamStarts = 0;
+    m_pump.start(m_timing.tickMs);
+    pump();
+}
+
+void ModemSession::callOver() {
+    m_offHook = false;
+    m_offered = false;
+    m_connected = false;
+    m_farEndGone = false;
+    m_callerIdSent = false;
+    m_number.reset();
+    m_name.reset();
+    m_underruns = 0;
+    m_overruns = 0;
+    m_audio->clear();
+}
+
+void ModemSession::pump() {
+    if (!m_connected || m_lost)
+        return;
+    if (m_phase == Phase::Command) {
+        if (!commandsIdle() || m_streamStarts >= MaxStreamStarts)
+            return;
+        if (m_info.fullDuplex && m_info.flow != FlowControl::Software)
+            startStream(Stream::Duplex);
+        else if (m_audio->outputActive())
+            startStream(Stream::Transmit);
+        else
+            startStream(Stream::Receive);
+        return;
+    }
+    if (m_phase != Phase::Streaming)
+        return;
+    std::vector<int16_t> samples;
+    switch (m_stream) {
+    case Stream::Duplex: {
+        m_audio->takeOutput(samples, ModemAudio::Rate);
+        // The modem's buffer is kept filled with silence while nothing plays; what plays comes in real
+        // time, and silence between its blocks would be heard as gaps.
+        if (!m_audio->outputActive()) {
+            const qint64 lead =
+                m_sent + qint64(samples.size()) - m_streamClock.elapsed() * ModemAudio::Rate / 1000;
+            const qint64 floor = qint64(m_timing.duplexLeadMs) * ModemAudio::Rate / 1000;
+            if (lead < floor)
+                samples.resize(samples.size() + size_t(floor - lead), 0);
+        }
+        sendSamples(samples);
+        break;
+    }
+    case Stream::Transmit:
+        m_audio->takeOutput(samples, ModemAudio::Rate);
+        if (!samples.empty()) {
+            sendSamples(samples);
+            m_quiet.start();
+        } else if (!m_audio->outputActive() && m_quiet.elapsed() >= m_timing.transmitIdleMs) {
+            stopStream({});
+        }
+        break;
+    case Stream::Receive:
+        if (m_audio->outputActive())
+            stopStream({});
+        break;
+    case Stream::None:
+        break;
+    }
+}
+
+void ModemSession::startStream(Stream stream) {
+    ++m_streamStarts;
+    const QByteArray command = stream == Stream::Duplex     ? QByteArrayLiteral("AT+VTR")
+                               : stream == Stream::Transmit ? QByteArrayLiteral("AT+VTX")
+                                                            : QByteArrayLiteral("AT+VRX");
+    send(command, [this, stream, command](Result result, const QStringList&) {
+        if (result != Result::Connect) {
+            if (m_streamStarts >= MaxStreamStarts)
+                emit journal(QString::fromLatin1(command) + QStringLiteral(" answered ") +
+                             resultText(result) + QStringLiteral(": no more voice on this call"));
+            return;
+        }
+        m_streamStarts = 0;
+        m_stream = stream;
+        m_phase = Phase::Streaming;
+        m_afterConnect = true;
+        m_dataEnded = false;
+        m_data.reset();
+        m_decoder.reset(m_encoding);
+        m_sent = 0;
+        m_streamClock.start();
+        m_quiet.start();
+        if (!m_connected)
+            stopStream({});
+    });
+}
+
+void ModemSession::stopStream(std::function<void()> then) {
+    if (then)
+        m_afterStop.push_back(std::move(then));
+    if (m_phase == Phase::Command) {
+        // Nothing to stop: the stream already ended.
+        auto waiting = std::exchange(m_afterStop, {});
+        for (const auto& next : waiting)
+            next();
+        return;
+    }
+    if (m_phase == Phase::Streaming) {
+        m_phase = Phase::Stopping;
+        m_stopTries = 0;
+    } else if (m_stopTimer.isActive()) {
+        return; // already on its way
+    }
+    // The codes that end each stream, tried in turn: modems differ in which they take.
+    static const QList<QByteArray> transmit{dleCode(ETX), dleCode(DC4)};
+    static const QList<QByteArray> receive{dleCode('!'), dleCode(DC4)};
+    static const QList<QByteArray> duplex{dleCode('^'), dleCode('!'), dleCode(DC4)};
+    const QList<QByteArray>& codes = m_stream == Stream::Transmit  ? transmit
+                                     : m_stream == Stream::Receive ? receive
+                                                                   : duplex;
+    if (m_stopTries >= codes.size()) {
+        resetModem(QStringLiteral("the modem did not end its voice data"));
+        return;
+    }
+    m_port->write(codes.at(m_stopTries));
+    // A transmission ends once the modem has played what it holds.
+    const bool draining = m_stream == Stream::Transmit && m_stopTries == 0;
+    m_stopTimer.start(draining ? m_timing.commandMs : m_timing.stopMs);
+}
+
+void ModemSession::streamEnded() {
+    m_stopTimer.stop();
+    m_phase = Phase::Command;
+    m_stream = Stream::None;
+    m_dataEnded = false;
+    auto waiting = std::exchange(m_afterStop, {});
+    for (const auto& next : waiting)
+        next();
+    sendNext();
+    // A stream the modem ended by itself starts again on the next tick while the call lasts.
+}
+
+void ModemSession::sendSamples(const std::vector<int16_t>& samples) {
+    if (samples.empty())
+        return;
+    m_port->write(shieldDle(encodeSamples(samples.data(), int(samples.size()), m_encoding)));
+    m_sent += qint64(samples.size());
+}
+
+void ModemSession::takeData(const QByteArray& data) {
+    if (data.isEmpty())
+        return;
+    m_samples.clear();
+    m_decoder.decode(data.constData(), data.size(), m_samples);
+    if (m_connected && !m_samples.empty())
+        m_audio->putInput(m_samples.data(), m_samples.size());
+}
+
+} // namespace EzTapi::modem
