@@ -19,7 +19,7 @@ namespace {
 // TAPI's owner privilege: without it a line is opened only to learn its ids (the desktop program's
 // look-up of the modem's COM port), and the port stays free.
 constexpr int OwnerPrivilege = 4;
-constexpr int WatchMs = 500;
+constexpr int WatchMs = 250;
 // A modem that was there but did not answer is tried again this often.
 constexpr qint64 RetryMs = 5000;
 

@@ -48,8 +48,15 @@ bool ModemRoad::lineStatusIs(const QString& mode, const QString& index, int dead
 }
 
 QString ModemRoad::story() const {
-    return u"reports: "_s + reports.texts().join(u" | "_s).replace(u"\r\n"_s, u","_s) + u"\nmodem: "_s +
-           modem.events().join(u" | "_s);
+    // The latest of each, which tell what went wrong.
+    return u"reports: "_s +
+           reports.texts()
+               .mid(std::max<qsizetype>(0, reports.texts().size() - 20))
+               .join(u" | "_s)
+               .replace(u"\r\n"_s, u","_s) +
+           u"\nmodem: "_s +
+           modem.events().mid(std::max<qsizetype>(0, modem.events().size() - 40)).join(u" | "_s) +
+           u"\njournal: "_s + folder.journalText().right(3000);
 }
 
 } // namespace modemtest

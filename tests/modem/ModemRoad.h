@@ -46,7 +46,7 @@ struct ModemRoad {
     bool lineStatusIs(const QString& mode, const QString& index = QStringLiteral("0"),
                       int deadlineMs = Deadline);
     bool command(const QString& text) { return desktop.send(ChannelProtocol::CommandChannel, text); }
-    // Every report on 107 and every modem event so far: for failure messages.
+    // The latest reports on 107, modem events and journal lines: for failure messages.
     QString story() const;
 };
 

@@ -1,5 +1,7 @@
 // Calls on a voice modem, end to end through the real line service: the emulated modem is the line
 // device chosen in the settings, and the only one.
+#include <cmath>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -25,6 +27,15 @@ int tolerance(const QString& format) {
 
 std::vector<int16_t> samplesOf(const QString& path) {
     return e2e::readWave(path).samples;
+}
+
+// What the caller says: a tone, then silence that covers the way to the recording, so that a hang-up
+// right after the last sample entered the line loses none of it.
+bool writeWords(const QString& path, int frequencyHz) {
+    std::vector<int16_t> words(16000 + 6000, 0);
+    for (size_t i = 0; i < 16000; ++i)
+        words[i] = int16_t(std::lround(13000 * std::sin(2 * M_PI * frequencyHz * double(i) / 8000)));
+    return e2e::writeWave(path, words);
 }
 
 // The one recording in the day folder of the call, and its record.
@@ -90,7 +101,7 @@ void tst_ModemCallsE2E::answeringMachine() {
         road.set(u"Forward\\App"_s, u"txtAppTo"_s,
                  u"\""_s + e2e::argDumpProgram() + u"\" \""_s + argv + u"\" <CALLER_NAME> <CALL_TYPE>"_s));
     const QString words = road.folder.path(u"words.wav"_s);
-    QVERIFY(e2e::writeTone(words, 2.0, 0.4, 1000));
+    QVERIFY(writeWords(words, 1000));
     road.start();
     if (QTest::currentTestFailed())
         return;
@@ -244,7 +255,7 @@ void tst_ModemCallsE2E::recordedConversation() {
     QVERIFY(road.set(u"Answer\\TabCallsRecord"_s, u"cmbRecWhen"_s, u"0"_s));
     QVERIFY(road.set(u"Answer\\TabCallsRecord"_s, u"cmbRecordFormatRec"_s, fileFormat));
     const QString words = road.folder.path(u"words.wav"_s);
-    QVERIFY(e2e::writeTone(words, 2.0, 0.4, 700));
+    QVERIFY(writeWords(words, 700));
     road.start();
     if (QTest::currentTestFailed())
         return;
@@ -254,10 +265,8 @@ void tst_ModemCallsE2E::recordedConversation() {
     QVERIFY2(!road.reports.waitFor(u"RecCall"_s, Deadline).isEmpty(), qPrintable(road.story()));
     QVERIFY(!road.modem.waitFor(u"STATE OFFHOOK"_s, Deadline).isEmpty());
     QVERIFY(!road.modem.waitFor(u"STREAM VTR"_s, Deadline).isEmpty());
-    QTest::qWait(300);
     road.modem.say(words);
     QVERIFY(!road.modem.waitFor(u"SAID"_s, Deadline).isEmpty());
-    QTest::qWait(300);
     road.modem.event('l'); // the conversation ends: loop current break
     QCOMPARE(road.callEnds.waitForFields(u"Tapi_Idle"_s, Deadline),
              (QStringList{u"Tapi_Idle"_s, u"0"_s, u"3"_s}));

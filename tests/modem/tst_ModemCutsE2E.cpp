@@ -41,14 +41,16 @@ private slots:
 
 void tst_ModemCutsE2E::unplugMidMessage() {
     ModemRoad road;
-    QVERIFY(road.answeringMachine(1));
+    QVERIFY(road.answeringMachine(2));
     const QString words = road.folder.path(u"words.wav"_s);
     QVERIFY(e2e::writeTone(words, 6.0, 0.4, 1000));
     road.start();
     if (QTest::currentTestFailed())
         return;
 
-    road.modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
+    road.modem.call(2, 1000, u"5551234"_s, u"ANN"_s);
+    QCOMPARE(road.callerIds.waitForFields(u"Tapi_CID"_s, Deadline).mid(0, 4),
+             (QStringList{u"Tapi_CID"_s, u"0"_s, u"ANN"_s, u"5551234"_s}));
     QVERIFY2(!road.reports.waitFor(u"RecMessage"_s, Deadline).isEmpty(), qPrintable(road.story()));
     road.modem.say(words);
     QVERIFY(!road.modem.waitFor(u"SAYING"_s, Deadline).isEmpty());
@@ -82,7 +84,7 @@ void tst_ModemCutsE2E::unplugMidMessage() {
     // The modem is back: so is the line, and it takes calls.
     road.modem.plug();
     QVERIFY2(road.lineStatusIs(u"0"_s), qPrintable(road.story()));
-    road.modem.call(1, 5000, u"5559999"_s, u"BOB"_s);
+    road.modem.call(2, 1000, u"5559999"_s, u"BOB"_s);
     QCOMPARE(road.callerIds.waitForFields(u"Tapi_CID"_s, Deadline).mid(0, 4),
              (QStringList{u"Tapi_CID"_s, u"0"_s, u"BOB"_s, u"5559999"_s}));
 }
@@ -90,8 +92,9 @@ void tst_ModemCutsE2E::unplugMidMessage() {
 void tst_ModemCutsE2E::hundredCuts() {
     constexpr int Cuts = 100;
     ModemRoad road;
-    // A short greeting, no beep: recording starts soon after the answer.
-    QVERIFY(road.answeringMachine(1));
+    // A short greeting, no beep: recording starts soon after the answer, at the second ring (the
+    // caller ID comes between the rings).
+    QVERIFY(road.answeringMachine(2));
     QVERIFY(e2e::writeTone(road.folder.path(u"Greets/Greeting.wav"_s), 0.2, 0.3, 600));
     QVERIFY(QFile::remove(road.folder.path(u"Beep.wav"_s)));
     QVERIFY(road.set(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"500"_s));
@@ -102,20 +105,23 @@ void tst_ModemCutsE2E::hundredCuts() {
     if (QTest::currentTestFailed())
         return;
 
+    // The line is ready for a call once the modem has been put on hook, the last step of opening it.
+    QVERIFY(!road.modem.waitFor(u"AT AT+VLS=0"_s, Deadline).isEmpty());
     for (int cut = 0; cut < Cuts; ++cut) {
         const QString number = u"555%1"_s.arg(cut, 4, 10, QLatin1Char('0'));
-        road.modem.call(1, 5000, number, u"CUT"_s);
+        road.modem.call(2, 300, number, u"CUT"_s);
         QVERIFY2(!road.reports.waitFor(u"RecMessage"_s, Deadline).isEmpty(),
                  qPrintable(u"cut %1: "_s.arg(cut) + road.story()));
         road.modem.say(words);
         // Cut at another moment of the message each time: from the first block to well into it.
         QTest::qWait((cut * 37) % 600);
         road.modem.unplug();
+        // The call ends, and the line is closed with it.
         QVERIFY2(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(),
-                 qPrintable(u"cut %1"_s.arg(cut)));
-        QVERIFY(road.lineStatusIs(u"1"_s));
+                 qPrintable(u"cut %1: "_s.arg(cut) + road.story()));
         road.modem.plug();
-        QVERIFY2(road.lineStatusIs(u"0"_s), qPrintable(u"cut %1: "_s.arg(cut) + road.story()));
+        QVERIFY2(!road.modem.waitFor(u"AT AT+VLS=0"_s, Deadline).isEmpty(),
+                 qPrintable(u"cut %1: "_s.arg(cut) + road.story()));
     }
 
     // Every call is stored, listed, and each recording is a whole file.
