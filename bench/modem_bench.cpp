@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
         line.heardAt = [&](qint64) {
             return loudOnDisk([&] { return folder.path(u".linesim/0-out.wav"_s); });
         };
-        if (!probe.isListening() || !dunlivo.start() || !probe.sync() || !probe.connectLine())
+        if (!probe.isListening() || !dunlivo.start({u"VELLUMOR_MODEMS="_s}) || !probe.connectLine(Deadline) ||
+            !probe.sync())
             fail("the line service did not come up on the simulated line");
         simulated = measure("simulated line", line, folder, probe, dunlivo, calls, minute);
         dunlivo.stop(Deadline);

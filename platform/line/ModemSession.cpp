@@ -599,6 +599,11 @@ void ModemSession::startStream(Stream stream) {
         m_stream = stream;
         m_phase = Phase::Streaming;
         m_afterConnect = true;
+        // XON and XOFF are flow control only while the modem sends no audio: in received audio they
+        // are samples like any other.
+        if (m_info.flow == FlowControl::Software)
+            m_port->setFlowControl(stream == Stream::Transmit ? QSerialPort::SoftwareControl
+                                                              : QSerialPort::NoFlowControl);
         m_dataEnded = false;
         m_data.reset();
         m_decoder.reset(m_encoding);

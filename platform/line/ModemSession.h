@@ -27,7 +27,7 @@ struct SessionTiming {
     int stopMs = 500;         // a stop code that brings no end of data is followed by the next one
     int transmitIdleMs = 150; // half duplex: the modem goes back to listening after this much quiet
     int tickMs = 20;          // the audio pump
-    int duplexLeadMs = 120;   // full duplex: what the modem's buffer holds at least
+    int duplexLeadMs = 60;    // full duplex: what the modem's buffer holds between plays
 };
 
 // One open voice-modem line, on a thread of its own: the port, the AT commands, the voice streams

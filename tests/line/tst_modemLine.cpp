@@ -373,24 +373,33 @@ void tst_modemLine::ringsThatStop() {
 
 void tst_modemLine::audioBothWays_data() {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<bool>("offersDuplex");
     QTest::addColumn<QString>("stop");
-    QTest::newRow("16-bit, full duplex") << u"linear16"_s << true << u"dle!"_s;
-    QTest::newRow("16-bit, half duplex") << u"linear16"_s << false << u"dle!"_s;
-    QTest::newRow("mu-law, half duplex, stopped by DC4") << u"ulaw"_s << false << u"dc4"_s;
-    QTest::newRow("mu-law, full duplex") << u"ulaw"_s << true << u"dle!"_s;
-    QTest::newRow("8-bit unsigned, half duplex") << u"pcm8"_s << false << u"dle!"_s;
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<bool>("duplex"); // what the line runs
+    QTest::newRow("16-bit, full duplex") << u"linear16"_s << true << u"dle!"_s << u"hardware"_s << true;
+    QTest::newRow("16-bit, half duplex") << u"linear16"_s << false << u"dle!"_s << u"hardware"_s << false;
+    QTest::newRow("mu-law, half duplex, stopped by DC4")
+        << u"ulaw"_s << false << u"dc4"_s << u"none"_s << false;
+    QTest::newRow("mu-law, full duplex") << u"ulaw"_s << true << u"dle!"_s << u"hardware"_s << true;
+    QTest::newRow("8-bit unsigned, half duplex") << u"pcm8"_s << false << u"dle!"_s << u"hardware"_s << false;
+    // XON and XOFF bytes are everywhere in 16-bit audio: they must reach the recording as samples.
+    QTest::newRow("16-bit, XON/XOFF: half duplex")
+        << u"linear16"_s << true << u"dle!"_s << u"software"_s << false;
 }
 
 void tst_modemLine::audioBothWays() {
     QFETCH(QString, format);
-    QFETCH(bool, duplex);
+    QFETCH(bool, offersDuplex);
     QFETCH(QString, stop);
+    QFETCH(QString, flow);
+    QFETCH(bool, duplex);
     VoiceModem modem;
     QVERIFY(modem.start());
     modem.set(u"formats"_s, format + u",adpcm"_s);
-    modem.set(u"duplex"_s, duplex ? u"on"_s : u"off"_s);
+    modem.set(u"duplex"_s, offersDuplex ? u"on"_s : u"off"_s);
     modem.set(u"stop"_s, stop);
+    modem.set(u"ifc"_s, flow);
     ModemLine line({modem.port()});
     QCOMPARE(line.devices().size(), 1);
     QVERIFY(line.open());
