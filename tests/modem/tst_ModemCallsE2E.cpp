@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void dialledCall();
     void recordedConversation_data();
     void recordedConversation();
+    void callerIdByThePort();
     void probingAtStart();
 };
 
@@ -279,6 +281,38 @@ void tst_ModemCallsE2E::recordedConversation() {
     QVERIFY2(e2e::findSamples(recording.samples, samplesOf(words), tolerance(format)) >= 0,
              "the conversation is not in the recording");
     QVERIFY(road.folder.journalText().contains(u"loop current break: the caller hung up"_s));
+}
+
+void tst_ModemCallsE2E::callerIdByThePort() {
+    // Caller identification by the AT-command scenario on the modem's own port: the line device tells
+    // its COM number, the serial path holds the port between calls and hands each call to the line.
+    ModemRoad road;
+    QVERIFY(road.answeringMachine(4));
+    QVERIFY(road.set(u"Properties\\TabDevices\\CallerID"_s, u"Tapi"_s, u"0"_s));
+    QFile scenario(road.folder.path(u"AT_Commands_Scenario.txt"_s));
+    QVERIFY(scenario.open(QIODevice::WriteOnly) && scenario.write("ATZ\r\nAT+VCID=1\r\n") > 0);
+    scenario.close();
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+    const auto portOpened = [&] {
+        return road.folder.journalText().count(u"Success open comm port%1"_s.arg(ComPort));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(portOpened(), 1, Deadline);
+
+    // Two rings on the port, two on the line: the fourth answers.
+    road.modem.call(6, 1500, u"5551234"_s, u"ANN"_s);
+    QCOMPARE(road.callerIds.waitForFields(u"Comm_CID"_s, Deadline).mid(0, 4),
+             (QStringList{u"Comm_CID"_s, u"0"_s, u"ANN"_s, u"5551234"_s}));
+    QVERIFY2(!road.reports.waitFor(u"Tapi_Ring"_s, {u"0"_s, u"4"_s}, Deadline).isEmpty(),
+             qPrintable(road.story()));
+    QVERIFY(!road.modem.waitFor(u"STATE OFFHOOK"_s, Deadline).isEmpty());
+    QVERIFY(!road.reports.waitFor(u"RecMessage"_s, Deadline).isEmpty());
+    road.modem.hangup();
+    QVERIFY(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+    // Back on the port for the next call.
+    QTRY_COMPARE_WITH_TIMEOUT(portOpened(), 2, Deadline);
+    QVERIFY(road.folder.journalText().contains(u"Comm_CallerID:(Index:0):ANN:5551234"_s));
 }
 
 void tst_ModemCallsE2E::probingAtStart() {
