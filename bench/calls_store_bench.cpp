@@ -142,6 +142,7 @@ public:
     int currentRow() const override { return m_view->currentIndex().row(); }
     void setCurrentRow(int row) override { m_view->setCurrentIndex(m_view->model()->index(row, 0)); }
     void refreshFolderCaption(const QString&) override {}
+    QDate today() const override { return QDate::currentDate(); }
     void reportNotMoved(int) override {}
     void showSelectedFolderAgain() override {}
 

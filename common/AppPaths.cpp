@@ -7,24 +7,34 @@
 
 namespace common {
 
-QString appPath() {
-    const QString home = qEnvironmentVariable("VELLUMOR_HOME");
-    QString path = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
+namespace {
+
+bool isSeparator(QChar c) {
+    return c == u'\\' || c == u'/';
 }
 
-QString mapPath(const QString& windowsPath) {
-    QString path = windowsPath;
-    path.replace(u'\\', u'/');
-    const bool trailing = path.endsWith(u'/');
-    if (QFileInfo::exists(path))
-        return path;
+// The program folder when the path starts with it, else empty: its own name is no Windows path (it may
+// hold a "\").
+QString homeOf(const QString& windowsPath) {
+    const QString home = appPath();
+    const bool below =
+        windowsPath.startsWith(home) && (windowsPath.size() == home.size() || home.endsWith(u'/') ||
+                                         isSeparator(windowsPath.at(home.size())));
+    return below ? home : QString();
+}
 
-    const bool absolute = path.startsWith(u'/');
+// Maps `windowsPath` below `base`, a real folder taken as it stands (empty: the path is taken from the
+// file system's root or the working folder).
+QString mapBelow(const QString& base, const QString& windowsPath) {
+    const QString path = QString(windowsPath).replace(u'\\', u'/');
+    const bool trailing = path.endsWith(u'/');
+    if (QFileInfo::exists(base + path))
+        return base + path;
+
+    QString resolved = base;
+    if (base.isEmpty() ? path.startsWith(u'/') : !base.endsWith(u'/'))
+        resolved += u'/';
     const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
-    QString resolved = absolute ? QStringLiteral("/") : QString();
     bool searching = true; // once a segment is missing, nothing below it can exist
     for (const QString& segment : segments) {
         QString name = segment;
@@ -52,8 +62,28 @@ QString mapPath(const QString& windowsPath) {
     return resolved;
 }
 
+} // namespace
+
+QString appPath() {
+    const QString home = qEnvironmentVariable("VELLUMOR_HOME");
+    QString path = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString mapPath(const QString& windowsPath) {
+    const QString home = homeOf(windowsPath);
+    return mapBelow(home, windowsPath.mid(home.size()));
+}
+
+QString spelledPath(const QString& windowsPath) {
+    const QString home = homeOf(windowsPath);
+    return home + QString(windowsPath.mid(home.size())).replace(u'\\', u'/');
+}
+
 QString programPath(const QString& relative) {
-    return mapPath(appPath() + relative);
+    return mapBelow(appPath(), relative);
 }
 
 } // namespace common

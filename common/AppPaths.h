@@ -9,10 +9,15 @@ QString appPath();
 
 // Maps a path written the Windows way ("\" separators, any case) to the real file-system path.
 // Each segment is matched case-insensitively against what exists; a missing segment keeps its spelling.
-// Creates nothing.
+// A path that starts with the program folder keeps that folder as it is spelled (its name may hold a
+// "\"): only the part below it is mapped. Creates nothing.
 QString mapPath(const QString& windowsPath);
 
-// mapPath(appPath() + relative), for relative paths such as "\Data\Last".
+// The path as it is written, its separators turned and the program folder kept as it is spelled: what
+// mapPath gives when every segment is there in that spelling. Looks at nothing.
+QString spelledPath(const QString& windowsPath);
+
+// The program folder as it is, followed by the mapping of `relative`, such as "\Data\Last".
 QString programPath(const QString& relative);
 
 } // namespace common

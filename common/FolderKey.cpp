@@ -72,8 +72,8 @@ bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailur
         path += u'\\';
     const QString levels[] = {day.toString(u"yyyy"), day.toString(u"MM"), day.toString(u"dd")};
     // After the day's first call the folder is there, spelled as written: one look instead of one per level.
-    QString dayPath = path + levels[0] + u'\\' + levels[1] + u'\\' + levels[2];
-    if (QFileInfo(dayPath.replace(u'\\', u'/')).isDir())
+    const QString dayPath = path + levels[0] + u'\\' + levels[1] + u'\\' + levels[2];
+    if (QFileInfo(spelledPath(dayPath)).isDir())
         return true;
     for (const QString& level : levels) {
         path += level;

@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "CodePage.h"
 #include "FileLock.h"
+#include "RegistryRoutines.h"
 
 namespace common {
 
@@ -33,6 +34,12 @@ LanguageLines readLanguageFile(const QString& path, int count) {
             ++position;
     }
     return result;
+}
+
+QString chosenLanguageLine(int line) {
+    const QString chosen =
+        RegistryRoutines(QStringLiteral("Language")).GetRegistryValue(QStringLiteral("Select")).toString();
+    return readLanguageFile(appPath() + u"\\Trans\\" + chosen, line).lines.value(line - 1);
 }
 
 namespace {

@@ -24,6 +24,14 @@ struct LanguageLines {
 // at LF.
 LanguageLines readLanguageFile(const QString& path, int count);
 
+// The text of the mails whose recording could not be attached (the file was gone when the mail was
+// made), for the programs that make them.
+inline constexpr int NoRecordingAttachedLine = 885;
+
+// Line `line` of the language file the owner chose (Language\Select, in the program folder's \Trans\),
+// read now; empty when there is no such line.
+QString chosenLanguageLine(int line);
+
 // Writes the texts as the whole file, each followed by CR LF, through a temporary file renamed over the
 // old one, so a failed write leaves the old file as it was. False when it could not be written.
 bool writeLanguageFile(const QString& path, const QStringList& texts);

@@ -1,14 +1,17 @@
 #include "MailProgram.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "AppPaths.h"
 #include "ChannelProtocol.h"
 #include "Journal.h"
+#include "LanguageFile.h"
 #include "RegistryRoutines.h"
 #include "Sendmail.h"
 
@@ -20,6 +23,18 @@ namespace {
 
 // "SENDMAIL" and its recipient, subject, body and attachment.
 constexpr qsizetype MailElements = 5;
+
+// A wave file of the calls store that is no longer there: deleted since the mail was asked for.
+bool goneFromStore(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || file.exists() || file.isSymLink() ||
+        !path.endsWith(u".wav"_s, Qt::CaseInsensitive))
+        return false;
+    const QString data = common::programPath(u"\\Data"_s);
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.startsWith(QDir::cleanPath(data) + u'/') ||
+           cleaned.startsWith(QFileInfo(data).canonicalFilePath() + u'/');
+}
 
 bool hasControlCharacter(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
@@ -88,11 +103,18 @@ void MailProgram::SendMail(const QStringList& fields) {
         u" to "_s + journalValue(mail.to) + u" (\""_s + journalValue(mail.subject) + u"\")"_s;
 
     QByteArray wave;
+    QString gone;
     const QString refusal = fields.size() != MailElements ? u"the request does not hold exactly four fields"_s
-                                                          : Refusal(mail, wave);
+                                                          : Refusal(mail, wave, gone);
     if (!refusal.isEmpty()) {
         Journal(u"Refused the mail"_s + about + u": "_s + refusal);
     } else {
+        if (!gone.isEmpty()) {
+            // The notice still goes: the owner must hear of the call.
+            Journal(u"The attachment "_s + journalValue(gone) + u" of the mail"_s + about +
+                    u" is gone: the mail goes without it"_s);
+            mail.body += u"\r\n\r\n"_s + common::chosenLanguageLine(common::NoRecordingAttachedLine);
+        }
         const SendResult result = sendThroughSendmail(
             sendmailProgram(), composeMail(mail, wave, QDateTime::currentDateTime()), m_sendLimit);
         if (result.sent)
@@ -104,7 +126,7 @@ void MailProgram::SendMail(const QStringList& fields) {
     udiMail.Send(ChannelProtocol::DONE_SEND_MAIL.toString());
 }
 
-QString MailProgram::Refusal(Mail& mail, QByteArray& wave) const {
+QString MailProgram::Refusal(Mail& mail, QByteArray& wave, QString& gone) const {
     // A line break would end the header line and let the text write header lines of its own.
     if (hasControlCharacter(mail.to))
         return u"the recipient holds control characters"_s;
@@ -115,7 +137,12 @@ QString MailProgram::Refusal(Mail& mail, QByteArray& wave) const {
         return {};
     }
 
-    // Only a recording of the calls store goes out, wherever links point.
+    // Only a recording of the calls store goes out, wherever links point. One deleted meanwhile is left
+    // out.
+    if (goneFromStore(mail.attachment)) {
+        gone = std::exchange(mail.attachment, {});
+        return {};
+    }
     const QString named = journalValue(mail.attachment);
     const QFileInfo file(mail.attachment);
     const QString resolved = file.isAbsolute() ? file.canonicalFilePath() : QString();

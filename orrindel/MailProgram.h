@@ -41,8 +41,9 @@ signals:
 private:
     void SendMail(const QStringList& fields);
     // Why the mail must not go; empty when it may. Then mail.attachment holds the resolved path and
-    // wave its bytes, or mail.attachment is empty for "NOFILE".
-    QString Refusal(Mail& mail, QByteArray& wave) const;
+    // wave its bytes, or mail.attachment is empty: for "NOFILE", or for a recording of the calls store
+    // that is gone, whose path `gone` then holds.
+    QString Refusal(Mail& mail, QByteArray& wave, QString& gone) const;
     void Journal(const QString& text) const;
 
     const std::chrono::milliseconds m_sendLimit;

@@ -20,6 +20,7 @@ QString sendmailProgram();
 // Runs `program -t -i` (recipients from the mail's own header, a line of one dot is no end), writes the
 // mail to its input and waits for it to end. No shell, and nothing from the mail on its command line.
 // A program still running after `limit` is killed. Sent only when it ended by itself with exit code 0.
+// Its standard error is read as it comes; only its first few KiB are kept, for the failure's words.
 SendResult sendThroughSendmail(const QString& program, const QByteArray& mail,
                                std::chrono::milliseconds limit);
 

@@ -257,8 +257,8 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
         restoreSelection(grid, window);
         window.setItemCount(grid.rowCount());
     }
-    for (const QString& key : {sourceKey, destinationKey, common::LastFolderKey.toString(),
-                               common::dayFolderKey(QDate::currentDate())})
+    for (const QString& key :
+         {sourceKey, destinationKey, common::LastFolderKey.toString(), common::dayFolderKey(window.today())})
         window.refreshFolderCaption(key);
     if (failed > 0)
         window.reportNotMoved(failed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace gui {
@@ -27,6 +28,8 @@ public:
     virtual void setCurrentRow(int row) = 0;
 
     virtual void refreshFolderCaption(const QString& folderKey) = 0;
+    // The day the program's clock reads: the caption of its day folder is refreshed with the others.
+    virtual QDate today() const = 0;
     // Tells the owner that this many calls of a copy or move stay where they were.
     virtual void reportNotMoved(int calls) = 0;
     // Gives the folder tree the focus and shows its selected folder again.

@@ -64,7 +64,7 @@ bool copyOutOfLast(CallsGridModel& grid, const QList<CallRow>& rows, const QList
     mdlCallsList::RemoveCallsFromLast(grid, copied, window);
     refreshSources(calls, window);
     for (const QString& key :
-         {targetKey, common::LastFolderKey.toString(), common::dayFolderKey(QDate::currentDate())})
+         {targetKey, common::LastFolderKey.toString(), common::dayFolderKey(window.today())})
         window.refreshFolderCaption(key);
     if (failed > 0)
         window.reportNotMoved(failed);

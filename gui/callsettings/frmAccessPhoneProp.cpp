@@ -4,6 +4,7 @@
 
 #include "Browser.h"
 #include "Mnemonics.h"
+#include "SettingsKeys.h"
 #include "SpeechSender.h"
 #include "TypedKeyFilter.h"
 #include "mdlTrans.h"
@@ -23,20 +24,6 @@ const QString MessagesKey = u"Access\\Phone\\Messages"_s;
 const QString DigitsKey = u"Access\\Phone\\Digits"_s;
 
 } // namespace
-
-QString frmAccessPhoneProp::DefaultWelcome() {
-    return u"<NUM_CALLS> calls Listed, <NUM_MSG> messages Listed, <NUM_NEW_MSG> new messages, "
-           u"<NUM_NEW_CALLS> new calls."_s;
-}
-
-QString frmAccessPhoneProp::DefaultBefore() {
-    return u"<READ> <MESSAGEORCALL> from <CALLER_NAME> <CALLER_NUMBER>. recieve in: <DATE>. at: <TIME>"_s;
-}
-
-QString frmAccessPhoneProp::DefaultAfter() {
-    return u"To play this <MESSAGEORCALL> again, press <PLAY>. To go the next call, press <NEXT>. To go the "
-           u"previous call, press <PREV>. To delete this call press <DELETE>. for exit press <EXIT>"_s;
-}
 
 const frmAccessPhoneProp* frmAccessPhoneProp::Opened() {
     return g_opened;
@@ -142,22 +129,19 @@ mdlPhoeTTS::NavigationDigits frmAccessPhoneProp::Digits() const {
 }
 
 void frmAccessPhoneProp::cmdOK_Click() {
-    for (const auto& [box, defaultText] :
-         {std::pair{m_ui->txtRCTTSWllcome, DefaultWelcome()},
-          std::pair{m_ui->txtRCTTSBefore, DefaultBefore()}, std::pair{m_ui->txtRCTTSAfter, DefaultAfter()}}) {
+    // Each box is named as the value it stores; the first settings hold the same defaults.
+    for (QPlainTextEdit* box : {m_ui->txtRCTTSWllcome, m_ui->txtRCTTSBefore, m_ui->txtRCTTSAfter}) {
         if (box->toPlainText().isEmpty())
-            box->setPlainText(defaultText);
+            box->setPlainText(common::voiceMenuDefault(box->objectName()));
     }
     // One key missing resets all six, so the menu never lacks a key.
-    const std::pair<QLineEdit*, QString> keys[] = {
-        {m_ui->cmbFirstMessageDigit, u"1"_s}, {m_ui->cmbNextMessageDigit, u"2"_s},
-        {m_ui->cmbPrevMessageDigit, u"3"_s},  {m_ui->cmbPlayMessageDigit, u"4"_s},
-        {m_ui->cmbDelRCDigit, u"5"_s},        {m_ui->cmbCloseRCDigit, u"6"_s},
-    };
+    QLineEdit* const keys[] = {m_ui->cmbFirstMessageDigit, m_ui->cmbNextMessageDigit,
+                               m_ui->cmbPrevMessageDigit,  m_ui->cmbPlayMessageDigit,
+                               m_ui->cmbDelRCDigit,        m_ui->cmbCloseRCDigit};
     if (std::any_of(std::begin(keys), std::end(keys),
-                    [](const auto& key) { return key.first->text().isEmpty(); })) {
-        for (const auto& [box, defaultKey] : keys)
-            box->setText(defaultKey);
+                    [](const QLineEdit* key) { return key->text().isEmpty(); })) {
+        for (QLineEdit* box : keys)
+            box->setText(common::voiceMenuDefault(box->objectName()));
     }
 
     m_settings.Subkey = MessagesKey;

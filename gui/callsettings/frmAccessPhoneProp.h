@@ -31,11 +31,6 @@ public:
     frmAccessPhoneProp(SpeechSender& speech, std::function<QDateTime()> now, QWidget* parent = nullptr);
     ~frmAccessPhoneProp() override;
 
-    // The texts OK puts in place of an empty box.
-    static QString DefaultWelcome();
-    static QString DefaultBefore();
-    static QString DefaultAfter();
-
     // The dialog while one is open, else null: the previews take its keys as they stand.
     static const frmAccessPhoneProp* Opened();
     // The six key boxes as they stand, unsaved edits included.

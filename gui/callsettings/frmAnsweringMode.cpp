@@ -307,6 +307,10 @@ void frmAnsweringMode::cmdHelp_Click() {
     case 1:
         browser().openHelp(u"AnsweringMachine"_s);
         break;
+    case 2:
+        // The hang-up rules have a page of their own, so no Help button of the window is silent.
+        browser().openHelp(u"HangUp"_s);
+        break;
     default:
         break;
     }

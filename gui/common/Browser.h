@@ -14,8 +14,9 @@ public:
     // Opens a web address, or a "mailto:" address in the mail program. False when nothing took it.
     virtual bool openAddress(const QUrl& address) = 0;
 
-    // Opens the help page Help/<page>.htm of the program folder in the browser when that file is
-    // there ("" names Help/index.htm); does nothing and gives false otherwise.
+    // Opens the help page Help/<page>.htm of the program folder in the browser ("" names the contents,
+    // Help/index.htm): the page a window names as "\Help\HelpEng.chm::Pages/<page>.htm". A page that is
+    // not there, or that no browser takes, is reported in a message box; false then.
     virtual bool openHelp(const QString& page) = 0;
 };
 
@@ -27,5 +28,7 @@ void setBrowser(Browser* other);
 // The file of a help page, Help/<page>.htm of the program folder matched without regard to case;
 // "" when it is not there or the page is not a plain file name.
 QString helpPageFile(const QString& page);
+// Where that page belongs, whether it is there or not.
+QString helpPagePath(const QString& page);
 
 } // namespace gui

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "mdlFunctions.h"
+#include "mdlTrans.h"
 
 namespace gui {
 
@@ -16,9 +17,23 @@ public:
 
     bool openHelp(const QString& page) override {
         const QString file = helpPageFile(page);
-        return !file.isEmpty() && openAddress(QUrl::fromLocalFile(file));
+        // The owner asked for help and gets none: the message says why.
+        if (file.isEmpty()) {
+            mdlFunctions::ShowMessage(
+                mdlFunctions::FillPlaceholder(mdlTrans::sTrans(902), helpPagePath(page)), false);
+            return false;
+        }
+        if (openAddress(QUrl::fromLocalFile(file)))
+            return true;
+        mdlFunctions::ShowMessage(mdlFunctions::FillPlaceholder(mdlTrans::sTrans(903), file), false);
+        return false;
     }
 };
+
+// "" names the contents.
+QString pageFileName(const QString& page) {
+    return (page.isEmpty() ? QStringLiteral("index") : page) + u".htm";
+}
 
 Browser*& installed() {
     static Browser* other = nullptr;
@@ -36,11 +51,14 @@ void setBrowser(Browser* other) {
     installed() = other;
 }
 
+QString helpPagePath(const QString& page) {
+    return common::programPath(u"\\Help\\" + pageFileName(page));
+}
+
 QString helpPageFile(const QString& page) {
-    const QString name = (page.isEmpty() ? QStringLiteral("index") : page) + u".htm";
-    if (!mdlFunctions::IsValidFileName(name))
+    if (!mdlFunctions::IsValidFileName(pageFileName(page)))
         return {};
-    const QString file = common::programPath(u"\\Help\\" + name);
+    const QString file = helpPagePath(page);
     return QFileInfo(file).isFile() ? file : QString();
 }
 

@@ -91,6 +91,7 @@ private:
     int currentRow() const override;
     void setCurrentRow(int row) override;
     void refreshFolderCaption(const QString& folderKey) override;
+    QDate today() const override { return m_parts.today(); }
     void reportNotMoved(int calls) override;
     void showSelectedFolderAgain() override {}
     CallsGridModel& Rows() override { return m_results; }

@@ -1,8 +1,6 @@
 #include "CallSettingsScreens.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 #include "Mail.h"
@@ -53,17 +51,7 @@ bool saveRemoteAccess(const QString& file, int tab) {
 bool saveVoiceMenu(const QString& file) {
     gui::SpeechSender speech;
     gui::frmAccessPhoneProp window(speech, now);
-    // What the first OK would store.
-    window.findChild<QPlainTextEdit*>(u"txtRCTTSWllcome"_s)
-        ->setPlainText(gui::frmAccessPhoneProp::DefaultWelcome());
-    window.findChild<QPlainTextEdit*>(u"txtRCTTSBefore"_s)
-        ->setPlainText(gui::frmAccessPhoneProp::DefaultBefore());
-    window.findChild<QPlainTextEdit*>(u"txtRCTTSAfter"_s)
-        ->setPlainText(gui::frmAccessPhoneProp::DefaultAfter());
-    int key = 1;
-    for (const QString& box : {u"cmbFirstMessageDigit"_s, u"cmbNextMessageDigit"_s, u"cmbPrevMessageDigit"_s,
-                               u"cmbPlayMessageDigit"_s, u"cmbDelRCDigit"_s, u"cmbCloseRCDigit"_s})
-        window.findChild<QLineEdit*>(box)->setText(QString::number(key++));
+    // The fresh folder's first settings hold the menu as its first OK would store it.
     return save(window, file);
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "RegistryRoutines.h"
@@ -71,6 +72,33 @@ bool saveCapabilityNotice(const QString& file) {
     });
     window->findChild<QAbstractButton*>(u"lblModemDeviceDetails"_s)->click();
     window->hide();
+    return saved;
+}
+
+bool saveAutostartFailure(const QString& file) {
+    QTemporaryDir config;
+    QFile blocker(config.filePath(u"autostart"_s));
+    if (!config.isValid() || !blocker.open(QIODevice::WriteOnly))
+        return false;
+    blocker.close();
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    EzTapi::Tapi tapi;
+    const std::unique_ptr<gui::frmProperties> window = makeWindow(tapi);
+    window->LoadProperties();
+    window->vbalTreeView1_NodeClick(u"6"_s);
+    window->findChild<QAbstractButton*>(u"chkRunOnStart"_s)->setChecked(true);
+    window->show();
+    bool saved = false;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* message = QApplication::activeModalWidget()) {
+            saved = message->grab().save(file);
+            message->close();
+        }
+    });
+    window->cmdOK()->click();
+    window->hide();
+    qputenv("XDG_CONFIG_HOME", previous);
     return saved;
 }
 

@@ -332,6 +332,7 @@ QList<Screen> screens() {
         {u"frmProperties-journal"_s, false, properties(u"5"_s)},
         {u"frmProperties-advanced"_s, false, properties(u"6"_s)},
         {u"frmProperties-notice"_s, false, saveCapabilityNotice},
+        {u"frmProperties-autostart-failed"_s, false, saveAutostartFailure},
         {u"frmCallerID"_s, false, saveCallerID},
         {u"frmCallDetails"_s, false, details(u"Bob Lee"_s)},
         {u"frmCallDetails-noplayer"_s, false, details(u"UNKNOWN"_s)},

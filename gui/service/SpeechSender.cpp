@@ -16,6 +16,10 @@ bool SpeechSender::Say(const QString& text) const {
     return Send(ChannelProtocol::Say, {OneLine(text)});
 }
 
+bool SpeechSender::TestSay(const QString& text, int voice, int rate) const {
+    return Send(ChannelProtocol::TestTTSSay, {OneLine(text), QString::number(voice), QString::number(rate)});
+}
+
 bool SpeechSender::StopSay() const {
     return Send(ChannelProtocol::StopSay, {});
 }

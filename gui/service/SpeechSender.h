@@ -23,6 +23,9 @@ public:
 
     // "Say": the line service speaks the text on the PC's sound card, cutting off what it spoke.
     bool Say(const QString& text) const;
+    // "TestTTSSay": the line service speaks the text on the PC's sound card in the voice of that index
+    // at that rate (-10 to 10), as a test of the speech settings before they are stored.
+    bool TestSay(const QString& text, int voice, int rate) const;
     // "StopSay": the line service stops speaking.
     bool StopSay() const;
     // "MakeWave": the line service speaks the text into the wave file (a full path); it writes the file

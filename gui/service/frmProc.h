@@ -158,6 +158,10 @@ private:
     void OnTapiDialing();
     void OnMonitorDigit(const QString& text);
     void OnLineStatus(int mode, bool automatic);
+    // Keeps a reported line state as the owner's (0 on, 1 off, 2 automatic). The line service reports
+    // the line closed while it unloads too, which is no one's choice: a closed line that differs from
+    // the stored state is kept only once the line service, asked again, still reports it.
+    void StoreLineState(int state);
     void OnCallIdle();
     void OnCallerId(const QStringList& caller);
     void SetCallStatus(const QString& status);
@@ -178,6 +182,8 @@ private:
     // Enables the hello timer once the wait after a call is over.
     QTimer tmrAfterCall;
     bool m_unloaded = false;
+    // A "HELLO" went out to confirm a report of the line closed.
+    bool m_confirmingClosedLine = false;
 
     // The watch over the line service (frmProcWatch.cpp). A line service that ends, or leaves a "HELLO"
     // unanswered, shows the line as off and is journalled; in process mode it is started again, at

@@ -1,6 +1,7 @@
 #include "frmProc.h"
 
 #include <optional>
+#include <utility>
 
 #include <QTimer>
 
@@ -251,10 +252,26 @@ void frmProc::OnCallIdle() {
     tmrAfterCall.start();
 }
 
-void frmProc::OnLineStatus(int mode, bool automatic) {
+void frmProc::StoreLineState(int state) {
+    constexpr int Closed = 1;
     m_settings.Subkey = u"Properties\\TabLineStat"_s;
+    const QString value = QString::number(state);
+    const bool confirmed = std::exchange(m_confirmingClosedLine, false);
+    if (state == Closed && !confirmed && m_settings.GetRegistryValue(u"cmbLineStat"_s).toString() != value) {
+        // A line service that is going never answers: nothing is stored then.
+        if (udiOut.Connect(ChannelProtocol::CommandChannel) &&
+            udiOut.Send(ChannelProtocol::HELLO.toString())) {
+            HelloSent();
+            m_confirmingClosedLine = true;
+        }
+        return;
+    }
+    m_settings.SetRegistryValue(u"cmbLineStat"_s, value);
+}
+
+void frmProc::OnLineStatus(int mode, bool automatic) {
     const int state = automatic ? 2 : mode != 0 ? 1 : 0;
-    m_settings.SetRegistryValue(u"cmbLineStat"_s, QString::number(state));
+    StoreLineState(state);
     emit LineStateReported(state);
     mdlModemState::bAutoMode = automatic;
     constexpr int Unchanged = -1;

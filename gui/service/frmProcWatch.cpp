@@ -119,6 +119,8 @@ void frmProc::tmrWatch_Timer() {
 void frmProc::LineServiceGone() {
     m_lineGone = true;
     m_helloDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    // A line closed that it was asked to confirm is no one's choice: it went instead of answering.
+    m_confirmingClosedLine = false;
     // The owner's choice of line state stays as it is: only what the window shows changes.
     m_main->SetLineButton(mdlTrans::sTrans(101), 1);
     m_main->SetLinePanelText(mdlTrans::sTrans(871));

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "AppPaths.h"
+#include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,21 +54,26 @@ bool IsSet() {
     return false;
 }
 
-bool Write() {
+QString Write() {
+    // The entry is read line by line: a line break would end the Exec line inside the path.
+    const QString exec = ExecLine();
+    if (exec.contains(u'\n') || exec.contains(u'\r'))
+        return mdlTrans::sTrans(887);
     const QString path = EntryPath();
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
+    // A file in the folder's place is found by the save below, which says so.
+    QDir().mkpath(QFileInfo(path).path());
     QSaveFile entry(path);
     if (!entry.open(QIODevice::WriteOnly))
-        return false;
-    const QString text = u"[Desktop Entry]\nType=Application\nName=Vellumor\nExec="_s + ExecLine() +
+        return entry.errorString();
+    const QString text = u"[Desktop Entry]\nType=Application\nName=Vellumor\nExec="_s + exec +
                          u"\nX-GNOME-Autostart-enabled=true\n"_s;
     entry.write(text.toUtf8());
-    return entry.commit();
+    return entry.commit() ? QString() : entry.errorString();
 }
 
-bool Remove() {
-    return !QFile::exists(EntryPath()) || QFile::remove(EntryPath());
+QString Remove() {
+    QFile entry(EntryPath());
+    return !entry.exists() || entry.remove() ? QString() : entry.errorString();
 }
 
 } // namespace gui::Autostart

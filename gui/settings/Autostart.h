@@ -12,9 +12,10 @@ QString EntryPath();
 QString ExecLine();
 // The entry is there and starts exactly this program folder's Vellumor with "-st".
 bool IsSet();
-// Writes the entry whole, replacing one that is there; false when it could not be written.
-bool Write();
-// Removes the entry; true when none is left.
-bool Remove();
+// Writes the entry whole, replacing one that is there. Empty when it was written, else why not: the
+// system's words, or that the program folder's path holds a line break, which no entry can start.
+QString Write();
+// Removes the entry. Empty when none is left, else why one is.
+QString Remove();
 
 } // namespace gui::Autostart

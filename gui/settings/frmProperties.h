@@ -104,6 +104,8 @@ private:
     void ReadSpeech();
 
     void cmdOK_Click();
+    // Writes or removes the autostart entry as the box says; false, the owner told why, when it failed.
+    bool ApplyAutostart();
     void StoreDevices();
     void StoreGeneral();
     void StoreLog();

@@ -22,6 +22,7 @@
 #include "frmProperties.h"
 #include "mdlFunctions.h"
 #include "mdlModemState.h"
+#include "mdlTrans.h"
 #include "ui_frmProperties.h"
 
 using namespace Qt::StringLiterals;
@@ -50,7 +51,25 @@ bool frmProperties::StoreCheck(const QString& sName, const QAbstractButton* box)
     return Store(sName, checkText(box));
 }
 
+bool frmProperties::ApplyAutostart() {
+    // Tried before anything is stored: when it fails, the owner is told and the window stays open.
+    const bool wanted = m_ui->chkRunOnStart->isChecked();
+    const QString failure = wanted ? Autostart::Write() : Autostart::Remove();
+    if (failure.isEmpty())
+        return true;
+    const QString entry = Autostart::EntryPath();
+    const QString what = wanted ? mdlFunctions::FillPlaceholder(mdlTrans::sTrans(886), entry)
+                                : mdlFunctions::FillPlaceholder(mdlTrans::sTrans(888), entry);
+    mdlFunctions::ShowMessage(what + u"\n\n"_s + failure, false);
+    // The box on its page (the advanced one), for the owner to change the choice or try again.
+    vbalTreeView1_NodeClick(u"6"_s);
+    m_ui->chkRunOnStart->setFocus();
+    return false;
+}
+
 void frmProperties::cmdOK_Click() {
+    if (!ApplyAutostart())
+        return;
     if (m_ui->txtlNumOfItemsInLast->text().isEmpty())
         m_ui->txtlNumOfItemsInLast->setText(QString::fromUtf16(DefaultItemsInLast));
     m_ui->lblPleaseWait->show();
@@ -63,10 +82,6 @@ void frmProperties::cmdOK_Click() {
     StoreDevices();
     StoreGeneral();
     mdlFunctions::ReadCachedSettings();
-    if (m_ui->chkRunOnStart->isChecked())
-        Autostart::Write();
-    else
-        Autostart::Remove();
     StoreLog();
     StoreSpeechAndTimes();
 
@@ -253,13 +268,9 @@ void frmProperties::cmdCallerIDfeature_Click() {
 }
 
 void frmProperties::cmdSay_DC_Click() {
-    frmProc* proc = Proc();
-    if (!proc || !proc->udiProc.Connect(ChannelProtocol::ProcessChannel))
-        return;
-    proc->uDiTTS.Send(ChannelProtocol::message(ChannelProtocol::TestTTSSay,
-                                               {SpeechSender::OneLine(m_ui->txtTTS->toPlainText()),
-                                                QString::number(m_ui->TTSVoices->currentIndex()),
-                                                QString::number(m_ui->sldrTTS->Value())}));
+    if (m_links.speech)
+        m_links.speech->TestSay(m_ui->txtTTS->toPlainText(), m_ui->TTSVoices->currentIndex(),
+                                m_ui->sldrTTS->Value());
 }
 
 void frmProperties::cmdStopSay_DC_Click() {

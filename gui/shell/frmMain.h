@@ -192,6 +192,7 @@ private:
     int currentRow() const override;
     void setCurrentRow(int row) override;
     void refreshFolderCaption(const QString& folderKey) override;
+    QDate today() const override;
     void showSelectedFolderAgain() override;
     void reportNotMoved(int calls) override;
     // The grid as the Call Details window works on it.

@@ -15,6 +15,7 @@
 #include "ImageLists.h"
 #include "NTServiceControl.h"
 #include "ProductAddresses.h"
+#include "SplitButton.h"
 #include "WaitCursor.h"
 #include "cPopupMenu.h"
 #include "frmInfo.h"
@@ -492,6 +493,7 @@ void frmMain::BuildLineButton() {
         return;
     button->setMenu(m_cMenu->MenuHolding(m_cMenu->IndexForKey(u"ON")));
     button->setPopupMode(QToolButton::MenuButtonPopup);
+    makeSplitButtonAccessible(*button);
 }
 
 } // namespace gui

@@ -167,6 +167,10 @@ void frmMain::refreshFolderCaption(const QString& folderKey) {
     mdlCallsList::RefreshFolderCaption(m_tree, folderKey);
 }
 
+QDate frmMain::today() const {
+    return m_forms.parts().now().date();
+}
+
 void frmMain::showSelectedFolderAgain() {
     m_ui->vbalTreeView1->setFocus();
 }

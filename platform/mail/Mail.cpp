@@ -95,6 +95,10 @@ private:
                     emit owner->Progress(total, sent);
                 });
             };
+            // A file deleted while the mail waited its turn: the mail still goes, and says so.
+            const QString attachment = job.attachment;
+            if (leaveOutGoneAttachment(job))
+                post([owner, attachment] { emit owner->AttachmentLeftOut(attachment); });
             const TransferResult result = send(job, hooks);
             job.password.fill(u'\0');
             if (m_abort)
@@ -133,7 +137,8 @@ bool Mail::Send(const QString& server, const QString& from, const QString& fromN
                 const QString& subject, const QString& body, const QString& attachment, const QString& user,
                 const QString& password, const QString& mailer, const QString& extra) {
     Q_UNUSED(extra)
-    detail::MailJob job{server, from, fromName, to, subject, body, attachment, user, password, mailer};
+    detail::MailJob job{server, from,     fromName, to, subject, body, attachment, missingAttachmentNote(),
+                        user,   password, mailer};
     const QString refused = detail::checkJob(job);
     if (!refused.isEmpty()) {
         // Reported as any failure, after the caller's handler has returned.

@@ -17,6 +17,8 @@ namespace EzMailSender {
 //   Finished(size) with the size of the message in bytes;
 // - on failure: Error(text) with the transport's description and the server's last reply, and nothing
 //   after it. The texts never hold the password.
+// An attachment that is no longer there when the mail's turn comes is left out: AttachmentLeftOut(path)
+// comes first, and the body ends with the note set by setMissingAttachmentNote after a blank line.
 // Sends made while one is under way are carried out one after the other.
 class MailControl : public QObject {
     Q_OBJECT
@@ -31,19 +33,28 @@ public:
     // for the call sites and not used. attachment "" sends none; a file is attached as audio/wav.
     // user "" sends without AUTH; with a user the session must be encrypted (the server offers STARTTLS,
     // or smtps://), else nothing is sent and Error says so. Returns false when the send was refused at once
-    // (no server, no addresses, unreadable attachment); Error then follows as for any failure.
+    // (no server, no addresses, an attachment there that cannot be read); Error then follows as for any
+    // failure.
     virtual bool Send(const QString& server, const QString& from, const QString& fromName, const QString& to,
                       const QString& subject, const QString& body, const QString& attachment,
                       const QString& user, const QString& password, const QString& mailer,
                       const QString& extra) = 0;
 
+    // The note of the mails sent from now on whose attachment is gone.
+    void setMissingAttachmentNote(const QString& note) { m_missingAttachmentNote = note; }
+    QString missingAttachmentNote() const { return m_missingAttachmentNote; }
+
 Q_SIGNALS:
+    void AttachmentLeftOut(const QString& path);
     void Progress(qint32 total, qint32 sent);
     void Status(const QString& text);
     void Error(const QString& text);
     void Sent();
     void Closed();
     void Finished(qint32 size);
+
+private:
+    QString m_missingAttachmentNote;
 };
 
 namespace detail {

@@ -133,10 +133,19 @@ QString checkJob(const MailJob& job) {
         return QStringLiteral("No recipient's address is set");
     if (!job.attachment.isEmpty()) {
         const QFileInfo file(job.attachment);
-        if (!file.isFile() || !file.isReadable())
+        if (file.exists() && (!file.isFile() || !file.isReadable()))
             return QStringLiteral("Cannot read the attachment ") + oneLine(job.attachment);
     }
     return {};
+}
+
+bool leaveOutGoneAttachment(MailJob& job) {
+    if (job.attachment.isEmpty() || QFileInfo::exists(job.attachment))
+        return false;
+    job.attachment.clear();
+    if (!job.missingAttachmentNote.isEmpty())
+        job.body += QStringLiteral("\r\n\r\n") + job.missingAttachmentNote;
+    return true;
 }
 
 } // namespace EzMailSender::detail

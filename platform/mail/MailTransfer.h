@@ -17,6 +17,7 @@ struct MailJob {
     QString subject;
     QString body;
     QString attachment;
+    QString missingAttachmentNote; // ends the body when the attachment is gone by the time it is sent
     QString user;
     QString password;
     QString mailer;
@@ -40,8 +41,13 @@ struct TransferResult {
 // server's own authority, or a test server's).
 inline constexpr char CaFileVariable[] = "VELLUMOR_SMTP_CAFILE";
 
-// What makes a job unsendable before any connection; empty when it can go.
+// What makes a job unsendable before any connection; empty when it can go. An attachment that is not
+// there is no reason: the mail goes without it (leaveOutGoneAttachment).
 QString checkJob(const MailJob& job);
+
+// When the job's attachment is no longer there: takes it off the job, ends the body with the job's note
+// after a blank line and returns true.
+bool leaveOutGoneAttachment(MailJob& job);
 
 // Sends one mail over SMTP (STARTTLS when offered, AUTH only with a user name and only over TLS).
 // Blocks until done. It lives in the mail transport module (mailtransport, over libcurl), which the

@@ -22,12 +22,9 @@ QString callTypeText(const QString& code) {
     return {}; // a call whose record could not be read has no type to name
 }
 
-} // namespace
-
-QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
-                         TemplateValues values) {
+common::CallTemplateValues callValues(const CallInfo& call, const RemoteAccessOptions& digits) {
     common::CallTemplateValues v;
-    v.CallerNumber = callerNumberText(call.CallerNumber);
+    v.CallerNumber = call.CallerNumber;
     v.CallerName = call.CallerName;
     v.MessagePath = call.MessagePath;
     v.CallDate = call.CallDate;
@@ -44,7 +41,20 @@ QString FillCallTemplate(const QString& templ, const CallInfo& call, const Remot
     v.First = digits.RCFirstDigit;
     v.Delete = digits.RCDelete;
     v.Mark = digits.RCMarkUsUnRead;
+    return v;
+}
+
+} // namespace
+
+QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
+                         TemplateValues values) {
+    common::CallTemplateValues v = callValues(call, digits);
+    v.CallerNumber = callerNumberText(call.CallerNumber);
     return common::FillCallTemplate(templ, v, values);
+}
+
+QString FillMailTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits) {
+    return common::FillCallTemplate(templ, callValues(call, digits));
 }
 
 QString FillCountTemplate(const QString& templ, const CallCounts& counts) {

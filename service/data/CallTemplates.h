@@ -25,6 +25,10 @@ using common::TemplateValues;
 QString FillCallTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits,
                          TemplateValues values = TemplateValues::AsTheyAre);
 
+// The same for a text that is read rather than heard, a mail's subject and body: the caller's number
+// as it came ("5557777"), not spelled out.
+QString FillMailTemplate(const QString& templ, const CallInfo& call, const RemoteAccessOptions& digits);
+
 // Fills "<NUM_CALLS>", "<NUM_MSG>", "<NUM_NEW_MSG>" and "<NUM_NEW_CALLS>".
 QString FillCountTemplate(const QString& templ, const CallCounts& counts);
 

@@ -40,6 +40,8 @@ void frmLine::setMailControl(std::unique_ptr<EzMailSender::MailControl> mail) {
     connect(Mail1.get(), &EzMailSender::MailControl::Progress, this, &frmLine::Mail1_Progress);
     connect(Mail1.get(), &EzMailSender::MailControl::Sent, this, &frmLine::Mail1_Sent);
     connect(Mail1.get(), &EzMailSender::MailControl::Error, this, &frmLine::Mail1_Error);
+    connect(Mail1.get(), &EzMailSender::MailControl::AttachmentLeftOut, this,
+            &frmLine::Mail1_AttachmentLeftOut);
 }
 
 void frmLine::Tapi1_Idle() {

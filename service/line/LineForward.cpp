@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "CallTemplates.h"
 #include "ChannelProtocol.h"
+#include "LanguageFile.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
 #include "mdlTrans.h"
@@ -36,8 +37,8 @@ void frmLine::SendMail() {
     const QString type = CurCall.CallType;
     const QString attachment =
         (type == u"2" || type == u"3") ? common::mapPath(sDayFolderPath + sCallWaveFile) : NoFile;
-    const QString subject = mdlGlobal::FillCallTemplate(CallOptions.txtSubject, CurCall, RemoteAccess);
-    const QString body = mdlGlobal::FillCallTemplate(CallOptions.txtMessage, CurCall, RemoteAccess);
+    const QString subject = mdlGlobal::FillMailTemplate(CallOptions.txtSubject, CurCall, RemoteAccess);
+    const QString body = mdlGlobal::FillMailTemplate(CallOptions.txtMessage, CurCall, RemoteAccess);
 
     if (CallOptions.MAPI) {
         // Joined once when the form loaded.
@@ -47,6 +48,8 @@ void frmLine::SendMail() {
     }
     if (!Mail1)
         return;
+    // The recording may be deleted while the mail waits for its turn: the notice then goes without it.
+    Mail1->setMissingAttachmentNote(common::chosenLanguageLine(common::NoRecordingAttachedLine));
     Mail1->Send(CallOptions.txtSMTP, CallOptions.txtFromMail, mdlGlobal::sAppName, CallOptions.txtMailTo,
                 subject, body, attachment == NoFile ? QString() : attachment, CallOptions.txtSMTPUserName,
                 CallOptions.txtSMTPPass, mdlGlobal::sAppName, mdlGlobal::sAppName);
@@ -86,6 +89,12 @@ void frmLine::Mail1_Progress(qint32 total, qint32 sent) {
 void frmLine::Mail1_Sent() {
     SendLineStatus();
     journal(u"Sent the call details to "_s + CallOptions.txtMailTo + u" complete"_s, 0, QString());
+}
+
+void frmLine::Mail1_AttachmentLeftOut(const QString& path) {
+    journal(u"The recording "_s + path + u" is gone: the call details go to "_s + CallOptions.txtMailTo +
+                u" without it"_s,
+            0, u"Mail1"_s);
 }
 
 void frmLine::Mail1_Error(const QString& text) {

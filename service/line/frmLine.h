@@ -338,6 +338,7 @@ public:
     void Mail1_Progress(qint32 total, qint32 sent);
     void Mail1_Sent();
     void Mail1_Error(const QString& text);
+    void Mail1_AttachmentLeftOut(const QString& path);
 
     // "SendMail" keyword and the four fields, 0x14 between them; a 0x14 inside a field becomes a blank.
     static QString MailRequestText(const QString& to, const QString& subject, const QString& body,

@@ -29,7 +29,7 @@ QStringList mapped(QStringList names) {
 // The stamp of the file a name maps to now. A file found as named is what mapping gives, so a kept
 // store costs a stat a file.
 FileStamp stampOf(const QString& name) {
-    FileStamp stamp = FileStamp::of(QString(name).replace(u'\\', u'/'));
+    FileStamp stamp = FileStamp::of(common::spelledPath(name));
     return stamp.exists ? stamp : FileStamp::of(common::mapPath(name));
 }
 

@@ -1,5 +1,6 @@
 #include <map>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -528,10 +529,15 @@ void tst_Menus::lineButton_data() {
     QTest::addColumn<int>("lineMode");
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QStringList>("opened");
-    QTest::newRow("on: off") << false << 0 << QStringList{u"OFF"_s} << QStringList();
-    QTest::newRow("off: on") << false << 1 << QStringList{u"ON"_s} << QStringList();
+    QTest::addColumn<bool>("screenReader"); // pressed through its accessible action
+    QTest::newRow("on: off") << false << 0 << QStringList{u"OFF"_s} << QStringList() << false;
+    QTest::newRow("off: on") << false << 1 << QStringList{u"ON"_s} << QStringList() << false;
     QTest::newRow("automatic: the line-state page")
-        << true << 0 << QStringList() << QStringList{u"properties 3"_s};
+        << true << 0 << QStringList() << QStringList{u"properties 3"_s} << false;
+    QTest::newRow("on: off, by a screen reader")
+        << false << 0 << QStringList{u"OFF"_s} << QStringList() << true;
+    QTest::newRow("automatic, by a screen reader")
+        << true << 0 << QStringList() << QStringList{u"properties 3"_s} << true;
 }
 
 void tst_Menus::lineButton() {
@@ -539,6 +545,7 @@ void tst_Menus::lineButton() {
     QFETCH(int, lineMode);
     QFETCH(QStringList, sent);
     QFETCH(QStringList, opened);
+    QFETCH(bool, screenReader);
     frmMain& main = load();
     e2e::ChannelPeer line(u"Dunlivo"_s, ChannelProtocol::CommandChannel);
     QVERIFY(line.waitListening());
@@ -546,21 +553,41 @@ void tst_Menus::lineButton() {
     mdlModemState::nLineMode = lineMode;
     QAction* button = mainButton(main, 0);
     QVERIFY(button->isEnabled());
-    button->trigger();
+    auto* dropDown =
+        qobject_cast<QToolButton*>(main.findChild<QToolBar*>(u"cToolbar1"_s)->widgetForAction(button));
+    QVERIFY(dropDown);
+    // A screen reader is offered the face's press and the arrow's menu.
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(dropDown)->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(),
+                                                  QAccessibleActionInterface::showMenuAction()}));
+    if (screenReader)
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    else
+        button->trigger();
     QCOMPARE(sentOn108(line), sent);
     QCOMPARE(m_log, opened);
     // Its look waits for the line service's report.
     QCOMPARE(button->text(), mdlTrans::sTrans(101));
 
     // The arrow drops the line-state menu, whatever the mode.
-    auto* dropDown =
-        qobject_cast<QToolButton*>(main.findChild<QToolBar*>(u"cToolbar1"_s)->widgetForAction(button));
-    QVERIFY(dropDown);
     QCOMPARE(dropDown->popupMode(), QToolButton::MenuButtonPopup);
     QStringList items;
     for (const QAction* action : dropDown->menu()->actions())
         items << action->objectName();
     QCOMPARE(items, (QStringList{u"ON"_s, u"OFF"_s, u"AUTO"_s}));
+    if (screenReader) {
+        QWidget* dropped = nullptr;
+        QTimer::singleShot(0, this, [&dropped] {
+            dropped = QApplication::activePopupWidget();
+            if (dropped)
+                dropped->close();
+        });
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(dropped);
+        QCOMPARE(dropped, dropDown->menu());
+        QCOMPARE(sentOn108(line), sent);
+    }
 }
 
 void tst_Menus::exitNotice_data() {

@@ -28,6 +28,7 @@ public:
     int currentRow() const override { return row; }
     void setCurrentRow(int r) override { row = r; }
     void refreshFolderCaption(const QString& folderKey) override { captions.append(folderKey); }
+    QDate today() const override { return day; }
     void showSelectedFolderAgain() override { ++shownAgain; }
     void reportNotMoved(int calls) override { notMoved.append(calls); }
 
@@ -39,6 +40,7 @@ public:
     bool editMenu = true;
     int row = -1;
     QStringList captions;
+    QDate day = QDate::currentDate(); // what the program's clock reads
     int shownAgain = 0;
     QList<int> notMoved;
     // Runs at each step of the progress bar: what happens while the calls are handled.

@@ -114,10 +114,9 @@ void CallsTransferTest::copyIntoItsOwnFolderSharesTheWave() {
     const QByteArray before = data(store::Day16);
     const QByteArray wave = store::bytes(*m_folder, store::Day16, AnnMorning);
 
-    // Today's folder caption is refreshed too: the day the copy saw, whichever side of midnight.
-    const QDate dayBefore = QDate::currentDate();
+    // Today's folder caption is refreshed too: the day the program's clock reads.
+    m_window.day = QDate(2001, 2, 3);
     QVERIFY(mdlCallsList::CopyOrMoveSelected(grid, {0}, store::Day16, store::Day16, true, m_window));
-    const QDate dayAfter = QDate::currentDate();
     QCOMPARE(data(store::Day16), before + before.first(Size));
     QCOMPARE(store::bytes(*m_folder, store::Day16, AnnMorning), wave);
     QCOMPARE(QDir(m_folder->dayFolder(QDate(2026, 12, 16))).entryList(QDir::Files).size(), 5);
@@ -126,9 +125,7 @@ void CallsTransferTest::copyIntoItsOwnFolderSharesTheWave() {
     QVERIFY(!m_window.progressVisible);
     QCOMPARE(m_window.captions.mid(0, 3), QStringList({store::Day16, store::Day16, u"Last"_s}));
     QCOMPARE(m_window.captions.size(), 4);
-    QVERIFY2(m_window.captions.last() == common::dayFolderKey(dayBefore) ||
-                 m_window.captions.last() == common::dayFolderKey(dayAfter),
-             qPrintable(m_window.captions.last()));
+    QCOMPARE(m_window.captions.last(), u"\\Data\\Log\\2001\\02\\03\\"_s);
 }
 
 void CallsTransferTest::moveRenumbersAndKeepsTheIndexInStep() {

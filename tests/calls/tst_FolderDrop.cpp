@@ -117,7 +117,11 @@ void FolderDropTest::fromTheRecentCalls() {
     for (const int r : dragged)
         calls.append(m_grid.row(r));
 
+    // The program's clock reads a day long past, with no calls: its folder's caption is refreshed with
+    // the others when calls were filed.
+    m_window.day = QDate(2001, 2, 3);
     QVERIFY(gui::FolderDrop::Drop(m_grid, calls, mdlTree::LastKind, target, move, m_window));
+    QCOMPARE(m_window.captions.contains(u"\\Data\\Log\\2001\\02\\03\\"_s), filed > 0);
     QCOMPARE(records(target), before + filed);
     // A copy leaves the call in its day; a move takes it out.
     QCOMPARE(records(store::Day16), day16 - (move ? filed : 0));

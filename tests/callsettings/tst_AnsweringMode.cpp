@@ -510,7 +510,7 @@ void tst_AnsweringMode::helpPages_data() {
     QTest::addColumn<QStringList>("asked");
     QTest::newRow("call recording") << 0 << QStringList{u"help RecordPhoneCalls"_s};
     QTest::newRow("answering machine") << 1 << QStringList{u"help AnsweringMachine"_s};
-    QTest::newRow("disconnect rules") << 2 << QStringList{};
+    QTest::newRow("disconnect rules") << 2 << QStringList{u"help HangUp"_s};
 }
 
 void tst_AnsweringMode::helpPages() {

@@ -86,6 +86,8 @@ void tst_CallPreview::keysOfTheOpenDialogElseStored() {
     e2e::ProgramFolder folder;
     QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
     QVERIFY(folder.setting(u"Access\\Phone\\Digits"_s, u"cmbPlayMessageDigit"_s, u"7"_s));
+    // A key that is not stored reads as empty: no default takes its place.
+    QVERIFY(folder.removeSetting(u"Access\\Phone\\Digits"_s, u"cmbNextMessageDigit"_s));
     const mdlPhoeTTS::CallParams call = mdlPhoeTTS::SampleCall(Now);
     QCOMPARE(mdlPhoeTTS::ReplaceCallParams(u"<PLAY>|<NEXT>"_s, call), u"7|"_s);
     SpeechSender speech;

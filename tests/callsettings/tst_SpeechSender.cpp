@@ -52,6 +52,8 @@ void tst_SpeechSender::commandsReachTheLineService_data() {
     QTest::newRow("Say, lines joined")
         << u"Say"_s << u"one\r\ntwo\nthree\rfour"_s << u"Say\r\none two three four"_s;
     QTest::newRow("StopSay") << u"StopSay"_s << QString() << u"StopSay"_s;
+    QTest::newRow("TestTTSSay, voice 1 at rate -3")
+        << u"TestTTSSay"_s << u"Two\nlines"_s << u"TestTTSSay\r\nTwo lines\r\n1\r\n-3"_s;
     QTest::newRow("MakeWave, lines joined") << u"MakeWave"_s << u"Hello\r\n/tmp/other.wav"_s
                                             << u"MakeWave\r\nHello /tmp/other.wav\r\n/g/tmpTTSGreet.wav"_s;
 }
@@ -70,6 +72,8 @@ void tst_SpeechSender::commandsReachTheLineService() {
         sent = m_speech.Say(text);
     else if (command == u"StopSay")
         sent = m_speech.StopSay();
+    else if (command == u"TestTTSSay")
+        sent = m_speech.TestSay(text, 1, -3);
     else
         sent = m_speech.MakeWave(text, u"/g/tmpTTSGreet.wav"_s);
     QVERIFY(sent);

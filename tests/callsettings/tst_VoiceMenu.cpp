@@ -10,6 +10,7 @@
 #include "FakeBrowser.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
+#include "SettingsKeys.h"
 #include "SpeechSender.h"
 #include "cTextBoxXP.h"
 #include "frmAccessPhoneProp.h"
@@ -40,6 +41,7 @@ private slots:
     void cleanup();
     void okStores_data();
     void okStores();
+    void firstSettingsHoldWhatOkStores();
     void firstKeyTakesDigitsOnly();
     void previewsAndStops();
 
@@ -82,7 +84,8 @@ void tst_VoiceMenu::okStores_data() {
     QTest::addColumn<QString>("storedWelcome");
     QTest::addColumn<QStringList>("storedKeys");
     const QStringList defaults{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"6"_s, u"5"_s}; // in the order of KeyBoxes
-    const QString defaultWelcome = frmAccessPhoneProp::DefaultWelcome();
+    const QString defaultWelcome = u"<NUM_CALLS> calls Listed, <NUM_MSG> messages Listed, <NUM_NEW_MSG> new "
+                                   u"messages, <NUM_NEW_CALLS> new calls."_s;
     QTest::newRow("all empty") << QString() << QStringList(6) << defaultWelcome << defaults;
     QTest::newRow("one key empty resets all")
         << u"Hi"_s << QStringList{u"9"_s, u"8"_s, u"7"_s, QString(), u"*"_s, u"#"_s} << u"Hi"_s << defaults;
@@ -96,6 +99,9 @@ void tst_VoiceMenu::okStores() {
     QFETCH(QStringList, typedKeys);
     QFETCH(QString, storedWelcome);
     QFETCH(QStringList, storedKeys);
+    // Nothing stored, as in a store made before the menu was among the first settings.
+    for (const common::SeededSetting& value : common::voiceMenuDefaults())
+        QVERIFY(m_folder->removeSetting(value.key, value.name));
     const auto dialog = make();
     for (const QString& box : KeyBoxes)
         QVERIFY(child<QLineEdit>(*dialog, box)->text().isEmpty());
@@ -104,9 +110,10 @@ void tst_VoiceMenu::okStores() {
         child<QLineEdit>(*dialog, KeyBoxes[i])->setText(typedKeys[i]);
     child<QPushButton>(*dialog, u"cmdOK"_s)->click();
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    const QList<QPair<QString, QString>> texts{{u"txtRCTTSWllcome"_s, storedWelcome},
-                                               {u"txtRCTTSBefore"_s, frmAccessPhoneProp::DefaultBefore()},
-                                               {u"txtRCTTSAfter"_s, frmAccessPhoneProp::DefaultAfter()}};
+    const QList<QPair<QString, QString>> texts{
+        {u"txtRCTTSWllcome"_s, storedWelcome},
+        {u"txtRCTTSBefore"_s, common::voiceMenuDefault(u"txtRCTTSBefore"_s)},
+        {u"txtRCTTSAfter"_s, common::voiceMenuDefault(u"txtRCTTSAfter"_s)}};
     QCOMPARE(regtool::query(Messages), texts);
     QList<QPair<QString, QString>> keys;
     for (int i = 0; i < KeyBoxes.size(); ++i)
@@ -118,15 +125,29 @@ void tst_VoiceMenu::okStores() {
     QCOMPARE(child<QLineEdit>(*again, u"cmbCloseRCDigit"_s)->text(), storedKeys[4]);
 }
 
+void tst_VoiceMenu::firstSettingsHoldWhatOkStores() {
+    // A fresh folder holds the menu that the first OK over empty boxes stores, in the same order.
+    const QList<QPair<QString, QString>> seeded = regtool::query(Messages) + regtool::query(Digits);
+    QCOMPARE(seeded.size(), 9);
+    for (const common::SeededSetting& value : common::voiceMenuDefaults())
+        QVERIFY(m_folder->removeSetting(value.key, value.name));
+    const auto dialog = make();
+    child<QPushButton>(*dialog, u"cmdOK"_s)->click();
+    QCOMPARE(regtool::query(Messages) + regtool::query(Digits), seeded);
+}
+
 void tst_VoiceMenu::firstKeyTakesDigitsOnly() {
     const auto dialog = make();
     dialog->show();
+    // The boxes are emptied first: each takes one key, and a fresh folder fills them.
     auto* first = child<QLineEdit>(*dialog, u"cmbFirstMessageDigit"_s);
+    first->clear();
     QTest::keyClicks(first, u"*"_s);
     QVERIFY(first->text().isEmpty());
     QTest::keyClicks(first, u"7"_s);
     QCOMPARE(first->text(), u"7"_s);
     auto* next = child<QLineEdit>(*dialog, u"cmbNextMessageDigit"_s);
+    next->clear();
     QTest::keyClicks(next, u"*"_s);
     QCOMPARE(next->text(), u"*"_s);
 }

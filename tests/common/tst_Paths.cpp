@@ -17,6 +17,8 @@ private slots:
     void appPathIsHome();
     void mapPath_data();
     void mapPath();
+    void programFolderNameKept_data();
+    void programFolderNameKept();
     void dayFolderKey_data();
     void dayFolderKey();
     void dataFilePathFindsFolderInOtherCase();
@@ -64,6 +66,29 @@ void TestPaths::mapPath() {
     QCOMPARE(common::programPath(relative), QString(home() + expected));
     QCOMPARE(common::mapPath(home() + relative), QString(home() + expected));
     QVERIFY(!QFileInfo::exists(home() + u"/Data/Saved")); // mapping creates nothing
+}
+
+void TestPaths::programFolderNameKept_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backslash") << u"bs\\x"_s;
+    QTest::newRow("backslash at the end") << u"bs\\"_s;
+    QTest::newRow("blanks and quotes") << u"a \"b\" 'c'"_s;
+    QTest::newRow("shell and format marks") << u"$(x) %f"_s;
+    QTest::newRow("letters beyond ASCII") << u"Zo\u00eb \u00dcnal"_s;
+}
+
+// The program folder's own name is taken as it is spelled; only the part below it is a Windows path.
+void TestPaths::programFolderNameKept() {
+    QFETCH(QString, name);
+    const QString folder = home() + u'/' + name;
+    QVERIFY(QDir(folder).mkpath(u"Data/Log"_s));
+    qputenv("VELLUMOR_HOME", QFile::encodeName(folder));
+    QCOMPARE(common::appPath(), folder);
+    QCOMPARE(common::programPath(u"\\data\\LOG\\"_s), QString(folder + u"/Data/Log/"_s));
+    QCOMPARE(common::programPath(u"\\Data\\Saved"_s), QString(folder + u"/Data/Saved"_s));
+    QCOMPARE(common::mapPath(folder + u"\\DATA\\log\\2026"_s), QString(folder + u"/Data/Log/2026"_s));
+    QCOMPARE(common::mapPath(folder), folder);
+    QCOMPARE(common::spelledPath(folder + u"\\data\\Log"_s), QString(folder + u"/data/Log"_s));
 }
 
 void TestPaths::dayFolderKey_data() {

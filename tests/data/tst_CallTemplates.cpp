@@ -41,6 +41,8 @@ private slots:
     void fillCallTemplate();
     void valuesForMarkup_data();
     void valuesForMarkup();
+    void mailTexts_data();
+    void mailTexts();
     void fillCountTemplate_data();
     void fillCountTemplate();
     void spellOut_data();
@@ -156,6 +158,33 @@ void CallTemplatesTest::valuesForMarkup() {
     call.MessagePath = QStringLiteral("a<b>.wav");
     const auto values = escaped ? tpl::TemplateValues::EscapedForMarkup : tpl::TemplateValues::AsTheyAre;
     QCOMPARE(tpl::FillCallTemplate(templ, call, digits(), values), expected);
+}
+
+void CallTemplatesTest::mailTexts_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("expected");
+    // A mail is read, so its number stays as it came; the other values are those of the spoken texts.
+    QTest::newRow("subject") << QStringLiteral("5557777")
+                             << QStringLiteral("<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>")
+                             << QStringLiteral("Voice Message from Ann - 5557777");
+    QTest::newRow("body") << QStringLiteral("+1 (555) 777")
+                          << QStringLiteral("Number: <CALLER_NUMBER>\r\nAt <TIME>, <LENGTH>")
+                          << QStringLiteral("Number: +1 (555) 777\r\nAt 9:05 PM, 0:01:02");
+    QTest::newRow("no caller ID") << QStringLiteral("UNKNOWN") << QStringLiteral("<CALLER_NUMBER>")
+                                  << QStringLiteral("UNKNOWN");
+    QTest::newRow("number holding a placeholder")
+        << QStringLiteral("<CALLER_NAME>") << QStringLiteral("<CALLER_NUMBER> <CALLER_NAME>")
+        << QStringLiteral("<CALLER_NAME> Ann");
+}
+
+void CallTemplatesTest::mailTexts() {
+    QFETCH(QString, number);
+    QFETCH(QString, templ);
+    QFETCH(QString, expected);
+    svc::CallInfo call = sampleCall();
+    call.CallerNumber = number;
+    QCOMPARE(tpl::FillMailTemplate(templ, call, digits()), expected);
 }
 
 void CallTemplatesTest::fillCountTemplate_data() {

@@ -14,6 +14,7 @@
 #include "CallRecord.h"
 #include "ChannelProtocol.h"
 #include "FolderKey.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "RegionalFormat.h"
 #include "StoredCalls.h"
@@ -42,9 +43,11 @@ public:
               const QString& password, const QString& mailer, const QString& extra) override {
         sends << QStringList{server,     from, fromName, to,     subject, body,
                              attachment, user, password, mailer, extra};
+        notes << missingAttachmentNote();
         return true;
     }
     QList<QStringList> sends;
+    QStringList notes; // the note for an attachment gone, as it was at each send
 };
 
 class FakeLauncher final : public process::Launcher {
@@ -302,6 +305,10 @@ void tst_EndCall::smtpMail() {
     line.CallOptions.txtMessage = u"<LENGTH> <MESSAGE_PATH>"_s;
     line.CallOptions.txtSMTPUserName = u"user"_s;
     line.CallOptions.txtSMTPPass = u"s3cret"_s;
+    // The note for a recording gone by the mail's turn is in the owner's language.
+    QVERIFY(QDir(m_dir->path()).mkpath(u"Trans"_s));
+    QVERIFY(QFile::copy(e2e::ProgramFolder::programDir() + u"/Trans/English.txt"_s,
+                        m_dir->filePath(u"Trans/English.txt"_s)));
 
     line.Tapi1_Idle();
 
@@ -315,6 +322,8 @@ void tst_EndCall::smtpMail() {
                           u"Voice Message from Ann"_s, u"0:00:03 "_s + line.sCallWaveFile, wave, u"user"_s,
                           u"s3cret"_s, u"Vellumor 1.1"_s, u"Vellumor 1.1"_s}));
     QVERIFY(!journalText().contains(u"s3cret"_s));
+    QCOMPARE(m_mail->notes, QStringList{u"The recording of this call could not be attached: it was no longer "
+                                        u"there when this mail was sent."_s});
 }
 
 void tst_EndCall::mailEvents() {
@@ -322,6 +331,11 @@ void tst_EndCall::mailEvents() {
     line.CallOptions.txtMailTo = u"me@example"_s;
     emit m_mail->Sent();
     QVERIFY(journalText().contains(u" : ->Sent the call details to me@example complete(0)\r\n"_s));
+    emit m_mail->AttachmentLeftOut(u"/calls/Ann.wav"_s);
+    QVERIFY2(
+        journalText().contains(
+            u" : Mail1->The recording /calls/Ann.wav is gone: the call details go to me@example without it(0)"_s),
+        qPrintable(journalText()));
     emit m_mail->Error(u"Couldn't connect to server (7)"_s);
     QVERIFY2(journalText().contains(
                  u"Mail1_Error->Can't send the call details to me@example: Couldn't connect to server (7)"_s),

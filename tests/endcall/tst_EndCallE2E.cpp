@@ -61,8 +61,10 @@ bool forwardByMail(const ProgramFolder& f, const QString& choice, const QString&
 bool forwardBySmtp(const ProgramFolder& f, const SmtpSink& sink) {
     return forwardByMail(f, u"1"_s, u"0"_s) &&
            f.setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.org"_s) &&
-           f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s) &&
-           f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"Length <LENGTH>"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtSubject"_s,
+                     u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s) &&
+           f.setting(u"MailForward\\Details"_s, u"txtMessage"_s,
+                     u"Number <CALLER_NUMBER>, length <LENGTH>"_s) &&
            f.setting(u"MailForward\\SMTP"_s, u"txtSMTP"_s, sink.server()) &&
            f.setting(u"MailForward\\SMTP"_s, u"txtSMTPUserName"_s, u"ann"_s) &&
            f.setProtected(u"MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"Pa55-secret"_s);
@@ -169,7 +171,8 @@ void tst_EndCallE2E::messageStoredReportedAndRequested() {
     LineRoad& road = *m_road;
     const ProgramFolder& f = road.folder;
     QVERIFY(forwardByMail(f, u"1"_s, u"1"_s));
-    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s));
+    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s,
+                      u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s));
     QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtMessage"_s, u"<CALLER_NUMBER>\r\n<MESSAGE_PATH>"_s));
     QVERIFY2(road.start(), qPrintable(road.failure()));
     QVERIFY2(messageUnderWay(3.2), qPrintable(road.heard()));
@@ -200,8 +203,9 @@ void tst_EndCallE2E::messageStoredReportedAndRequested() {
     const QStringList fields = ChannelProtocol::mailFields(request);
     QCOMPARE(fields.size(), 5);
     QCOMPARE(fields.at(1), u"me@example.org"_s);
-    QCOMPARE(fields.at(2), u"Voice Message from Ann"_s);
-    QCOMPARE(fields.at(3), u"5 5 5 1 2 3 4 \r\n"_s + QFileInfo(m_recording).fileName());
+    // A mail is read, not heard: the number as it came.
+    QCOMPARE(fields.at(2), u"Voice Message from Ann - 5551234"_s);
+    QCOMPARE(fields.at(3), u"5551234\r\n"_s + QFileInfo(m_recording).fileName());
     QCOMPARE(QFileInfo(fields.at(4)).canonicalFilePath(), QFileInfo(m_recording).canonicalFilePath());
     QVERIFY(QFileInfo(fields.at(4)).isAbsolute());
 }
@@ -271,9 +275,10 @@ void tst_EndCallE2E::smtpForwarding() {
     QCOMPARE(mail.value(u"rcpt_tos"_s).toArray().first().toString(), u"me@example.org"_s);
     QCOMPARE(mail.value(u"login"_s).toString(), u"ann"_s);
     QVERIFY(mail.value(u"tls"_s).toBool());
-    QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann"_s);
+    QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann - 5551234"_s);
     const Stored stored = firstStoredCall(f);
-    QVERIFY(mail.value(u"body"_s).toString().contains(u"Length "_s + stored.record.Length));
+    const QString body = mail.value(u"body"_s).toString();
+    QVERIFY2(body.contains(u"Number 5551234, length "_s + stored.record.Length), qPrintable(body));
     const QJsonArray attachments = mail.value(u"attachments"_s).toArray();
     QCOMPARE(attachments.size(), 1);
     QCOMPARE(attachments.first().toObject().value(u"filename"_s).toString(),

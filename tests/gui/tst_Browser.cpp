@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "Browser.h"
+#include "FakeDialogs.h"
+#include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -25,6 +27,7 @@ class tst_Browser final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void helpPageFile_data();
@@ -32,11 +35,16 @@ private slots:
     void opensThroughTheDesktop_data();
     void opensThroughTheDesktop();
     void helpPageOnlyWhenThere();
+    void helpWithoutABrowser();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     UrlCatcher m_catcher;
 };
+
+void tst_Browser::initTestCase() {
+    QCOMPARE(mdlTrans::LoadTrans(QStringLiteral(ENGLISH_TXT)), 0);
+}
 
 void tst_Browser::init() {
     m_home = std::make_unique<QTemporaryDir>();
@@ -89,10 +97,27 @@ void tst_Browser::opensThroughTheDesktop() {
 }
 
 void tst_Browser::helpPageOnlyWhenThere() {
+    FakeDialogs dialogs;
     QVERIFY(browser().openHelp(u"events"_s));
     QCOMPARE(m_catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_home->filePath(u"Help/Events.htm"_s))});
+    QCOMPARE(dialogs.messages.size(), 0);
+    // A page that is not there opens nothing, and the owner is told where it belongs.
     QVERIFY(!browser().openHelp(u"Parameters"_s));
     QCOMPARE(m_catcher.opened.size(), 1);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().prompt,
+             u"The help page "_s + m_home->filePath(u"Help/Parameters.htm"_s) + u" is not installed."_s);
+}
+
+void tst_Browser::helpWithoutABrowser() {
+    // Nothing takes the page (the offscreen platform the tests run on has no browser): the owner is
+    // told, rather than left waiting.
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    FakeDialogs dialogs;
+    QVERIFY(!browser().openHelp(u"Events"_s));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().prompt,
+             u"No web browser could show the help page "_s + m_home->filePath(u"Help/Events.htm"_s) + u"."_s);
 }
 
 QTEST_MAIN(tst_Browser)

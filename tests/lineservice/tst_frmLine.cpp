@@ -492,7 +492,7 @@ void tst_frmLine::callOptionsFollowTheSettings() {
     line.RemoteAccess.RCPlay = u"9"_s;
     line.LoadCallOptions();
     QVERIFY(!line.CallOptions.chkApp);
-    QVERIFY(line.RemoteAccess.RCPlay.isEmpty());
+    QCOMPARE(line.RemoteAccess.RCPlay, u"4"_s); // the play key of the first settings
 
     QVERIFY(setSetting(answer, u"txtNumOfRing"_s, u"many"_s));
     QCOMPARE(numberOfRings(), qint16(0));

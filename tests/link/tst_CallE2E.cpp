@@ -12,13 +12,15 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "CallRecord.h"
 #include "ChannelProtocol.h"
+#include "FolderKey.h"
 #include "Forms.h"
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
-#include "FolderKey.h"
 #include "ProgramFolder.h"
 #include "StoredCalls.h"
+#include "WaveFileName.h"
 #include "frmMain.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
@@ -65,9 +67,14 @@ private slots:
     void cleanup();
     void callThroughTheLine_data();
     void callThroughTheLine();
-    void lineServiceKilledIsStartedAgain();
+    void lineServiceGoneIsStartedAgain_data();
+    void lineServiceGoneIsStartedAgain();
+    void callInAProgramFolderOfAnyName_data();
+    void callInAProgramFolderOfAnyName();
 
 private:
+    // A new program folder of that name (and six random letters), laid out and set for the calls.
+    void useFolder(const QString& name);
     // A caller of that name rings twice and leaves a message through linesim; empty when the call ran
     // through, else what went wrong.
     QString callFrom(const QString& name) const;
@@ -88,7 +95,12 @@ private:
 };
 
 void tst_CallE2E::init() {
-    m_folder = std::make_unique<e2e::ProgramFolder>();
+    useFolder(u"vellumor e2e"_s);
+}
+
+void tst_CallE2E::useFolder(const QString& name) {
+    m_folder.reset();
+    m_folder = std::make_unique<e2e::ProgramFolder>(name);
     QVERIFY2(m_folder->isValid(), qPrintable(m_folder->errorString()));
     const e2e::ProgramFolder& f = *m_folder;
     QVERIFY(f.prepareMessageTaking());
@@ -209,7 +221,15 @@ void tst_CallE2E::callThroughTheLine() {
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
 }
 
-void tst_CallE2E::lineServiceKilledIsStartedAgain() {
+void tst_CallE2E::lineServiceGoneIsStartedAgain_data() {
+    QTest::addColumn<bool>("unloaded");
+    QTest::newRow("killed") << false;
+    // It reports its line closed as it goes: no choice of the owner's.
+    QTest::newRow("unloaded on the process channel") << true;
+}
+
+void tst_CallE2E::lineServiceGoneIsStartedAgain() {
+    QFETCH(bool, unloaded);
     mdlLog::bLogSys = 1;
     // Each start of the line service, with what the status bar and the line button said then.
     auto launcher = std::make_shared<SeeingLauncher>();
@@ -226,29 +246,75 @@ void tst_CallE2E::lineServiceKilledIsStartedAgain() {
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
     QVERIFY(launcher->seen.isEmpty()); // the first start came with the main window's load
 
-    // Killed as by a crash: the owner is not left believing the line is on, and another line service
-    // is started.
-    QElapsedTimer killed;
-    killed.start();
-    ::kill(pid_t(first), SIGKILL);
+    // Gone: the owner is not left believing the line is on, and another line service is started.
+    QElapsedTimer gone;
+    gone.start();
+    if (unloaded) {
+        frmProc& proc = *m_forms->Proc();
+        QVERIFY(proc.udiProc.Connect(ChannelProtocol::ProcessChannel));
+        QVERIFY(proc.udiProc.Send(ChannelProtocol::UNLOAD.toString()));
+    } else {
+        ::kill(pid_t(first), SIGKILL);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(launcher->seen.size(), 1, 10000);
-    QVERIFY2(killed.elapsed() < 10000, qPrintable(QString::number(killed.elapsed())));
+    QVERIFY2(gone.elapsed() < 10000, qPrintable(QString::number(gone.elapsed())));
     QCOMPARE(launcher->seen.last(), u"The line service does not answer: the line is off. | Line Off"_s);
     QVERIFY(m_folder->journalText().contains(
         u"LineService->The line service does not answer: the line is off"_s));
     QVERIFY(m_folder->journalText().contains(u"LineService->The line service is started again"_s));
 
-    // The new one takes the next call.
+    // The new one opens the line as the owner left it, and takes the next call.
     qint64 second = 0;
     QTRY_VERIFY_WITH_TIMEOUT((second = m_folder->runningProgram(u"Dunlivo"_s)) != 0, Deadline);
     QVERIFY(second != first);
     QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s), u"0"_s);
     const QString called = callFrom(u"Ann"_s);
     QVERIFY2(called.isEmpty(), qPrintable(called));
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->callDays().size(), 1, Deadline);
     QTRY_COMPARE_WITH_TIMEOUT(
         e2e::readRecords(common::dayFolderKey(m_folder->callDays().constFirst())).records.size(), 1,
         Deadline);
+    main.ExitApp();
+    QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
+}
+
+void tst_CallE2E::callInAProgramFolderOfAnyName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backslash") << u"bs\\x"_s;
+    QTest::newRow("quotes and blanks") << u"a \"b\" 'c'"_s;
+    QTest::newRow("shell and format marks") << u"$(echo x) %f"_s;
+    QTest::newRow("letters beyond ASCII") << u"Zo\u00eb \u00dcnal"_s;
+}
+
+void tst_CallE2E::callInAProgramFolderOfAnyName() {
+    QFETCH(QString, name);
+    useFolder(name);
+    if (QTest::currentTestFailed())
+        return;
+    Forms::Parts parts;
+    parts.makeSysTray = FakeSysTray::factory(m_trayLog);
+    m_forms = std::make_unique<Forms>(std::move(parts));
+    frmMain& main = m_forms->Main();
+    m_forms->Proc()->SetCallControls(&m_calls);
+    // The desktop program's texts come from the folder's language file, the line state from its line
+    // service.
+    QTRY_COMPARE_WITH_TIMEOUT(main.PanelText(frmMain::LinePanel), u"The line is on"_s, Deadline);
+    QCOMPARE(lineButton(), u"Line On"_s);
+
+    const QString called = callFrom(u"Ann"_s);
+    QVERIFY2(called.isEmpty(), qPrintable(called));
+    QTRY_VERIFY_WITH_TIMEOUT(statuses().contains(u"Ready"_s), Deadline);
+    QVERIFY2(statuses().contains(u"Connected - recording a message"_s), qPrintable(statuses().join(u'|')));
+    // Stored with its message, and journalled.
+    QTRY_COMPARE_WITH_TIMEOUT(m_folder->callDays().size(), 1, Deadline);
+    const QDate day = m_folder->callDays().constFirst();
+    const QList<common::CallRecord> records = e2e::readRecords(common::dayFolderKey(day)).records;
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().CallerName, u"Ann"_s);
+    QCOMPARE(records.first().CallType, u"2"_s);
+    QVERIFY(QFileInfo(m_folder->dayFolder(day) + u'/' + common::WaveFileName(records.first())).isFile());
+    QVERIFY2(m_folder->journalText().contains(u"Tapi_Idle(0)"_s), qPrintable(m_folder->journalText()));
     main.ExitApp();
     QTRY_COMPARE_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s), 0, Deadline);
 }

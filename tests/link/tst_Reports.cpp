@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "ChannelPeer.h"
 #include "ChannelProtocol.h"
 #include "LinkFakes.h"
 #include "ProgramFolder.h"
@@ -169,28 +170,32 @@ void tst_Reports::lineStatus_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<bool>("autoMode");
     QTest::addColumn<int>("lineMode");
+    // The line closed is stored only once the line service, asked again, still reports it.
+    QTest::addColumn<bool>("confirmed");
     QTest::newRow("on") << u"0"_s << u"False"_s << u"0"_s
                         << QStringList{u"button Line On 0"_s, u"panel The line is on"_s, u"checks on"_s}
-                        << false << 0;
+                        << false << 0 << false;
     QTest::newRow("off") << u"1"_s << u"False"_s << u"1"_s
                          << QStringList{u"button Line Off 1"_s, u"panel The line is off"_s, u"checks off"_s}
-                         << false << 1;
+                         << false << 1 << true;
     QTest::newRow("automatic, on") << u"0"_s << u"True"_s << u"2"_s
                                    << QStringList{u"button Automatic 0"_s,
                                                   u"panel Automatic: the line is on until 8:00:00 AM"_s,
                                                   u"checks on"_s}
-                                   << true << 0;
+                                   << true << 0 << false;
     QTest::newRow("automatic, off") << u"1"_s << u"True"_s << u"2"_s
                                     << QStringList{u"button Automatic 1"_s,
                                                    u"panel Automatic: the line is off until 4:00:00 PM"_s,
                                                    u"checks off"_s}
-                                    << true << 1;
+                                    << true << 1 << false;
     // Another mode keeps what the window shows, but for the automatic caption.
-    QTest::newRow("another mode") << u"3"_s << u"False"_s << u"1"_s << QStringList() << false << 7;
+    QTest::newRow("another mode") << u"3"_s << u"False"_s << u"1"_s << QStringList() << false << 7 << true;
     QTest::newRow("another mode, automatic")
-        << u"3"_s << u"True"_s << u"2"_s << QStringList{u"button Automatic -1"_s} << true << 7;
-    QTest::newRow("unreadable mode") << u"on"_s << u"True"_s << u"untouched"_s << QStringList() << false << 7;
-    QTest::newRow("unreadable flag") << u"0"_s << u"maybe"_s << u"untouched"_s << QStringList() << false << 7;
+        << u"3"_s << u"True"_s << u"2"_s << QStringList{u"button Automatic -1"_s} << true << 7 << false;
+    QTest::newRow("unreadable mode") << u"on"_s << u"True"_s << u"untouched"_s << QStringList() << false << 7
+                                     << false;
+    QTest::newRow("unreadable flag") << u"0"_s << u"maybe"_s << u"untouched"_s << QStringList() << false << 7
+                                     << false;
 }
 
 void tst_Reports::lineStatus() {
@@ -200,15 +205,24 @@ void tst_Reports::lineStatus() {
     QFETCH(QStringList, shown);
     QFETCH(bool, autoMode);
     QFETCH(int, lineMode);
+    QFETCH(bool, confirmed);
     const QString lineStat = u"Properties\\TabLineStat"_s;
     QVERIFY(m_folder->setting(lineStat, u"cmbLineStat"_s, u"untouched"_s));
     mdlModemState::sTimeOn = u"4:00:00 PM"_s;
     mdlModemState::sTimeOff = u"8:00:00 AM"_s;
     mdlModemState::bAutoMode = false;
     mdlModemState::nLineMode = 7;
-    on107(report(ChannelProtocol::LineStatus, {u"0"_s, mode, automatic}));
-    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), stored);
+    e2e::ChannelPeer line(u"Dunlivo"_s, ChannelProtocol::CommandChannel); // the line controller
+    QVERIFY(line.waitListening());
+    const QString status = report(ChannelProtocol::LineStatus, {u"0"_s, mode, automatic});
+    on107(status);
     QCOMPARE(m_main->log, shown);
+    if (confirmed) {
+        QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), u"untouched"_s);
+        QVERIFY(line.waitFor(ChannelProtocol::HELLO.toString()));
+        on107(status); // the answer
+    }
+    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), stored);
     QCOMPARE(mdlModemState::bAutoMode, autoMode);
     QCOMPARE(mdlModemState::nLineMode, lineMode);
     // The line state is no call progress: the call controller hears nothing of it.

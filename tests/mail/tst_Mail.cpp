@@ -30,6 +30,8 @@ public:
             entries << QStringLiteral("Progress:%1/%2").arg(sent).arg(total);
             progress << qMakePair(total, sent);
         });
+        QObject::connect(mail, &EzMailSender::MailControl::AttachmentLeftOut, mail,
+                         [this](const QString& path) { entries << QStringLiteral("LeftOut:") + path; });
         QObject::connect(mail, &EzMailSender::MailControl::Sent, mail,
                          [this] { entries << QStringLiteral("Sent"); });
         QObject::connect(mail, &EzMailSender::MailControl::Closed, mail,
@@ -60,6 +62,7 @@ private slots:
     void initTestCase();
     void sendsMailWithAttachment();
     void sendsPlainMailWithEncodedSubject();
+    void goneAttachmentLeftOut();
     void authenticates_data();
     void authenticates();
     void loginOnlyOverTls_data();
@@ -174,6 +177,26 @@ void tst_Mail::sendsPlainMailWithEncodedSubject() {
     // Headers travel as ASCII: the non-ASCII subject is encoded.
     const QString raw = received.value(u"raw").toString();
     QVERIFY(!raw.section(QStringLiteral("\r\n\r\n"), 0, 0).contains(QStringLiteral("Zoë")));
+}
+
+void tst_Mail::goneAttachmentLeftOut() {
+    const int before = mailCount();
+    Mail mail;
+    EventLog log(&mail);
+    mail.setMissingAttachmentNote(QStringLiteral("The recording could not be attached."));
+    const QString gone = m_home.filePath(QStringLiteral("gone.wav"));
+    QVERIFY(mail.Send(server(), QStringLiteral("line@example.com"), product,
+                      QStringLiteral("ann@example.com"), QStringLiteral("Call from Bob"),
+                      QStringLiteral("Bob called."), gone, QString(), QString(), product, product));
+    QTRY_COMPARE_WITH_TIMEOUT(log.ends, 1, 30000);
+    QVERIFY2(log.errors.isEmpty(), qPrintable(log.errors.join(u'\n')));
+    QCOMPARE(log.entries.first(), QStringLiteral("LeftOut:") + gone);
+    QVERIFY(log.entries.contains(QStringLiteral("Sent")));
+
+    const QJsonObject received = waitForMail(before + 1);
+    QVERIFY(received.value(u"attachments").toArray().isEmpty());
+    QCOMPARE(received.value(u"body").toString().trimmed(),
+             QStringLiteral("Bob called.\r\n\r\nThe recording could not be attached."));
 }
 
 void tst_Mail::authenticates_data() {
@@ -302,10 +325,10 @@ void tst_Mail::refusesUnsendableMail_data() {
         << "ann@example.com" << QString() << "The SMTP server address is not valid";
     QTest::newRow("no recipient") << "127.0.0.1:25"
                                   << " " << QString() << "No recipient's address is set";
-    QTest::newRow("missing attachment") << "127.0.0.1:25"
-                                        << "ann@example.com"
-                                        << "/nonexistent/0001.wav"
-                                        << "Cannot read the attachment /nonexistent/0001.wav";
+    QTest::newRow("folder as attachment") << "127.0.0.1:25"
+                                          << "ann@example.com"
+                                          << "/"
+                                          << "Cannot read the attachment /";
 }
 
 void tst_Mail::refusesUnsendableMail() {

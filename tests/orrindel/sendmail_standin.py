@@ -5,7 +5,8 @@ Each run writes $STANDIN_FOLDER/run-<n>.json, written to a temporary name first 
 sees half a file: its process id, its arguments, and (unless it hangs) the bytes it read in base64 and
 the mail parsed back by Python's email package: recipient, decoded subject, date, body and
 attachments. $STANDIN_MODE chooses the ending: "ok" (the default) exits 0; "fail" complains on
-standard error and exits 1; "hang" never reads its input and never ends by itself.
+standard error and exits 1; "flood" writes a warning and then 256 MiB on standard error and
+exits 0; "hang" never reads its input and never ends by itself.
 """
 
 import base64
@@ -60,6 +61,12 @@ def main():
     record["raw"] = base64.b64encode(raw).decode()
     record["mail"] = parsed(raw)
     write(folder, record)
+    if mode == "flood":
+        sys.stderr.buffer.write(b"sendmail: warning: the queue is slow\n")
+        chunk = b"x" * (1 << 20)
+        for _ in range(256):
+            sys.stderr.buffer.write(chunk)
+        sys.stderr.flush()
     if mode == "fail":
         sys.stderr.write("sendmail: cannot reach the mail server\nsecond line\n")
         sys.exit(1)

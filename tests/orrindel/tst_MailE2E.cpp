@@ -100,7 +100,8 @@ void tst_MailE2E::messageMailedThroughTheMailProgram() {
     QVERIFY(f.setting(u"Forward\\Mail"_s, u"cmbActMail"_s, u"1"_s));
     QVERIFY(f.setting(u"Forward\\Mail"_s, u"txtMailTo"_s, u"me@example.org"_s));
     QVERIFY(f.setting(u"MailForward\\SMTP"_s, u"MAPI"_s, u"1"_s));
-    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"<CALL_TYPE> from <CALLER_NAME>"_s));
+    QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtSubject"_s,
+                      u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s));
     QVERIFY(f.setting(u"MailForward\\Details"_s, u"txtMessage"_s,
                       u"Caller Number : <CALLER_NUMBER>\r\nLength : <LENGTH>\r\n"_s));
 
@@ -129,11 +130,10 @@ void tst_MailE2E::messageMailedThroughTheMailProgram() {
     QCOMPARE(mail.value(u"mail_from"_s).toString(), u"line@example.org"_s);
     QVERIFY(mail.value(u"tls"_s).toBool());
     QCOMPARE(mail.value(u"login"_s).toString(), u"ann"_s);
-    QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann"_s);
+    // A mail is read, not heard: the number as it came, not spelled out as speech has it.
+    QCOMPARE(mail.value(u"subject"_s).toString(), u"Voice Message from Ann - 5551234"_s);
     const QString body = mail.value(u"body"_s).toString();
-    // The line service fills the number in digit by digit, as it speaks it.
-    QVERIFY2(body.startsWith(u"Caller Number : 5 5 5 1 2 3 4 \r\nLength : 0:00:0"_s) &&
-                 body.endsWith(u"\r\n"_s),
+    QVERIFY2(body.startsWith(u"Caller Number : 5551234\r\nLength : 0:00:0"_s) && body.endsWith(u"\r\n"_s),
              qPrintable(body));
 
     // The recording, byte for byte.

@@ -61,6 +61,7 @@ private slots:
     void failedSendAnsweredOnce_data();
     void failedSendAnsweredOnce();
     void hangingSendmailEnded();
+    void floodedErrorOutputIsNotKept();
     void refusedMail_data();
     void refusedMail();
     void unloadEnds();
@@ -154,15 +155,23 @@ void tst_Orrindel::mailParsedBack_data() {
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("attachment");
-    QTest::newRow("no attachment") << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s
-                                   << u"Call Details-\r\nCaller Name : Ann\r\nContact : \r\n"_s
-                                   << u"NOFILE"_s;
+    QTest::addColumn<QString>("arriving"); // the body as the reader gets it
+    const QString details = u"Call Details-\r\nCaller Name : Ann\r\nContact : \r\n"_s;
+    QTest::newRow("no attachment") << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s << details
+                                   << u"NOFILE"_s << details;
     // Beyond ASCII and long enough for several encoded words; a line of one dot and a line that
     // begins with "From " reach the reader as they stand.
+    const QString greetings = u"Grüße\r\n.\r\nFrom the line\r\n\r\nEnde"_s;
     QTest::newRow("wave attached")
         << u"ann@example.org"_s
-        << u"Nachricht von Jürgen Groß – 5551234, am Mittwoch angerufen ☎ bitte zurückrufen"_s
-        << u"Grüße\r\n.\r\nFrom the line\r\n\r\nEnde"_s << u"<root>/"_s + Message;
+        << u"Nachricht von Jürgen Groß – 5551234, am Mittwoch angerufen ☎ bitte zurückrufen"_s << greetings
+        << u"<root>/"_s + Message << greetings;
+    // The owner deleted the call before its mail's turn came: the notice goes all the same, and says so.
+    QTest::newRow("recording gone")
+        << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s << details
+        << u"<root>/Data/Log/2024/05/17/gone.wav"_s
+        << details + u"\r\n\r\nThe recording of this call could not be attached: it was no longer there "
+                     u"when this mail was sent."_s;
 }
 
 void tst_Orrindel::mailParsedBack() {
@@ -170,6 +179,7 @@ void tst_Orrindel::mailParsedBack() {
     QFETCH(QString, subject);
     QFETCH(QString, body);
     QFETCH(QString, attachment);
+    QFETCH(QString, arriving);
     startOrrindel();
     const qint64 sentAt = QDateTime::currentSecsSinceEpoch();
     QVERIFY(m_orrindel->sendMail({to, subject, body, path(attachment)}));
@@ -184,7 +194,7 @@ void tst_Orrindel::mailParsedBack() {
     QCOMPARE(mail.value(u"defects"_s).toArray(), QJsonArray());
     QCOMPARE(mail.value(u"to"_s).toString(), to);
     QCOMPARE(mail.value(u"subject"_s).toString(), subject);
-    QCOMPARE(mail.value(u"body"_s).toString(), body);
+    QCOMPARE(mail.value(u"body"_s).toString(), arriving);
     QVERIFY(qAbs(qint64(mail.value(u"date"_s).toDouble()) - sentAt) < 60);
     // Headers are plain ASCII: the subject travels in encoded words.
     QVERIFY(!QByteArray::fromBase64(sendmail.value(u"raw"_s).toString().toLatin1())
@@ -193,7 +203,7 @@ void tst_Orrindel::mailParsedBack() {
                  .contains("\xc3"));
 
     const QJsonArray attachments = mail.value(u"attachments"_s).toArray();
-    if (attachment == u"NOFILE") {
+    if (!QFileInfo(path(attachment)).isFile()) {
         QCOMPARE(attachments.size(), 0);
         QCOMPARE(mail.value(u"content_type"_s).toString(), u"text/plain"_s);
     } else {
@@ -208,6 +218,11 @@ void tst_Orrindel::mailParsedBack() {
     QVERIFY2(m_folder->journalText().contains(u"Orrindel->Sent the mail to "_s + to + u" (\""_s + subject +
                                               u"\")"),
              qPrintable(m_folder->journalText()));
+    if (arriving != body)
+        QVERIFY2(m_folder->journalText().contains(u"Orrindel->The attachment "_s + path(attachment) +
+                                                  u" of the mail to "_s + to + u" (\""_s + subject +
+                                                  u"\") is gone: the mail goes without it"_s),
+                 qPrintable(m_folder->journalText()));
 }
 
 void tst_Orrindel::failedSendAnsweredOnce_data() {
@@ -272,6 +287,20 @@ void tst_Orrindel::hangingSendmailEnded() {
     QCOMPARE(desktop.received().size(), 1);
 }
 
+void tst_Orrindel::floodedErrorOutputIsNotKept() {
+    startOrrindel(u"flood"_s);
+    // Room for what it holds now and some more, far less than the sendmail program writes.
+    QVERIFY(m_orrindel->limitAddressSpace(64 << 20));
+    QVERIFY(m_orrindel->sendMail({u"ann@example.org"_s, u"Hello"_s, u"Hi\r\n"_s, u"NOFILE"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->texts, QStringList{Done}, 60000);
+    QVERIFY(m_orrindel->isRunning());
+    stopOrrindel();
+    QCOMPARE(m_desktop->texts, QStringList{Done});
+    QVERIFY(run(2).isEmpty());
+    QVERIFY2(m_folder->journalText().contains(u"Orrindel->Sent the mail to ann@example.org (\"Hello\")"_s),
+             qPrintable(m_folder->journalText()));
+}
+
 void tst_Orrindel::refusedMail_data() {
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("reason");
@@ -297,9 +326,11 @@ void tst_Orrindel::refusedMail_data() {
     QTest::newRow("not a wave file") << QStringList{to, u"Hello"_s, u"Hi"_s,
                                                     u"<root>/Data/Log/2024/05/17/notes.txt"_s}
                                      << u"the attachment <root>/Data/Log/2024/05/17/notes.txt"_s + notOfStore;
-    QTest::newRow("missing file") << QStringList{to, u"Hello"_s, u"Hi"_s,
-                                                 u"<root>/Data/Log/2024/05/17/none.wav"_s}
-                                  << u"the attachment <root>/Data/Log/2024/05/17/none.wav"_s + notOfStore;
+    QTest::newRow("missing file outside Data") << QStringList{to, u"Hello"_s, u"Hi"_s, u"<root>/none.wav"_s}
+                                               << u"the attachment <root>/none.wav"_s + notOfStore;
+    QTest::newRow("missing file out of Data by ..")
+        << QStringList{to, u"Hello"_s, u"Hi"_s, u"<root>/Data/../none.wav"_s}
+        << u"the attachment <root>/Data/../none.wav"_s + notOfStore;
     QTest::newRow("relative path") << QStringList{to, u"Hello"_s, u"Hi"_s, Message}
                                    << u"the attachment "_s + Message + notOfStore;
     QTest::newRow("empty attachment")

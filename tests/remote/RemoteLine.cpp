@@ -43,7 +43,7 @@ common::CallRecord storedRecord(const RemoteLine::StoredCall& call, int n, QDate
 
 } // namespace
 
-bool RemoteLine::configure(const QString& accessCode) {
+bool RemoteLine::configureAccess(const QString& accessCode) {
     return set(AnsweringMachine, u"chkRunAnsIfNotAnswered"_s, u"1"_s) &&
            set(AnsweringMachine, u"txtNumOfRing"_s, u"1"_s) &&
            set(AnsweringMachine, u"CmbGreetsMessages"_s, u"g"_s) &&
@@ -51,7 +51,11 @@ bool RemoteLine::configure(const QString& accessCode) {
            writeTone(folder.path(u"Greets/g.wav"_s), 8) &&
            set(PhoneAccess, u"chkAllowRemoteAccess"_s, u"1"_s) &&
            set(PhoneAccess, u"cmbConfirmDigit"_s, u"#"_s) &&
-           folder.setProtected(PhoneAccess, u"txtDigitsToEnter"_s, accessCode) &&
+           folder.setProtected(PhoneAccess, u"txtDigitsToEnter"_s, accessCode);
+}
+
+bool RemoteLine::configure(const QString& accessCode) {
+    return configureAccess(accessCode) &&
            set(Messages, u"txtRCTTSWllcome"_s,
                u"Calls <NUM_CALLS>, messages <NUM_MSG>, new <NUM_NEW_CALLS>, new messages <NUM_NEW_MSG>."_s) &&
            set(Messages, u"txtRCTTSBefore"_s, u"Call from <CALLER_NAME>."_s) &&

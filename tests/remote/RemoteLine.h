@@ -26,6 +26,9 @@ struct RemoteLine : e2e::LineRoad {
 
     // The settings above with the given access code; false when one could not be written.
     bool configure(const QString& accessCode = QStringLiteral("12"));
+    // The same without the voice menu's texts and digits: the answering machine, and remote access on
+    // with its code and confirm digit, as the Remote Access window stores them.
+    bool configureAccess(const QString& accessCode);
     bool set(const QString& subkey, const QString& name, const QString& value) const {
         return folder.setting(subkey, name, value);
     }

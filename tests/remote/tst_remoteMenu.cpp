@@ -41,6 +41,7 @@ private slots:
     void afterCallTextsEndTheCall();
     void callerLetInByNumber_data();
     void callerLetInByNumber();
+    void firstSettingsSpeakTheMenu();
 };
 
 void tst_remoteMenu::walkThroughTheCalls() {
@@ -209,6 +210,30 @@ void tst_remoteMenu::callerLetInByNumber() {
     // No greeting and no code: straight to the welcome, which with no calls hangs up as it ends.
     for (const QString& output : outputs)
         QCOMPARE(line.nextOutput(), output);
+}
+
+void tst_remoteMenu::firstSettingsSpeakTheMenu() {
+    // A fresh folder where the owner turned remote access on and set its code, and never opened the
+    // voice menu's dialog: the menu's first settings speak and its keys work.
+    RemoteLine line;
+    QVERIFY2(line.folder.isValid(), qPrintable(line.folder.errorString()));
+    QVERIFY(line.configureAccess(u"12"_s));
+    QVERIFY(line.storeCalls({{u"Carol"_s, u"2"_s, 1}}));
+    line.startAndCallIn();
+    if (QTest::currentTestFailed())
+        return;
+    line.key(u"12#"_s);
+
+    QCOMPARE(line.nextSay(), u"1 calls Listed, 1 messages Listed, 1 new messages, 1 new calls."_s);
+    const QString before = line.nextSay();
+    QVERIFY2(before.contains(u"voice message from Carol 5 5 5 0 1 0 1 . recieve in: "_s), qPrintable(before));
+    QCOMPARE(line.nextOutput(), u"PLAY "_s + line.messagePath(1));
+    QCOMPARE(line.nextOutput(),
+             u"SAY To play this voice message again, press 4. To go the next call, press 2. "
+             u"To go the previous call, press 3. To delete this call press 5. for exit "
+             u"press 6"_s);
+    line.menuKey(u"6"_s);
+    QVERIFY2(!line.caller.waitFor(u"DROPPED"_s, Deadline).isEmpty(), qPrintable(line.heard()));
 }
 
 QTEST_GUILESS_MAIN(tst_remoteMenu)

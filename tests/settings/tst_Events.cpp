@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +151,7 @@ private slots:
     void testStoresTheLookAndReloadsTheCard();
     void sayFillsTheSampleCall_data();
     void sayFillsTheSampleCall();
+    void installedSounds();
     void soundsPlayAndStop();
     void soundAdded();
     void soundDelete_data();
@@ -648,6 +652,31 @@ void tst_Events::sayFillsTheSampleCall() {
     control<QPushButton>(u"cmdStopSay_"_s + page)->click();
     QVERIFY(speech.waitFor(u"StopSay"_s));
     QCOMPARE(CallWindowsFixture::texts(speech), (QStringList{u"Say\r\n"_s + spoken, u"StopSay"_s}));
+}
+
+void tst_Events::installedSounds() {
+    // A fresh folder holds the sounds the build makes: both lists offer them, and each is a short sound.
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
+        QVERIFY(QFile::remove(m_link->folder->path(u"Sound/"_s + name + u".wav"_s)));
+    QVERIFY(m_link->folder->installData(u"Sound"_s));
+    QStringList installed = QDir(m_link->folder->path(u"Sound"_s)).entryList({u"*.wav"_s}, QDir::Files);
+    QVERIFY2(installed.size() >= 3, qPrintable(installed.join(u", "_s)));
+    for (const QString& name : std::as_const(installed)) {
+        const e2e::WaveData sound = e2e::readWave(m_link->folder->path(u"Sound/"_s + name));
+        QVERIFY2(sound.rate > 0 && sound.frames >= sound.rate / 2 && sound.frames <= 2 * sound.rate,
+                 qPrintable(name));
+        const auto [low, high] = std::minmax_element(sound.samples.begin(), sound.samples.end());
+        QVERIFY2(*high - *low > 8000, qPrintable(name)); // heard, not silence
+    }
+    installed.sort();
+    for (const QString& name : {u"CmbPlayWhen_IC"_s, u"CmbPlayWhen_DC"_s}) {
+        auto* list = control<QComboBox>(name);
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        offered.sort();
+        QCOMPARE(offered, installed);
+    }
 }
 
 void tst_Events::soundsPlayAndStop() {

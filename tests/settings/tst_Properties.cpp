@@ -1,15 +1,19 @@
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "Autostart.h"
+#include "FakeDialogs.h"
 #include "ModalWindow.h"
 #include "PropertiesFixture.h"
 #include "RegionalFormat.h"
@@ -67,6 +71,8 @@ private slots:
     void callerIdProbe();
     void speechTest();
     void autostart();
+    void autostartFailureKeepsTheWindowOpen_data();
+    void autostartFailureKeepsTheWindowOpen();
     void diaryFolders();
     void hiddenServiceManagerEntry_data();
     void hiddenServiceManagerEntry();
@@ -479,7 +485,7 @@ void tst_Properties::autostart() {
     m_f->shown(u"6"_s);
     QVERIFY(!m_f->control<QCheckBox>(u"chkRunOnStart"_s)->isChecked());
 
-    QVERIFY(Autostart::Write());
+    QCOMPARE(Autostart::Write(), QString());
     m_f->shown(u"6"_s);
     m_f->click(u"chkRunOnStart"_s);
     m_f->click(u"cmdOK"_s);
@@ -490,6 +496,70 @@ void tst_Properties::autostart() {
     m_f->click(u"cmdOK"_s);
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!w.isVisible());
+}
+
+void tst_Properties::autostartFailureKeepsTheWindowOpen_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<int>("text");
+    QTest::addColumn<int>("reason"); // the text that says why; 0: the system's words
+    QTest::newRow("a file in place of the autostart folder") << u"file"_s << true << 886 << 0;
+    QTest::newRow("a program folder path with a line break") << u"line break"_s << true << 886 << 887;
+    QTest::newRow("a folder in place of the entry") << u"folder"_s << false << 888 << 0;
+}
+
+void tst_Properties::autostartFailureKeepsTheWindowOpen() {
+    QFETCH(QString, obstacle);
+    QFETCH(bool, wanted);
+    QFETCH(int, text);
+    QFETCH(int, reason);
+    const QString entry = m_config->filePath(u"autostart/Vellumor.desktop"_s);
+    const QString home = m_f->link.folder->root();
+    const QString broken = m_config->filePath(u"line\nbreak"_s);
+    const auto restoreHome = [&] { qputenv("VELLUMOR_HOME", QFile::encodeName(home)); };
+    const auto restored = qScopeGuard(restoreHome);
+    if (obstacle == u"file") {
+        QFile file(m_config->filePath(u"autostart"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (obstacle == u"folder") {
+        QVERIFY(QDir().mkpath(entry + u"/inside"_s));
+    } else {
+        // The same program folder, reached through a path that holds a line break.
+        QVERIFY(QFile::link(home, broken));
+        qputenv("VELLUMOR_HOME", QFile::encodeName(broken));
+    }
+    QVERIFY(m_f->store(General, u"chkRunOnStart"_s, wanted ? u"0"_s : u"1"_s));
+    FakeDialogs dialogs;
+    frmProperties& w = m_f->shown(u"1"_s);
+    auto* box = m_f->control<QCheckBox>(u"chkRunOnStart"_s);
+    box->setChecked(wanted);
+    m_f->click(u"cmdOK"_s);
+
+    // Said, with nothing stored, and the window still open on the box.
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString prompt = dialogs.messages.first().prompt;
+    const QString said = mdlFunctions::FillPlaceholder(mdlTrans::sTrans(text), entry) + u"\n\n"_s;
+    QVERIFY2(prompt.startsWith(said) && prompt.size() > said.size(), qPrintable(prompt));
+    if (reason != 0)
+        QCOMPARE(prompt.mid(said.size()), mdlTrans::sTrans(reason));
+    QVERIFY(w.isVisible());
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->isChecked(), wanted);
+    QCOMPARE(m_f->stored(General, u"chkRunOnStart"_s), wanted ? u"0"_s : u"1"_s);
+    QVERIFY(m_f->control<QAbstractButton>(u"cmdOK"_s)->isEnabled());
+    QCOMPARE(QFileInfo(entry).isFile(), false);
+
+    // The obstacle gone, the same OK goes through.
+    if (obstacle == u"file")
+        QVERIFY(QFile::remove(m_config->filePath(u"autostart"_s)));
+    else if (obstacle == u"folder")
+        QVERIFY(QDir(entry).removeRecursively());
+    restoreHome();
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(Autostart::IsSet(), wanted);
+    QCOMPARE(m_f->stored(General, u"chkRunOnStart"_s), wanted ? u"1"_s : u"0"_s);
 }
 
 void tst_Properties::diaryFolders() {

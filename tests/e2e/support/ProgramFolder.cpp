@@ -35,8 +35,8 @@ bool copyTree(const QString& from, const QString& to) {
 
 } // namespace
 
-ProgramFolder::ProgramFolder()
-    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/vellumor e2e XXXXXX"_s)),
+ProgramFolder::ProgramFolder(const QString& name)
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + name + u" XXXXXX"_s)),
       m_previousHome(qgetenv("VELLUMOR_HOME")), m_hadHome(qEnvironmentVariableIsSet("VELLUMOR_HOME")) {
     if (!m_dir->isValid()) {
         m_error = u"no temporary folder: "_s + m_dir->errorString();
@@ -95,6 +95,10 @@ QString ProgramFolder::path(const QString& rel) const {
 
 bool ProgramFolder::copyIn(const QString& fixture) const {
     return copyTree(fixture, root());
+}
+
+bool ProgramFolder::installData(const QString& folder) const {
+    return copyTree(programDir() + u'/' + folder, path(folder));
 }
 
 QString ProgramFolder::dayFolder(QDate day) const {

@@ -21,7 +21,8 @@ class ProgramFolder {
     Q_DISABLE_COPY_MOVE(ProgramFolder)
 
 public:
-    ProgramFolder();
+    // The folder's name is `name`, a blank and six random letters, in the temporary folder.
+    explicit ProgramFolder(const QString& name = QStringLiteral("vellumor e2e"));
     ~ProgramFolder();
 
     // False when the folder could not be made or laid out; errorString() says why.
@@ -38,6 +39,9 @@ public:
     // Copies a fixture's tree (tests/data/store: a calls store) into the program folder. True when
     // every file was copied (none was there yet).
     bool copyIn(const QString& fixture) const;
+    // Copies a folder of the built program folder in ("Help", "Sound"), as an installed program folder
+    // holds it; the folder is laid out without them. True when every file was copied.
+    bool installData(const QString& folder) const;
 
     // Data/Log/yyyy/MM/dd, where the line service keeps that day's calls.
     QString dayFolder(QDate day = QDate::currentDate()) const;

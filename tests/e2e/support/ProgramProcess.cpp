@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
 
@@ -103,6 +104,24 @@ void ProgramProcess::kill() {
 bool ProgramProcess::limitOpenFiles(int limit) {
     const struct rlimit value { rlim_t(limit), rlim_t(limit) };
     return isRunning() && ::prlimit(pid_t(m_process.processId()), RLIMIT_NOFILE, &value, nullptr) == 0;
+}
+
+bool ProgramProcess::limitAddressSpace(qint64 headroom) {
+    if (!isRunning())
+        return false;
+    QFile status(u"/proc/"_s + QString::number(m_process.processId()) + u"/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // "VmSize:   123456 kB"
+    qint64 size = -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            size = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    if (size <= 0)
+        return false;
+    const struct rlimit value { rlim_t(size + headroom), rlim_t(size + headroom) };
+    return ::prlimit(pid_t(m_process.processId()), RLIMIT_AS, &value, nullptr) == 0;
 }
 
 int ProgramProcess::openFiles() const {

@@ -35,6 +35,9 @@ public:
 
     // Lowers the running program's limit of open files (soft and hard); true when set.
     bool limitOpenFiles(int limit);
+    // Caps the running program's address space at what it has now plus headroom (bytes), soft and hard:
+    // an allocation beyond it fails. True when set.
+    bool limitAddressSpace(qint64 headroom);
     // The files the program holds open now; -1 when it cannot be told.
     int openFiles() const;
 
