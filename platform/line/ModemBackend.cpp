@@ -31,7 +31,8 @@ struct ModemBackend::Probe {
     std::condition_variable finished;
     bool done = false;
     ProbeOutcome outcome;
-    bool applied = false; // line control's thread only
+    bool reported = false; // its end was handed to the line control's thread
+    bool applied = false;  // line control's thread only
     std::unique_ptr<QThread> thread;
 
     // Blocks until the probe is done or the deadline passed; true when done.
@@ -147,19 +148,24 @@ void ModemBackend::probeFinished(Probe* job) {
     const std::shared_ptr<Probe> probe = *found;
     probe->thread->wait();
     m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), probe), m_probes.end());
-    const bool fromRound = std::find(m_round.begin(), m_round.end(), probe) != m_round.end();
+    probe->reported = true;
+    if (std::find(m_round.begin(), m_round.end(), probe) != m_round.end()) {
+        finishRoundWhenDone();
+        return;
+    }
     const bool wasApplied = probe->applied;
     apply(probe);
-    if (fromRound)
-        finishRoundWhenDone();
-    else if (!wasApplied && m_listener)
+    if (!wasApplied && m_listener)
         m_listener->devicesChanged(names());
 }
 
 void ModemBackend::finishRoundWhenDone() {
     if (m_round.empty() ||
-        !std::all_of(m_round.begin(), m_round.end(), [](const auto& p) { return p->applied; }))
+        !std::all_of(m_round.begin(), m_round.end(), [](const auto& p) { return p->reported || p->applied; }))
         return;
+    // In the order of the ports, whichever answered first: the device list and the journal keep it.
+    for (const auto& probe : m_round)
+        apply(probe);
     m_round.clear();
     if (m_listener)
         m_listener->devicesChanged(names());
@@ -282,8 +288,7 @@ bool ModemBackend::openLine(int line, int privileges, int mediaModes) {
         return false;
     if (found->probe && !found->probe->applied) {
         // Being probed again (this initialisation): its outcome decides.
-        found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000);
-        if (found->probe->done)
+        if (found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000))
             apply(found->probe);
         finishRoundWhenDone();
     }

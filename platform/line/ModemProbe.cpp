@@ -82,16 +82,7 @@ FlowControl flowFrom(const Answer& answer) {
         QRegularExpression(QStringLiteral("^\\+IFC:\\s*"), QRegularExpression::CaseInsensitiveOption));
     const qsizetype close = list.indexOf(u')');
     const QString first = close > 0 ? list.left(close) : list.section(u',', 0, 0);
-    auto offers = [&](int value) {
-        for (const QString& part : QString(first).remove(u'(').split(u',', Qt::SkipEmptyParts)) {
-            const QStringList ends = part.split(u'-');
-            const int low = ends.first().trimmed().toInt();
-            const int high = ends.last().trimmed().toInt();
-            if (low <= value && value <= high)
-                return true;
-        }
-        return false;
-    };
+    const auto offers = [&first](int value) { return listOffers(first, value); };
     if (offers(2))
         return FlowControl::Hardware;
     if (offers(1))

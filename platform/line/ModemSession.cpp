@@ -108,22 +108,24 @@ Result ModemSession::sendNow(const QByteArray& text, int timeoutMs, QStringList*
     return result;
 }
 
-bool ModemSession::readyForCalls(QString* why) {
-    const QByteArray format = "AT+VSM=" + QByteArray::number(m_info.format->code) + ",8000";
-    struct Step {
-        QByteArray command;
-        bool required;
-    };
-    std::vector<Step> steps{{"ATZ", true}, {"ATE0", true}, {"ATV1", true}, {"AT+FCLASS=8", true}};
+std::vector<ModemSession::Step> ModemSession::voiceSetup() const {
+    std::vector<Step> steps{{"ATE0", true}, {"ATV1", true}, {"AT+FCLASS=8", true}};
     if (!m_info.callerIdCommand.isEmpty())
         steps.push_back({m_info.callerIdCommand.toLatin1(), false});
-    steps.push_back({format, true});
+    steps.push_back({"AT+VSM=" + QByteArray::number(m_info.format->code) + ",8000", true});
     if (m_info.flow == FlowControl::Hardware)
         steps.push_back({"AT+IFC=2,2", false});
     else if (m_info.flow == FlowControl::Software)
         steps.push_back({"AT+IFC=1,1", false});
     steps.push_back({SilenceSetting.toByteArray(), false});
     steps.push_back({"AT+VLS=0", true});
+    return steps;
+}
+
+bool ModemSession::readyForCalls(QString* why) {
+    std::vector<Step> steps{{"ATZ", true}};
+    for (const Step& step : voiceSetup())
+        steps.push_back(step);
     for (const Step& step : steps) {
         const Result result = sendNow(step.command, m_timing.commandMs);
         if (result == Result::Ok)
@@ -228,17 +230,8 @@ void ModemSession::resetModem(const QString& why) {
             return;
         }
         m_offHook = false;
-        QList<QByteArray> again{"ATE0", "ATV1", "AT+FCLASS=8"};
-        if (!m_info.callerIdCommand.isEmpty())
-            again << m_info.callerIdCommand.toLatin1();
-        again << "AT+VSM=" + QByteArray::number(m_info.format->code) + ",8000";
-        if (m_info.flow == FlowControl::Hardware)
-            again << "AT+IFC=2,2";
-        else if (m_info.flow == FlowControl::Software)
-            again << "AT+IFC=1,1";
-        again << SilenceSetting.toByteArray() << "AT+VLS=0";
-        for (const QByteArray& command : again)
-            send(command);
+        for (const Step& step : voiceSetup())
+            send(step.command);
         send("AT", [this](Result result, const QStringList&) {
             if (result == Result::Ok) {
                 m_resets = 0;

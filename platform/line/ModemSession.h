@@ -69,6 +69,13 @@ private:
     enum class Stream { None, Receive, Transmit, Duplex };
     enum class Phase { Command, Starting, Streaming, Stopping };
 
+    struct Step {
+        QByteArray command;
+        bool required; // the line cannot work without it
+    };
+    // What readies the modem for calls after ATZ: voice mode, caller ID, format, flow control, on hook.
+    std::vector<Step> voiceSetup() const;
+
     struct Command {
         QByteArray text;
         int timeoutMs = 0;

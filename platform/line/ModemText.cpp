@@ -1,5 +1,7 @@
 #include "ModemText.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 namespace EzTapi::modem {
@@ -250,22 +252,26 @@ CallerIdLine parseCallerIdLine(const QByteArray& line) {
     return result;
 }
 
+bool listOffers(QStringView list, double value) {
+    for (QStringView part : list.split(u',', Qt::SkipEmptyParts)) {
+        QString range = part.toString();
+        range.remove(u'(').remove(u')');
+        const QStringList ends = range.split(u'-');
+        bool lowOk = false;
+        bool highOk = false;
+        const double low = ends.first().trimmed().toDouble(&lowOk);
+        const double high = ends.last().trimmed().toDouble(&highOk);
+        if (ends.size() <= 2 && lowOk && highOk && low <= value && value <= high)
+            return true;
+    }
+    return false;
+}
+
 bool offersVoiceClass(const QStringList& lines) {
     static const QRegularExpression prefix(QStringLiteral("^\\+FCLASS:\\s*"),
                                            QRegularExpression::CaseInsensitiveOption);
-    for (QString line : lines) {
-        line.remove(prefix).remove(u'(').remove(u')');
-        for (const QString& part : line.split(u',', Qt::SkipEmptyParts)) {
-            const QStringList ends = part.split(u'-');
-            bool lowOk = false;
-            bool highOk = false;
-            const double low = ends.first().trimmed().toDouble(&lowOk);
-            const double high = ends.last().trimmed().toDouble(&highOk);
-            if (lowOk && highOk && low <= 8 && 8 <= high && (ends.size() > 1 || low == 8))
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(lines.begin(), lines.end(),
+                       [](QString line) { return listOffers(line.remove(prefix), 8); });
 }
 
 std::optional<bool> detectsTouchTones(const QStringList& lines) {

@@ -75,6 +75,10 @@ CallerIdLine parseCallerIdLine(const QByteArray& line);
 // (out of area, private) stand for none, and it is cut to MaxCallerTextBytes.
 QString callerText(QByteArrayView value);
 
+// A list of values and ranges as the "=?" queries answer ("8", "0,1,1.0,2,8", "(0-2,8)",
+// "(7200-11025)"; parentheses ignored): whether `value` is among them.
+bool listOffers(QStringView list, double value);
+
 // AT+FCLASS=? answer: "0,1,2,8", "(0,1,1.0,2,8)", "0-2,8". Whether class 8 (voice) is among them.
 bool offersVoiceClass(const QStringList& lines);
 

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include "ModemText.h"
+
 namespace EzTapi::modem {
 
 namespace {
@@ -43,22 +45,9 @@ QString unquoted(QString text) {
     return text.trimmed();
 }
 
-// "8000", "(7200,8000)", "(7200-11025)", "7200-8000": whether 8000 Hz is among them.
+// "8000", "(7200,8000)", "(7200-11025)", "7200-8000": whether 8000 Hz is among them; none told, any.
 bool rateListTakes8000(const QString& rates) {
-    QString list = rates;
-    list.remove(u'(').remove(u')');
-    if (list.trimmed().isEmpty())
-        return true;
-    for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList ends = part.split(u'-');
-        bool lowOk = false;
-        bool highOk = false;
-        const int low = ends.first().trimmed().toInt(&lowOk);
-        const int high = ends.last().trimmed().toInt(&highOk);
-        if (lowOk && highOk && low <= 8000 && 8000 <= high)
-            return true;
-    }
-    return false;
+    return QString(rates).remove(u'(').remove(u')').trimmed().isEmpty() || listOffers(rates, 8000);
 }
 
 std::optional<Encoding> encodingOf(const QString& name, int bits) {

@@ -114,6 +114,14 @@ struct ModemLine {
         tapi->setLineIndex(index);
         return tapi->LineOpen(6, 6) == Tapi::Success;
     }
+    // The line open on the one modem found.
+    bool opened() { return devices().size() == 1 && open(); }
+    // A call that is answered at its first ring, and the voice stream the modem then runs.
+    bool answered(VoiceModem& modem, const QString& stream = u"STREAM VTR"_s) {
+        modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
+        return log->waitFor(u"Ring 1"_s) && tapi->LineAnswer() == Tapi::Success &&
+               !modem.waitFor(stream).isEmpty();
+    }
     std::shared_ptr<LineAudioPort> audio() const {
         return LineAudioPort::forWaveId(tapi->LineGetID(Tapi::WaveOutClass));
     }
@@ -337,8 +345,7 @@ void tst_modemLine::incomingCall() {
     QVERIFY(modem.start());
     modem.set(u"cid"_s, style);
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     modem.call(3, 300, number, name);
     QVERIFY2(line.log->waitFor(u"Ring 3"_s), qPrintable(line.log->text()));
     QStringList expected{u"InComeCall"_s, u"Ring 1"_s};
@@ -357,8 +364,7 @@ void tst_modemLine::ringsThatStop() {
     VoiceModem modem;
     QVERIFY(modem.start());
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     modem.call(2, 300, u"5551234"_s, u"ANN"_s);
     QVERIFY(line.log->waitFor(u"Ring 2"_s));
     // The caller gave up: once the ring cadence has passed without a ring, the call ends.
@@ -401,14 +407,10 @@ void tst_modemLine::audioBothWays() {
     modem.set(u"stop"_s, stop);
     modem.set(u"ifc"_s, flow);
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     const std::shared_ptr<LineAudioPort> port = line.audio();
     QVERIFY(port);
-    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
-    QVERIFY(line.log->waitFor(u"Ring 1"_s));
-    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
-    QVERIFY(!modem.waitFor(duplex ? u"STREAM VTR"_s : u"STREAM VRX"_s).isEmpty());
+    QVERIFY(line.answered(modem, duplex ? u"STREAM VTR"_s : u"STREAM VRX"_s));
 
     // Played into the line: the samples reach the modem's line out, whole and in order.
     const std::vector<int16_t> greeting = e2e::toneSamples(6000, 1, 12000);
@@ -457,12 +459,8 @@ void tst_modemLine::streamEvents() {
     VoiceModem modem;
     QVERIFY(modem.start());
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
-    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
-    QVERIFY(line.log->waitFor(u"Ring 1"_s));
-    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
-    QVERIFY(!modem.waitFor(u"STREAM VTR"_s).isEmpty());
+    QVERIFY(line.opened());
+    QVERIFY(line.answered(modem));
     // Digits reach the owner while it listens for them, in the order keyed.
     QCOMPARE(line.tapi->LineMonitorDigits(true), int(Tapi::Success));
     modem.digits(u"12*#A"_s, 50);
@@ -489,8 +487,7 @@ void tst_modemLine::dropAndCallAgain() {
     QVERIFY(modem.start());
     modem.set(u"duplex"_s, u"off"_s);
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     for (int call = 1; call <= 3; ++call) {
         line.log->events.clear();
         modem.call(1, 5000, u"555000"_s + QString::number(call), u"CALLER"_s);
@@ -511,8 +508,7 @@ void tst_modemLine::dialledCalls() {
     VoiceModem modem;
     QVERIFY(modem.start());
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
 
     // Answered: connected, and its audio runs.
     QCOMPARE(line.tapi->LineMakeCall(u"555-1234"_s), int(Tapi::Success));
@@ -546,12 +542,8 @@ void tst_modemLine::unplugAndReturn() {
     VoiceModem modem;
     QVERIFY(modem.start());
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
-    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
-    QVERIFY(line.log->waitFor(u"Ring 1"_s));
-    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
-    QVERIFY(!modem.waitFor(u"STREAM VTR"_s).isEmpty());
+    QVERIFY(line.opened());
+    QVERIFY(line.answered(modem));
 
     // Unplugged mid-call: the call ends as a hang-up, then the line goes.
     line.log->events.clear();
@@ -579,8 +571,7 @@ void tst_modemLine::muteModemIsReset() {
     VoiceModem modem;
     QVERIFY(modem.start());
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
     QVERIFY(line.log->waitFor(u"Ring 1"_s));
     modem.mute(true);
@@ -605,8 +596,7 @@ void tst_modemLine::garbageMidCall() {
     QVERIFY(modem.start());
     modem.set(u"duplex"_s, u"off"_s);
     ModemLine line({modem.port()});
-    QCOMPARE(line.devices().size(), 1);
-    QVERIFY(line.open());
+    QVERIFY(line.opened());
     // Rings between junk: NUL bytes, an endless line, control bytes.
     modem.ring();
     QVERIFY(line.log->waitFor(u"Ring 1"_s));

@@ -17,12 +17,16 @@ Q_DECLARE_METATYPE(EzTapi::modem::Encoding)
 namespace {
 
 // libsndfile's G.711 over a raw file: the encoded bytes of samples, or the samples of bytes.
-QByteArray sndfileEncode(const QString& path, const std::vector<int16_t>& samples, int codec) {
+SNDFILE* openRaw(const QString& path, int mode, int codec) {
     SF_INFO info{};
     info.samplerate = 8000;
     info.channels = 1;
     info.format = SF_FORMAT_RAW | codec;
-    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_WRITE, &info);
+    return sf_open(path.toUtf8().constData(), mode, &info);
+}
+
+QByteArray sndfileEncode(const QString& path, const std::vector<int16_t>& samples, int codec) {
+    SNDFILE* file = openRaw(path, SFM_WRITE, codec);
     if (!file)
         return {};
     sf_write_short(file, samples.data(), sf_count_t(samples.size()));
@@ -36,11 +40,7 @@ std::vector<int16_t> sndfileDecode(const QString& path, const QByteArray& bytes,
     if (!raw.open(QIODevice::WriteOnly) || raw.write(bytes) != bytes.size())
         return {};
     raw.close();
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = 1;
-    info.format = SF_FORMAT_RAW | codec;
-    SNDFILE* file = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+    SNDFILE* file = openRaw(path, SFM_READ, codec);
     if (!file)
         return {};
     std::vector<int16_t> samples(size_t(bytes.size()));

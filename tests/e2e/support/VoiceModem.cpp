@@ -11,44 +11,20 @@ using namespace Qt::StringLiterals;
 namespace e2e {
 
 VoiceModem::VoiceModem(const QString& name)
-    : m_link(m_dir.filePath(name)), m_out(m_dir.filePath(u"line-out.raw"_s)) {
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { readOutput(); });
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-}
-
-VoiceModem::~VoiceModem() {
-    QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    // The end of its input ends it.
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
+    : m_link(m_dir.filePath(name)), m_out(m_dir.filePath(u"line-out.raw"_s)) {}
 
 QString VoiceModem::executable() {
     return QStringLiteral(VELLUMOR_VOICE_MODEM);
 }
 
 bool VoiceModem::start(int deadlineMs) {
-    if (!m_dir.isValid())
-        return false;
-    m_process.start(executable(), {u"--link"_s, m_link, u"--out"_s, m_out});
-    if (!m_process.waitForStarted(deadlineMs)) {
-        qWarning("the voice modem did not start: %s", qPrintable(m_process.errorString()));
-        return false;
-    }
-    return QTest::qWaitFor([this] { return m_ready; }, deadlineMs);
+    return m_dir.isValid() && launch(
+                                  executable(), {u"--link"_s, m_link, u"--out"_s, m_out},
+                                  [this] { return m_ready; }, deadlineMs);
 }
 
 QString VoiceModem::deviceName(const QString& model) const {
     return model + u" ("_s + m_link.section(u'/', -1) + u')';
-}
-
-void VoiceModem::command(const QByteArray& line) {
-    m_process.write(line + '\n');
 }
 
 void VoiceModem::set(const QString& key, const QString& value) {
@@ -104,24 +80,10 @@ void VoiceModem::plug() {
     command("PLUG");
 }
 
-bool VoiceModem::sync(int deadlineMs) {
-    ++m_syncs;
-    command("SYNC");
-    return QTest::qWaitFor([this] { return m_syncs == 0; }, deadlineMs);
-}
-
-void VoiceModem::readOutput() {
-    m_pending += m_process.readAllStandardOutput();
-    for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0; m_pending.remove(0, end + 1)) {
-        const QString text = QString::fromUtf8(m_pending.left(end));
-        if (text == u"SYNC") {
-            --m_syncs;
-            continue;
-        }
-        if (text.startsWith(u"PTY "_s))
-            m_ready = true;
-        m_events << text;
-    }
+void VoiceModem::outputLine(const QString& text) {
+    if (text.startsWith(u"PTY "_s))
+        m_ready = true;
+    m_events << text;
 }
 
 QString VoiceModem::waitFor(const QString& prefix, int deadlineMs) {

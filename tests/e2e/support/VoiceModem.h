@@ -5,23 +5,21 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "EmulatorProcess.h"
 
 namespace e2e {
 
 // A V.253 voice modem on a pseudo-terminal (the voice_modem program), played by the test. The
 // product opens port() as its serial port: a link in a folder of its own that stays the same name
 // while the modem is unplugged and plugged in again. What the modem plays to the line is kept whole.
-class VoiceModem {
-    Q_DISABLE_COPY_MOVE(VoiceModem)
-
+class VoiceModem final : public EmulatorProcess {
 public:
     // `name` is the link's file name, which the device name shows: "Voice Modem 56K (<name>)".
     explicit VoiceModem(const QString& name = QStringLiteral("ttyVM0"));
-    ~VoiceModem();
 
     // Starts the emulator; false when it or its terminal did not come up within the deadline.
     bool start(int deadlineMs = 10000);
@@ -49,8 +47,6 @@ public:
     void mark();
     void unplug();
     void plug();
-    // Waits until the emulator has taken every command given before; false on timeout.
-    bool sync(int deadlineMs = 10000);
 
     // The first event not consumed yet that is `prefix` or starts with it and a blank; everything
     // before it is consumed too. Empty on timeout.
@@ -67,19 +63,14 @@ public:
     static QString executable();
 
 private:
-    void command(const QByteArray& line);
-    void readOutput();
+    void outputLine(const QString& line) override;
 
     QTemporaryDir m_dir;
     QString m_link;
     QString m_out;
     QStringList m_events;
     qsizetype m_next = 0;
-    QByteArray m_pending;
-    int m_syncs = 0;
     bool m_ready = false;
-    // Last, so it goes first: nothing it reports on its way out reaches the members above.
-    QProcess m_process;
 };
 
 // Samples of `needle` found in `haystack` at an offset, within `tolerance` for every sample; the

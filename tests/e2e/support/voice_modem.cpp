@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include "PseudoTerminal.h"
+
 namespace {
 
 constexpr char DLE = 0x10;
@@ -64,20 +66,6 @@ int64_t nowNs() {
 void say(const std::string& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
-}
-
-std::string printable(const std::string& bytes) {
-    std::string text;
-    char escaped[8];
-    for (const unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            text += char(c);
-        } else {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            text += escaped;
-        }
-    }
-    return text;
 }
 
 // G.711 by its segment tables, written apart from the product's arithmetic on purpose.
@@ -170,36 +158,23 @@ public:
     FILE* out = nullptr;
 
     bool plug() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        if (!terminal.open())
             return false;
-        const std::string slavePath = ::ptsname(master);
-        // Held open here, so the port may be closed and opened again without the terminal hanging up.
-        slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-        termios settings{};
-        if (slave < 0 || ::tcgetattr(slave, &settings) != 0)
-            return false;
-        ::cfmakeraw(&settings);
-        ::tcsetattr(slave, TCSANOW, &settings);
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        ::fcntl(terminal.master, F_SETFL, ::fcntl(terminal.master, F_GETFL) | O_NONBLOCK);
         if (!link.empty()) {
             ::unlink(link.c_str());
-            if (::symlink(slavePath.c_str(), link.c_str()) != 0)
+            if (::symlink(terminal.slavePath.c_str(), link.c_str()) != 0)
                 return false;
         }
         reset();
-        say("PTY " + slavePath);
+        say("PTY " + terminal.slavePath);
         return true;
     }
 
     void unplug() {
         if (!link.empty())
             ::unlink(link.c_str());
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-        slave = master = -1;
+        terminal.close();
         pendingOut.clear();
         schedule.clear();
         mode = Mode::Command;
@@ -207,8 +182,8 @@ public:
         say("UNPLUGGED");
     }
 
-    int masterFd() const { return master; }
-    bool wantsInput() const { return master >= 0 && playBuffer.size() < TransmitBuffer; }
+    int masterFd() const { return terminal.master; }
+    bool wantsInput() const { return terminal.master >= 0 && playBuffer.size() < TransmitBuffer; }
     bool hasOutput() const { return !pendingOut.empty(); }
 
     void fromTest(const std::string& line) {
@@ -261,7 +236,7 @@ public:
         } else if (word == "UNPLUG") {
             unplug();
         } else if (word == "PLUG") {
-            if (master < 0 && plug())
+            if (terminal.master < 0 && plug())
                 say("PLUGGED");
         } else if (word == "SYNC") {
             say("SYNC");
@@ -278,8 +253,8 @@ public:
     }
 
     void flush() {
-        while (!pendingOut.empty() && master >= 0) {
-            const ssize_t n = ::write(master, pendingOut.data(), pendingOut.size());
+        while (!pendingOut.empty() && terminal.master >= 0) {
+            const ssize_t n = ::write(terminal.master, pendingOut.data(), pendingOut.size());
             if (n <= 0)
                 return;
             pendingOut.erase(0, size_t(n));
@@ -346,7 +321,7 @@ private:
     }
 
     void send(const std::string& bytes) {
-        if (master >= 0)
+        if (terminal.master >= 0)
             pendingOut += bytes;
         // A reader that stopped reading loses audio, as on a real port.
         if (pendingOut.size() > (1u << 20))
@@ -502,7 +477,7 @@ private:
         }
         const std::string line = command;
         command.clear();
-        say("AT " + printable(line));
+        say("AT " + emulated::printable(line));
         if (mute)
             return;
         if (garbage) {
@@ -851,8 +826,7 @@ private:
     }
 
     std::map<std::string, std::string> settings;
-    int master = -1;
-    int slave = -1;
+    emulated::PseudoTerminal terminal;
     std::string pendingOut;
     std::deque<Scheduled> schedule;
     std::string command;
