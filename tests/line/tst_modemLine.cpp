@@ -114,6 +114,12 @@ struct ModemLine {
         tapi->setLineIndex(index);
         return tapi->LineOpen(6, 6) == Tapi::Success;
     }
+    // Ready for calls: a new call's caller ID comes through.
+    bool takesCalls(VoiceModem& modem) {
+        log->events.clear();
+        modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
+        return log->waitFor(u"CallerID BOB|5550000"_s);
+    }
     // The line open on the one modem found.
     bool opened() { return devices().size() == 1 && open(); }
     // A call that is answered at its first ring, and the voice stream the modem then runs.
@@ -585,10 +591,7 @@ void tst_modemLine::muteModemIsReset() {
     QVERIFY(line.log->waitFor(u"Disconnected"_s));
     QVERIFY(line.journal.has(u"the modem answers again"_s));
     QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
-    // Ready for the next call.
-    line.log->events.clear();
-    modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
-    QVERIFY(line.log->waitFor(u"CallerID BOB|5550000"_s));
+    QVERIFY(line.takesCalls(modem));
 }
 
 void tst_modemLine::garbageMidCall() {
@@ -611,9 +614,7 @@ void tst_modemLine::garbageMidCall() {
     modem.garbage(false);
     QVERIFY(line.journal.has(u"resetting it (ATZ)"_s));
     QVERIFY(line.journal.has(u"the modem answers again"_s));
-    line.log->events.clear();
-    modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
-    QVERIFY(line.log->waitFor(u"CallerID BOB|5550000"_s));
+    QVERIFY(line.takesCalls(modem));
 }
 
 void tst_modemLine::idsWithoutHoldingThePort() {

@@ -63,4 +63,17 @@ inline std::string printable(const std::string& bytes) {
     return text;
 }
 
+// Reads what standard input holds and hands each whole line to `handle`, keeping a part line in
+// `input` for the next read; false at the end of the input.
+template <typename Handle> bool takeCommands(std::string& input, Handle handle) {
+    char buffer[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    input.append(buffer, size_t(n));
+    for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
+        handle(input.substr(0, end));
+    return true;
+}
+
 } // namespace emulated

@@ -118,14 +118,9 @@ int main() {
             if (n > 0)
                 modem.fromPort(buffer, n);
         }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            input.append(buffer, size_t(n));
-            for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
-                modem.fromTest(input.substr(0, end));
-        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+            !emulated::takeCommands(input, [&modem](const std::string& line) { modem.fromTest(line); }))
+            break;
     }
     terminal.close();
     return 0;
