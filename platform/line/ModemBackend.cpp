@@ -49,6 +49,8 @@ ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* 
 }
 
 ModemBackend::~ModemBackend() {
+    if (m_listing)
+        m_listing->wait();
     for (const auto& device : m_devices)
         endSession(*device, true);
     for (const auto& probe : m_probes)
@@ -97,21 +99,46 @@ bool ModemBackend::available(int line) const {
 }
 
 QStringList ModemBackend::initialize() {
-    for (const ModemPort& port : modemPorts()) {
+    // A search under way covers this initialisation too.
+    if (m_searching)
+        return names();
+    m_searching = true;
+    if (std::optional<std::vector<ModemPort>> named = namedModemPorts()) {
+        probeAll(*named);
+        finishSearchWhenDone();
+        return names();
+    }
+    // Listing the system's ports takes longer than a program's start should wait.
+    m_listing.reset(QThread::create([this] {
+        std::vector<ModemPort> ports = modemPorts();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ports] {
+                m_listing->wait();
+                m_listing.reset();
+                probeAll(ports);
+                finishSearchWhenDone();
+            },
+            Qt::QueuedConnection);
+    }));
+    m_listing->start();
+    return names();
+}
+
+void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
+    for (const ModemPort& port : ports) {
         Device* known = deviceFor(port.path);
         // A line of ours holds the port, or it is being probed already.
         if (known && (known->session || (known->probe && !known->probe->applied)))
             continue;
-        const bool queued = std::any_of(m_round.begin(), m_round.end(),
-                                        [&](const auto& probe) { return probe->port.path == port.path; });
-        if (!queued)
+        if (std::none_of(m_round.begin(), m_round.end(),
+                         [&](const auto& p) { return p->port.path == port.path; }))
             m_round.push_back(startProbe(port));
     }
-    return names();
 }
 
 bool ModemBackend::discovering() const {
-    return !m_round.empty();
+    return m_searching;
 }
 
 std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& port) {
@@ -150,7 +177,7 @@ void ModemBackend::probeFinished(Probe* job) {
     m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), probe), m_probes.end());
     probe->reported = true;
     if (std::find(m_round.begin(), m_round.end(), probe) != m_round.end()) {
-        finishRoundWhenDone();
+        finishSearchWhenDone();
         return;
     }
     const bool wasApplied = probe->applied;
@@ -159,14 +186,15 @@ void ModemBackend::probeFinished(Probe* job) {
         m_listener->devicesChanged(names());
 }
 
-void ModemBackend::finishRoundWhenDone() {
-    if (m_round.empty() ||
+void ModemBackend::finishSearchWhenDone() {
+    if (!m_searching || m_listing ||
         !std::all_of(m_round.begin(), m_round.end(), [](const auto& p) { return p->reported || p->applied; }))
         return;
     // In the order of the ports, whichever answered first: the device list and the journal keep it.
     for (const auto& probe : m_round)
         apply(probe);
     m_round.clear();
+    m_searching = false;
     if (m_listener)
         m_listener->devicesChanged(names());
 }
@@ -290,7 +318,7 @@ bool ModemBackend::openLine(int line, int privileges, int mediaModes) {
         // Being probed again (this initialisation): its outcome decides.
         if (found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000))
             apply(found->probe);
-        finishRoundWhenDone();
+        finishSearchWhenDone();
     }
     if (!found->present) {
         journal(found->info.path, QStringLiteral("not available: ") + found->info.name);

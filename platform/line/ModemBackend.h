@@ -20,7 +20,7 @@ namespace EzTapi::modem {
 class ModemAudio;
 
 // The voice modems as line devices: one per modem found on the ports (ModemPorts.h). Each
-// initialisation probes the ports again in the background, in parallel; the devices stay listed
+// initialisation lists and probes the ports again in the background, in parallel; the devices stay listed
 // (an unplugged one as unavailable) so their indexes hold, and the listener hears of the list when
 // a search ends or a device comes back. An open line runs on a thread of its own (ModemSession).
 class ModemBackend final : public QObject, public LineBackend {
@@ -73,7 +73,10 @@ private:
     std::shared_ptr<Probe> startProbe(const ModemPort& port);
     void probeFinished(Probe* job);
     void apply(const std::shared_ptr<Probe>& probe);
-    void finishRoundWhenDone();
+    void probeAll(const std::vector<ModemPort>& ports);
+    // When the ports are listed and every probe of the search has ended: the devices, in the order
+    // of the ports, and the listener told.
+    void finishSearchWhenDone();
     void watch();
     void journal(const QString& path, const QString& text) const;
     void journalOutcome(const QString& path, const QString& text);
@@ -87,7 +90,9 @@ private:
     Listener* m_listener = nullptr;
     int m_firstLine = 0;
     std::vector<std::unique_ptr<Device>> m_devices;
-    std::vector<std::shared_ptr<Probe>> m_round;
+    bool m_searching = false;
+    std::unique_ptr<QThread> m_listing;           // lists the system's ports
+    std::vector<std::shared_ptr<Probe>> m_round;  // the probes of the search
     std::vector<std::shared_ptr<Probe>> m_probes; // every probe whose thread may still run
     std::map<QString, QString> m_journalled;      // the last outcome journalled per port
     QTimer m_watch;

@@ -45,13 +45,19 @@ QString flowName(FlowControl flow) {
 
 } // namespace
 
-std::vector<ModemPort> modemPorts() {
+std::optional<std::vector<ModemPort>> namedModemPorts() {
+    if (!qEnvironmentVariableIsSet("VELLUMOR_MODEMS"))
+        return std::nullopt;
     std::vector<ModemPort> ports;
-    if (qEnvironmentVariableIsSet("VELLUMOR_MODEMS")) {
-        for (const QString& path : qEnvironmentVariable("VELLUMOR_MODEMS").split(u';', Qt::SkipEmptyParts))
-            ports.push_back({path.trimmed(), false});
-        return ports;
-    }
+    for (const QString& path : qEnvironmentVariable("VELLUMOR_MODEMS").split(u';', Qt::SkipEmptyParts))
+        ports.push_back({path.trimmed(), false});
+    return ports;
+}
+
+std::vector<ModemPort> modemPorts() {
+    if (std::optional<std::vector<ModemPort>> named = namedModemPorts())
+        return *named;
+    std::vector<ModemPort> ports;
     const QStringList console = consoles();
     QStringList listed;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QSerialPort>
@@ -13,6 +15,7 @@
 #include "Journal.h"
 #include "LineAudio.h"
 #include "LineBackends.h"
+#include "ModemPorts.h"
 #include "Tapi.h"
 #include "VoiceModem.h"
 #include "WaveFixtures.h"
@@ -187,6 +190,7 @@ private slots:
     void cleanup();
     void probing_data();
     void probing();
+    void systemPortsInTheBackground();
     void capabilities_data();
     void capabilities();
     void incomingCall_data();
@@ -277,6 +281,28 @@ void tst_modemLine::probing() {
     QVERIFY(line.log->waitFor(u"DevicesChanged"_s));
     QCOMPARE(line.tapi->LineDeviceCount(), 1);
     QCOMPARE(line.journal.lines().size(), before);
+}
+
+void tst_modemLine::systemPortsInTheBackground() {
+    // No ports named: the system's are listed, on a thread of their own.
+    QTemporaryDir home;
+    qputenv("VELLUMOR_HOME", home.path().toUtf8());
+    qputenv("VELLUMOR_SIMLINES", "Modem A");
+    qunsetenv("VELLUMOR_MODEMS");
+    Tapi tapi(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+    QSignalSpy changed(&tapi, &Tapi::DevicesChanged);
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    QCOMPARE(tapi.LineDeviceCount(), 1);
+    QVERIFY(tapi.LineDevicesPending());
+    QVERIFY(changed.wait(Deadline));
+    QVERIFY(!tapi.LineDevicesPending());
+    // Never the terminal the kernel's console is on.
+    QFile active(u"/sys/class/tty/console/active"_s);
+    const QStringList consoles = active.open(QIODevice::ReadOnly)
+                                     ? QString::fromLatin1(active.readAll()).simplified().split(u' ')
+                                     : QStringList();
+    for (const EzTapi::modem::ModemPort& port : EzTapi::modem::modemPorts())
+        QVERIFY2(!consoles.contains(QFileInfo(port.path).fileName()), qPrintable(port.path));
 }
 
 void tst_modemLine::capabilities_data() {
