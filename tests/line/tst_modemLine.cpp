@@ -176,7 +176,7 @@ std::vector<int16_t> recordFrom(LineAudioPort& port, int ms, const std::function
 }
 
 int tolerance(const QString& format) {
-    return format == u"ulaw" ? 1100 : format == u"pcm8" ? 256 : 0;
+    return format == u"ulaw" || format == u"alaw" ? 1100 : format == u"pcm8" ? 256 : 0;
 }
 
 } // namespace
@@ -421,6 +421,7 @@ void tst_modemLine::audioBothWays_data() {
         << u"ulaw"_s << false << u"dc4"_s << u"none"_s << false;
     QTest::newRow("mu-law, full duplex") << u"ulaw"_s << true << u"dle!"_s << u"hardware"_s << true;
     QTest::newRow("8-bit unsigned, half duplex") << u"pcm8"_s << false << u"dle!"_s << u"hardware"_s << false;
+    QTest::newRow("A-law, full duplex") << u"alaw"_s << true << u"dle!"_s << u"hardware"_s << true;
     // XON and XOFF bytes are everywhere in 16-bit audio: they must reach the recording as samples.
     QTest::newRow("16-bit, XON/XOFF: half duplex")
         << u"linear16"_s << true << u"dle!"_s << u"software"_s << false;
