@@ -19,10 +19,9 @@ void LineBackends::setListener(LineBackend::Listener* listener) {
 }
 
 QStringList LineBackends::initialize() {
-    const QStringList sims = m_sims.initialize();
-    m_simCount = int(sims.size());
-    m_modems.setFirstLine(m_simCount);
-    return sims + m_modems.initialize();
+    m_simNames = m_sims.initialize();
+    m_modems.setFirstLine(simCount());
+    return m_simNames + m_modems.initialize();
 }
 
 void LineBackends::shutdown() {
@@ -62,37 +61,37 @@ void LineBackends::report(int line, const QString& event) {
 }
 
 bool LineBackends::callerOffer(int line) {
-    return m_listener && m_listener->callerOffer(line + m_simCount);
+    return m_listener && m_listener->callerOffer(line + simCount());
 }
 
 bool LineBackends::callerRing(int line) {
-    return m_listener && m_listener->callerRing(line + m_simCount);
+    return m_listener && m_listener->callerRing(line + simCount());
 }
 
 bool LineBackends::callerId(int line, const QString& number, const QString& name) {
-    return m_listener && m_listener->callerId(line + m_simCount, number, name);
+    return m_listener && m_listener->callerId(line + simCount(), number, name);
 }
 
 bool LineBackends::callerDigit(int line, const QString& digit) {
-    return m_listener && m_listener->callerDigit(line + m_simCount, digit);
+    return m_listener && m_listener->callerDigit(line + simCount(), digit);
 }
 
 bool LineBackends::callerHangup(int line) {
-    return m_listener && m_listener->callerHangup(line + m_simCount);
+    return m_listener && m_listener->callerHangup(line + simCount());
 }
 
 bool LineBackends::callerAnswer(int line) {
-    return m_listener && m_listener->callerAnswer(line + m_simCount);
+    return m_listener && m_listener->callerAnswer(line + simCount());
 }
 
 void LineBackends::devicesChanged(const QStringList& devices) {
     if (m_listener)
-        m_listener->devicesChanged(SimLineBackend::deviceNames().mid(0, m_simCount) + devices);
+        m_listener->devicesChanged(m_simNames + devices);
 }
 
 void LineBackends::lineLost(int line) {
     if (m_listener)
-        m_listener->lineLost(line + m_simCount);
+        m_listener->lineLost(line + simCount());
 }
 
 } // namespace EzTapi

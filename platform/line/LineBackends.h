@@ -40,13 +40,14 @@ private:
     void devicesChanged(const QStringList& devices) override;
     void lineLost(int line) override;
 
-    bool isModem(int line) const { return line >= m_simCount; }
-    int modemLine(int line) const { return line - m_simCount; }
+    int simCount() const { return int(m_simNames.size()); }
+    bool isModem(int line) const { return line >= simCount(); }
+    int modemLine(int line) const { return line - simCount(); }
 
     SimLineBackend m_sims;
     modem::ModemBackend m_modems;
     LineBackend::Listener* m_listener = nullptr;
-    int m_simCount = 0;
+    QStringList m_simNames; // of the last initialisation
 };
 
 } // namespace EzTapi
