@@ -31,7 +31,7 @@ struct SessionTiming {
 };
 
 // One open voice-modem line, on a thread of its own: the port, the AT commands, the voice streams
-// and the events in them. Made on the line control's thread and moved to its own; every member is
+// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made on the line control's thread and moved to its own; every member is
 // then called there (queued, or blocking for open and close), and its signals reach the line
 // control's thread queued.
 class ModemSession final : public QObject {

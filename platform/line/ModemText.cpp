@@ -158,6 +158,11 @@ qsizetype DataReader::feed(QByteArrayView bytes, QByteArray& data, const std::fu
     return bytes.size();
 }
 
+QByteArray dleCode(char code) {
+    const char pair[] = {DLE, code};
+    return QByteArray(pair, 2);
+}
+
 QByteArray shieldDle(QByteArrayView data) {
     QByteArray out;
     out.reserve(data.size() + data.size() / 64 + 4);

@@ -54,6 +54,8 @@ private:
     bool m_dle = false;
 };
 
+// DLE and a code, as the modem takes it (DLE ETX, DLE !, ...).
+QByteArray dleCode(char code);
 // Doubles every DLE of the samples going to the modem.
 QByteArray shieldDle(QByteArrayView data);
 
