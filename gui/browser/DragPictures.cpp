@@ -4,13 +4,15 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "Twips.h"
+
 namespace gui::DragPictures {
 namespace {
 
 constexpr int Size = 32;
 constexpr QPointF Tip(2, 2);
-// Twips to pixels, 15 to a pixel.
-constexpr int TipAbove = (TipAboveHotSpotTwips + 7) / 15;
+// Twips to pixels, rounded.
+constexpr int TipAbove = (TipAboveHotSpotTwips + TwipsPerPixel / 2) / TwipsPerPixel;
 
 // An arrow with its tip at Tip, the calls it carries below it, and for no drop a barred circle.
 QCursor picture(bool taken) {

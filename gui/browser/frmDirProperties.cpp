@@ -19,12 +19,6 @@ namespace {
 // The window's size, as it was designed (5055 x 4665 twips).
 constexpr QSize DesignSize(337, 311);
 
-// The messages of a refused name: a folder of that name exists; the name is no folder name; the
-// folder could not be renamed.
-constexpr int NameTakenText = 30;
-constexpr int InvalidNameText = 925;
-constexpr int RenameFailedText = 927;
-
 } // namespace
 
 frmDirProperties::frmDirProperties(QWidget* owner)
@@ -83,10 +77,10 @@ void frmDirProperties::Fill(const QString& folderKey, const QString& name, const
 }
 
 void frmDirProperties::cmdOK_Click() {
-    const QString typed = m_ui->txtFolderName->text();
+    const QString typed = mdlTree::TypedName(m_ui->txtFolderName->text());
     if (bEditFolderName && typed != m_name) {
         if (!mdlFunctions::IsValidFileName(typed)) {
-            RefuseName(InvalidNameText);
+            RefuseName(mdlTree::RefusalText(mdlTree::RenameResult::InvalidName));
             return;
         }
         const std::optional<mdlTree::RenameResult> result =
@@ -96,22 +90,12 @@ void frmDirProperties::cmdOK_Click() {
             close();
             return;
         }
-        switch (*result) {
-        case mdlTree::RenameResult::InvalidName:
-            RefuseName(InvalidNameText);
+        if (const int refusal = mdlTree::RefusalText(*result)) {
+            RefuseName(refusal);
             return;
-        case mdlTree::RenameResult::NameTaken:
-            RefuseName(NameTakenText);
-            return;
-        case mdlTree::RenameResult::Failed:
-            RefuseName(RenameFailedText);
-            return;
-        case mdlTree::RenameResult::Renamed:
-            m_key = mdlTree::SiblingKey(m_key, typed);
-            break;
-        case mdlTree::RenameResult::Unchanged:
-            break;
         }
+        if (*result == mdlTree::RenameResult::Renamed)
+            m_key = mdlTree::SiblingKey(m_key, typed);
     }
     if (refreshCaption)
         refreshCaption(m_key);

@@ -23,7 +23,7 @@ namespace {
 
 using common::CallRecord;
 
-// The hidden columns carry their key as their header.
+// The hidden columns carry their key as their name.
 const QStringList ColumnKeys{{},
                              {},
                              {},
@@ -93,7 +93,7 @@ QList<CallRow> folderRows(const QString& folderKey) {
 }
 
 CallsGridModel::CallsGridModel(Layout layout, QObject* parent)
-    : QAbstractTableModel(parent), m_layout(layout), m_headers(ColumnKeys),
+    : QAbstractTableModel(parent), m_layout(layout), m_headers(ColumnKeys.size()),
       m_headerImages(ColumnKeys.size(), NoImage), m_rowFont(u"Tahoma"_s, 8) {
     m_headerImages[EmergencyColumn] = EmergencyHeaderImage;
     m_headerImages[FlagColumn] = FlagHeaderImage;
@@ -219,6 +219,8 @@ QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (role == Qt::DisplayRole)
         return m_headers.at(section);
+    if (role == ColumnKeyRole)
+        return ColumnKeys.at(section);
     const int image = m_headerImages.at(section);
     if (role == ImageRole)
         return image;

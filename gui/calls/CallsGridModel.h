@@ -77,6 +77,9 @@ public:
     enum Role {
         // The cell's (or the header's) image in the call-type image list, -1 for none.
         ImageRole = Qt::UserRole + 1,
+        // A header's column key: the name of a hidden column ("MSGFILE", "MSGPATH", ...), empty for the
+        // shown ones.
+        ColumnKeyRole,
     };
 
     // Images of the call-type image list the rows use.
@@ -100,8 +103,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // The hidden columns are headed by their keys ("MSGFILE", "MSGPATH", ...); the window sets the
-    // shown headers from its language texts.
+    // The window sets the shown headers from its language texts. The hidden columns are named by their
+    // keys ("MSGFILE", "MSGPATH", ...) in ColumnKeyRole and have no header text: nothing is shown or
+    // read out for them.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;

@@ -4,6 +4,9 @@
 #include <QIconEngine>
 #include <QPalette>
 
+#include "TextDirection.h"
+#include "mdlCallsList.h"
+
 namespace gui {
 namespace {
 
@@ -89,6 +92,15 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return QStandardItemModel::data(index, role);
     switch (role) {
+    case Qt::DisplayRole: {
+        // The folder's name is a run of its own writing direction: the unread count stays after it,
+        // whatever script the name is in and whichever way the program reads.
+        const QString caption = QStandardItemModel::data(index, role).toString();
+        const QString name = mdlCallsList::StripUnreadSuffix(caption);
+        if (name.size() == caption.size())
+            return caption;
+        return QString(common::isolated(name) + QStringView(caption).sliced(name.size()));
+    }
     case Qt::DecorationRole: {
         const QIcon icon = nodeIcon(QStandardItemModel::data(index, ImageRole).toInt(),
                                     QStandardItemModel::data(index, SelectedImageRole).toInt());

@@ -11,6 +11,7 @@
 #include "RecentIndex.h"
 #include "RecordFile.h"
 #include "TransferJournal.h"
+#include "TypedText.h"
 #include "mdlCallsList.h"
 
 namespace gui::mdlTree {
@@ -162,6 +163,27 @@ QString SiblingKey(const QString& folderKey, const QString& name) {
     return folderKey.left(parentEnd + 1) + name + u'\\';
 }
 
+QString TypedName(const QString& typed) {
+    return common::cleanTyped(typed).trimmed();
+}
+
+int RefusalText(RenameResult result) {
+    switch (result) {
+    case RenameResult::InvalidName:
+        return 925;
+    case RenameResult::HiddenName:
+        return 892;
+    case RenameResult::NameTaken:
+        return 30;
+    case RenameResult::Failed:
+        return 927;
+    case RenameResult::Renamed:
+    case RenameResult::Unchanged:
+        break;
+    }
+    return 0;
+}
+
 RenameResult RenameFolder(QStandardItem* node, const QString& name) {
     const QString key = keyOf(node);
     if (!node || !common::isSafeFolderKey(key))
@@ -172,6 +194,8 @@ RenameResult RenameFolder(QStandardItem* node, const QString& name) {
     // One name, one folder beside this one: no separator, no "." or "..", nothing the keys refuse.
     if (name.contains(u'\\') || !common::isSafeFolderKey(newKey))
         return RenameResult::InvalidName;
+    if (name.startsWith(u'.'))
+        return RenameResult::HiddenName;
     // Names match without regard to case: a change of case alone names this very folder.
     if (QFileInfo::exists(common::programPath(newKey.chopped(1))))
         return RenameResult::NameTaken;

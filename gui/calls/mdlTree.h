@@ -78,9 +78,16 @@ enum class RenameResult {
     Renamed,
     Unchanged,   // the name it has
     InvalidName, // it would not be one folder beside this one
+    HiddenName,  // it begins with ".": the trees and lists do not show such a folder
     NameTaken,   // something of that name is there, letter case aside
     Failed,      // the folder could not be given the name
 };
+// A folder name as it was typed or pasted, as a rename takes it: control characters blanked, the
+// blanks around it dropped.
+QString TypedName(const QString& typed);
+// The language text that tells why a rename was refused; 0 when it was not.
+int RefusalText(RenameResult result);
+
 // Gives the folder of the node the name: on disk (never over anything), in the recent-calls index
 // and in the copies and moves of calls a cut-off program left, each under the new key; then the node
 // and the nodes below it are keyed by their new places and the node is captioned with the name.

@@ -36,11 +36,8 @@ struct GreetingPicker::Row {
     enum class Lookup { None, Greeting, Sound } contactLookup;
     int usedByContact;
     int confirm;
-    // The setting that takes the list's new choice at once after a delete, so that it never names a
-    // deleted file (the line service drops a call whose greeting is missing).
-    QStringView storedKey;
-    QStringView storedName;
-    // A setting naming a greeting that this picker may not delete, for the same reason.
+    // A setting naming a greeting that this picker may not delete: the line service drops a call whose
+    // greeting is missing.
     QStringView guardKey;
     QStringView guardName;
 };
@@ -48,7 +45,6 @@ struct GreetingPicker::Row {
 namespace {
 
 constexpr QStringView AnsweringKey = u"Answer\\TabAnsweringMachine";
-constexpr QStringView RecordKey = u"Answer\\TabCallsRecord";
 constexpr QStringView Greets = u"\\Greets\\";
 
 using Row = GreetingPicker::Row;
@@ -69,8 +65,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      Lookup::Greeting,
      832,
      833,
-     AnsweringKey,
-     u"CmbGreetsMessages",
      {},
      {}},
     {u"tlbrCmbPlayerLGL",
@@ -84,8 +78,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      Lookup::None,
      0,
      833,
-     RecordKey,
-     u"cmbLegalRecMSG",
      {},
      {}},
     {u"tlbrCmbPlayerGRTN",
@@ -99,8 +91,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      Lookup::Greeting,
      832,
      833,
-     {},
-     {},
      AnsweringKey,
      u"CmbGreetsMessages"},
     {u"tlbrCmbPlayerINC",
@@ -115,8 +105,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      842,
      843,
      {},
-     {},
-     {},
      {}},
     {u"tlbrCmbPlayerINC",
      {184, 183, 210, 640},
@@ -129,8 +117,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      Lookup::Sound,
      842,
      843,
-     u"Events\\TabInCommingCall",
-     u"CmbPlayWhenCall",
      {},
      {}},
     {u"tlbrCmbPlayerDIS",
@@ -144,8 +130,6 @@ static const std::array<GreetingPicker::Row, 6> Rows = {{
      Lookup::Sound,
      842,
      843,
-     u"Events\\TabDisconnectCall",
-     u"CmbPlayWhenDis",
      {},
      {}},
 }};
@@ -294,9 +278,7 @@ void GreetingPicker::DeleteChosen() {
     QFile::remove(common::mapPath(ChosenFile()));
     Fill(QString());
     FillPartner();
-    if (!m_row.storedKey.isEmpty())
-        RegistryRoutines(m_row.storedKey.toString())
-            .SetRegistryValue(m_row.storedName.toString(), m_list.currentText());
+    emit Deleted(name);
 }
 
 } // namespace gui

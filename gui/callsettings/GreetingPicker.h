@@ -64,6 +64,11 @@ public:
     // What sets one member apart (GreetingPicker.cpp holds the table).
     struct Row;
 
+signals:
+    // The file of that name was deleted and the lists filled again. The picker stores nothing: a
+    // window whose stored choice named that file stores the list's new choice (followDeletedChoice).
+    void Deleted(const QString& name);
+
 private:
     void PlayChosen();
     void NewOrAdd();

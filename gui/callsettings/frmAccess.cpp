@@ -3,12 +3,13 @@
 #include <QUrl>
 
 #include "Browser.h"
-#include "CheckSetting.h"
 #include "ChannelControl.h"
 #include "ChannelProtocol.h"
 #include "ImageLists.h"
 #include "Mnemonics.h"
+#include "StoredControls.h"
 #include "TypedKeyFilter.h"
+#include "WebPortCheck.h"
 #include "frmAccessPhoneProp.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -126,16 +127,18 @@ void frmAccess::SetTexts() {
 
 void frmAccess::LoadSettings() {
     m_settings.Subkey = InternetKey;
-    CheckSetting::read(m_settings, u"chkAllowWWWRemoteAccess"_s, *m_ui->chkAllowWWWRemoteAccess);
+    setCheck(m_ui->chkAllowWWWRemoteAccess,
+             m_settings.GetRegistryValue(u"chkAllowWWWRemoteAccess"_s).toString());
     m_ui->txtWWWPort->setText(m_settings.GetRegistryValue(u"txtWWWPort"_s).toString());
-    CheckSetting::read(m_settings, u"chkWWWProtect"_s, *m_ui->chkWWWProtect);
+    setCheck(m_ui->chkWWWProtect, m_settings.GetRegistryValue(u"chkWWWProtect"_s).toString());
     m_ui->txtWWWUserName->setText(m_settings.GetRegistryValue(u"txtWWWUserName"_s).toString());
     m_ui->txtWWWPass->setText(m_settings.GetProtectedRegistryValue(u"txtWWWPass"_s));
 
     m_settings.Subkey = PhoneKey;
-    CheckSetting::read(m_settings, u"chkAllowRemoteAccess"_s, *m_ui->chkAllowRemoteAccess);
+    setCheck(m_ui->chkAllowRemoteAccess, m_settings.GetRegistryValue(u"chkAllowRemoteAccess"_s).toString());
     m_ui->txtDigitsToEnter->setText(m_settings.GetProtectedRegistryValue(u"txtDigitsToEnter"_s));
-    CheckSetting::read(m_settings, u"chkAllowCallerNameNumAccess"_s, *m_ui->chkAllowCallerNameNumAccess);
+    setCheck(m_ui->chkAllowCallerNameNumAccess,
+             m_settings.GetRegistryValue(u"chkAllowCallerNameNumAccess"_s).toString());
     m_ui->txtAccessCallerNumber->setText(m_settings.GetRegistryValue(u"txtAccessCallerNumber"_s).toString());
     m_ui->txtAccessCallerName->setText(m_settings.GetRegistryValue(u"txtAccessCallerName"_s).toString());
     m_ui->cmbConfirmDigit->setCurrentIndex(m_ui->cmbConfirmDigit->findText(
@@ -199,10 +202,9 @@ void frmAccess::SecretNotStored(QWidget* box) {
 
 bool frmAccess::SaveInternetValues() {
     m_settings.Subkey = InternetKey;
-    m_settings.SetRegistryValue(u"chkAllowWWWRemoteAccess"_s,
-                                CheckSetting::text(*m_ui->chkAllowWWWRemoteAccess));
+    m_settings.SetRegistryValue(u"chkAllowWWWRemoteAccess"_s, checkText(m_ui->chkAllowWWWRemoteAccess));
     m_settings.SetRegistryValue(u"txtWWWPort"_s, m_ui->txtWWWPort->text());
-    m_settings.SetRegistryValue(u"chkWWWProtect"_s, CheckSetting::text(*m_ui->chkWWWProtect));
+    m_settings.SetRegistryValue(u"chkWWWProtect"_s, checkText(m_ui->chkWWWProtect));
     m_settings.SetRegistryValue(u"txtWWWUserName"_s, m_ui->txtWWWUserName->text());
     if (!m_settings.SetProtectedRegistryValue(u"txtWWWPass"_s, m_ui->txtWWWPass->text())) {
         SecretNotStored(m_ui->txtWWWPass);
@@ -213,13 +215,13 @@ bool frmAccess::SaveInternetValues() {
 
 bool frmAccess::SavePhoneValues() {
     m_settings.Subkey = PhoneKey;
-    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s, CheckSetting::text(*m_ui->chkAllowRemoteAccess));
+    m_settings.SetRegistryValue(u"chkAllowRemoteAccess"_s, checkText(m_ui->chkAllowRemoteAccess));
     m_settings.SetRegistryValue(u"txtAccessCallerName"_s, m_ui->txtAccessCallerName->text());
     m_settings.SetRegistryValue(u"txtAccessCallerNumber"_s, m_ui->txtAccessCallerNumber->text());
     const bool secretStored =
         m_settings.SetProtectedRegistryValue(u"txtDigitsToEnter"_s, m_ui->txtDigitsToEnter->text());
     m_settings.SetRegistryValue(u"chkAllowCallerNameNumAccess"_s,
-                                CheckSetting::text(*m_ui->chkAllowCallerNameNumAccess));
+                                checkText(m_ui->chkAllowCallerNameNumAccess));
     m_settings.SetRegistryValue(u"cmbConfirmDigit"_s, m_ui->cmbConfirmDigit->currentText());
     if (!secretStored)
         SecretNotStored(m_ui->txtDigitsToEnter);
@@ -243,12 +245,27 @@ void frmAccess::cmdOk_Click() {
 }
 
 void frmAccess::cmdTest_Click() {
-    if (!CheckPort() || !SaveInternetValues())
+    if (m_portCheck || !CheckPort() || !SaveInternetValues())
         return;
     if (!m_udiProc || !m_udiProc->Connect(ChannelProtocol::ProcessChannel))
         return;
-    m_udiProc->Send(ChannelProtocol::message(ChannelProtocol::OPEN_WEB));
-    browser().openAddress(QUrl(u"http://127.0.0.1:"_s + m_ui->txtWWWPort->text()));
+    // Another program on the port would answer the browser in the line service's place: the owner is
+    // told instead. The line service is told to open it all the same, and journals why it cannot.
+    const QString port = m_ui->txtWWWPort->text();
+    m_portCheck = new WebPortCheck(port.toUShort(), this);
+    connect(m_portCheck, &WebPortCheck::done, this, [this, port](WebPortCheck::Holder holder) {
+        m_portCheck->deleteLater();
+        m_portCheck = nullptr;
+        SendToLineService(ChannelProtocol::OPEN_WEB);
+        if (holder != WebPortCheck::Holder::OtherProgram) {
+            browser().openAddress(QUrl(u"http://127.0.0.1:"_s + port));
+            return;
+        }
+        m_ui->TabControl1->setCurrentWidget(m_ui->TabWeb);
+        mdlFunctions::ShowMessage(mdlFunctions::FillPlaceholder(sTrans(913), port), false);
+        m_ui->txtWWWPort->setFocus();
+        m_ui->txtWWWPort->selectAll();
+    });
 }
 
 void frmAccess::cmdHelp_Click() {

@@ -22,12 +22,14 @@ class QTabWidget;
 namespace gui {
 
 class SpeechSender;
+class WebPortCheck;
 
 // The Remote Access dialog: how the owner reaches the calls from outside, by telephone (the access
 // code, the caller let in by number, the voice menu) and by browser (the line service's web server),
 // in RemoteAccess\TabPhoneAccess and RemoteAccess\TabInternetAccess. Made for one opening: it reads the
 // settings when made; OK stores both tabs and tells the line service to open or close its web server;
-// the web tab's Test stores the web values, opens the server and the browser on it at once.
+// the web tab's Test stores the web values, opens the server and the browser on it, unless another
+// program holds the port, which the owner is told.
 class frmAccess final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmAccess)
@@ -71,6 +73,8 @@ private:
     const std::function<QDateTime()> m_now;
     RegistryRoutines m_settings;
     cTextBoxXP m_textBox;
+    // The check of the web port that Test runs before it opens the browser; null between tests.
+    WebPortCheck* m_portCheck = nullptr;
 };
 
 } // namespace gui

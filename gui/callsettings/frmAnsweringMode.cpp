@@ -12,6 +12,7 @@
 #include "Browser.h"
 #include "GreetingPicker.h"
 #include "Mnemonics.h"
+#include "NumberBox.h"
 #include "TypedKeyFilter.h"
 #include "WavePlayer.h"
 #include "frmRecNumOfCallToRec.h"
@@ -48,6 +49,10 @@ frmAnsweringMode::frmAnsweringMode(std::unique_ptr<EzWave::WavePlayer> wave, Spe
                                        *m_ui->tlbrHostCmbPlayerLGL, *Wave1, speech, *this);
     m_greetingPicker = new GreetingPicker(GreetingPicker::AnsweringGreeting, *m_ui->CmbGreetsMessages,
                                           *m_ui->tlbrHostCmbPlayerGRTN, *Wave1, speech, *this);
+    connect(m_legalPicker, &GreetingPicker::Deleted, this,
+            [this](const QString& deleted) { StoreAfterDelete(*m_ui->cmbLegalRecMSG, deleted); });
+    connect(m_greetingPicker, &GreetingPicker::Deleted, this,
+            [this](const QString& deleted) { StoreAfterDelete(*m_ui->CmbGreetsMessages, deleted); });
 
     connect(m_ui->chkDetectPickUp, &QCheckBox::toggled, this, [this](bool ticked) {
         EnableCallRecording();
@@ -89,6 +94,12 @@ void frmAnsweringMode::Form_Load() {
     for (QLineEdit* box : {m_ui->cmbMaxRecCall, m_ui->txtRecLong, m_ui->txtSilenceSec, m_ui->txtSilenceSecRec,
                            m_ui->txtListRecMoreThen, m_ui->txtDropIfDigit})
         m_digits->Watch(box);
+    // What the line service takes: seconds as 32-bit numbers, minutes as far as it counts a
+    // recording's seconds. The drop digit is a key, not a number.
+    for (QLineEdit* box : {m_ui->txtSilenceSec, m_ui->txtSilenceSecRec, m_ui->txtListRecMoreThen})
+        LimitNumber(box, LargestWholeNumber, m_textBox);
+    for (QLineEdit* box : {m_ui->cmbMaxRecCall, m_ui->txtRecLong})
+        LimitNumber(box, LargestMinutes, m_textBox);
     SetTexts();
     FitCaptions();
     if (mdlTrans::bRTL)

@@ -16,6 +16,7 @@ namespace Ui {
 class frmAnsweringMode;
 }
 
+class QComboBox;
 class QTabWidget;
 
 namespace gui {
@@ -84,6 +85,8 @@ private:
     void Unload(int result);
     // The ring count as OK stores it: the item the user picked, else the value read.
     QString RingsToStore() const;
+    // A greeting list's file was deleted: its setting follows only when it named that file.
+    void StoreAfterDelete(const QComboBox& list, const QString& deleted);
 
     std::unique_ptr<Ui::frmAnsweringMode> m_ui;
     std::unique_ptr<EzWave::WavePlayer> Wave1;

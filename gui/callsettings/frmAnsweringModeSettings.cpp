@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "NumberBox.h"
+#include "StoredControls.h"
 #include "WholeNumber.h"
 #include "frmAnsweringMode.h"
 #include "mdlFunctions.h"
@@ -113,8 +115,7 @@ void frmAnsweringMode::LoadAnsweringMode() {
         // Each conversion that fails leaves its control as it was and the reading goes on.
         switch (setting.kind) {
         case Kind::Check:
-            if (const std::optional<qint32> state = numberOf(stored); state == 0 || state == 1)
-                static_cast<QCheckBox*>(setting.control)->setChecked(*state == 1);
+            setCheck(static_cast<QCheckBox*>(setting.control), stored.toString());
             break;
         case Kind::Index: {
             auto* list = static_cast<QComboBox*>(setting.control);
@@ -180,11 +181,22 @@ void frmAnsweringMode::cmbRecWhen_Click() {
     m_ui->lblRecWhenDescription->setCursor(rule == 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+void frmAnsweringMode::StoreAfterDelete(const QComboBox& list, const QString& deleted) {
+    for (const Setting& setting : settingsOf(*m_ui))
+        if (setting.control == &list)
+            followDeletedChoice(setting.key.toString(), setting.name.toString(), &list, deleted);
+}
+
 QString frmAnsweringMode::RingsToStore() const {
     return m_ringsPicked ? m_ui->txtNumOfRing->currentText() : m_storedRings;
 }
 
 void frmAnsweringMode::cmdOK_Click() {
+    if (QLineEdit* box = NumberPastLimit({m_ui->cmbMaxRecCall, m_ui->txtRecLong, m_ui->txtSilenceSecRec,
+                                          m_ui->txtListRecMoreThen, m_ui->txtSilenceSec})) {
+        RefuseNumber(box);
+        return;
+    }
     // Empty boxes get their defaults, in the boxes themselves, so box and stored value agree.
     for (const auto& [box, value] :
          std::initializer_list<std::pair<QLineEdit*, QString>>{{m_ui->cmbMaxRecCall, u"30"_s},
@@ -201,7 +213,7 @@ void frmAnsweringMode::cmdOK_Click() {
         QString value;
         switch (setting.kind) {
         case Kind::Check:
-            value = static_cast<QCheckBox*>(setting.control)->isChecked() ? u"1"_s : u"0"_s;
+            value = checkText(static_cast<QCheckBox*>(setting.control));
             break;
         case Kind::Index:
             value = QString::number(static_cast<QComboBox*>(setting.control)->currentIndex());

@@ -1,9 +1,9 @@
 #include "frmForward.h"
 
 #include "Browser.h"
-#include "CheckSetting.h"
 #include "Mail.h"
 #include "Mnemonics.h"
+#include "StoredControls.h"
 #include "Process.h"
 #include "frmMAPI.h"
 #include "frmSmtp.h"
@@ -106,9 +106,9 @@ void frmForward::Form_Load() {
 
 void frmForward::SetTexts() {
     setWindowTitle(sTrans(105));
-    const QStringList texts =
-        withMnemonics({sTrans(11), sTrans(12), u"Help"_s, sTrans(301), sTrans(309), sTrans(303), sTrans(320),
-                       sTrans(323), sTrans(319), sTrans(321), sTrans(311), sTrans(312), sTrans(313)});
+    const QStringList texts = withMnemonics(
+        {sTrans(11), sTrans(12), u"Help"_s, sTrans(301), sTrans(309), sTrans(303), sTrans(320), sTrans(323),
+         sTrans(319), sTrans(321), sTrans(311), sTrans(312), sTrans(313), sTrans(909), sTrans(909)});
     m_ui->cmdOk->setText(texts[0]);
     m_ui->cmdCancel->setText(texts[1]);
     m_ui->cmdHelp->setText(texts[2]);
@@ -134,20 +134,21 @@ void frmForward::SetTexts() {
         list->clear();
         list->addItems({sTrans(304), sTrans(305), sTrans(324)});
     }
-    m_ui->cmbActMail->setAccessibleName(sTrans(303));
-    m_ui->cmbActApp->setAccessibleName(sTrans(311));
+    // The lists are named by their labels, which screen readers take as theirs.
+    m_ui->lblActMail->setText(texts[13]);
+    m_ui->lblActApp->setText(texts[14]);
 }
 
 void frmForward::LoadSettings() {
     m_settings.Subkey = MailKey;
-    CheckSetting::read(m_settings, u"chkSendToMail"_s, *m_ui->chkSendToMail);
+    setCheck(m_ui->chkSendToMail, m_settings.GetRegistryValue(u"chkSendToMail"_s).toString());
     readList(m_settings, u"cmbActMail"_s, m_ui->cmbActMail);
     m_ui->txtMailTo->setText(m_settings.GetRegistryValue(u"txtMailTo"_s).toString());
     m_settings.Subkey = AppKey;
-    CheckSetting::read(m_settings, u"chkApp"_s, *m_ui->chkApp);
+    setCheck(m_ui->chkApp, m_settings.GetRegistryValue(u"chkApp"_s).toString());
     readList(m_settings, u"cmbActApp"_s, m_ui->cmbActApp);
     m_ui->txtAppTo->setPlainText(m_settings.GetRegistryValue(u"txtAppTo"_s).toString());
-    CheckSetting::read(m_settings, u"chkBGAPP"_s, *m_ui->chkBGAPP);
+    setCheck(m_ui->chkBGAPP, m_settings.GetRegistryValue(u"chkBGAPP"_s).toString());
 }
 
 void frmForward::chkSendToMail_Click() {
@@ -188,14 +189,14 @@ void frmForward::cmdOk_Click() {
     if (m_ui->chkSendToMail->isChecked() && !MailReady())
         return;
     m_settings.Subkey = MailKey;
-    m_settings.SetRegistryValue(u"chkSendToMail"_s, CheckSetting::text(*m_ui->chkSendToMail));
+    m_settings.SetRegistryValue(u"chkSendToMail"_s, checkText(m_ui->chkSendToMail));
     m_settings.SetRegistryValue(u"cmbActMail"_s, QString::number(m_ui->cmbActMail->currentIndex()));
     m_settings.SetRegistryValue(u"txtMailTo"_s, m_ui->txtMailTo->text());
     m_settings.Subkey = AppKey;
-    m_settings.SetRegistryValue(u"chkApp"_s, CheckSetting::text(*m_ui->chkApp));
+    m_settings.SetRegistryValue(u"chkApp"_s, checkText(m_ui->chkApp));
     m_settings.SetRegistryValue(u"cmbActApp"_s, QString::number(m_ui->cmbActApp->currentIndex()));
     m_settings.SetRegistryValue(u"txtAppTo"_s, m_ui->txtAppTo->toPlainText());
-    m_settings.SetRegistryValue(u"chkBGAPP"_s, CheckSetting::text(*m_ui->chkBGAPP));
+    m_settings.SetRegistryValue(u"chkBGAPP"_s, checkText(m_ui->chkBGAPP));
     emit NoticeStored();
     accept();
 }

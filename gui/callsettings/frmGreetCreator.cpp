@@ -1,16 +1,15 @@
 #include "frmGreetCreator.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include "AppPaths.h"
 #include "Mnemonics.h"
 #include "SpeechSender.h"
 #include "TypedKeyFilter.h"
-#include "WaitCursor.h"
+#include "TypedText.h"
 #include "WaveFormats.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -28,15 +27,24 @@ constexpr int NameLimit = 32;
 constexpr QStringView MicFile = u"tmpMicGreet";
 constexpr QStringView SpokenFile = u"tmpTTSGreet";
 constexpr QStringView RefusedInName = u"?/\\|*<>:\"";
+// How often OK looks whether the line service has written the spoken greeting.
+constexpr int SpokenPollMs = 100;
 
-// A working file of \Greets\, as the program folder spells it.
+// A working file, as the program folder spells it. The working files lie in a folder of their own
+// below \Greets\, where no greeting list shows them and no greeting of the same name is touched.
 QString workingFile(QStringView name) {
-    return common::appPath() + u"\\Greets\\"_s + name + u".wav"_s;
+    return common::appPath() + frmGreetCreator::WorkingFolder + name + u".wav"_s;
 }
 
 // The same on the file system.
 QString workingPath(QStringView name) {
     return common::mapPath(workingFile(name));
+}
+
+// The working folder is made when a working file is about to be written (by this program or, for the
+// spoken greeting, by the line service, which writes beside the path it is given).
+void makeWorkingFolder() {
+    QDir().mkpath(common::programPath(frmGreetCreator::WorkingFolder.toString()));
 }
 
 } // namespace
@@ -52,6 +60,8 @@ frmGreetCreator::frmGreetCreator(SpeechSender& speech, QWidget* parent)
     TimerPlay.setInterval(100);
     connect(&TimerRec, &QTimer::timeout, this, &frmGreetCreator::TimerRec_Timer);
     connect(&TimerPlay, &QTimer::timeout, this, &frmGreetCreator::TimerPlay_Timer);
+    m_spokenWait.setInterval(SpokenPollMs);
+    connect(&m_spokenWait, &QTimer::timeout, this, &frmGreetCreator::SpokenWait_Timer);
     connect(m_ui->ptnSpeacker, &QRadioButton::clicked, this, &frmGreetCreator::EnableSourceControls);
     connect(m_ui->ptnTTS, &QRadioButton::clicked, this, &frmGreetCreator::EnableSourceControls);
     connect(m_ui->cmdRec, &QPushButton::clicked, this, &frmGreetCreator::cmdRec_Click);
@@ -171,6 +181,7 @@ void frmGreetCreator::cmdRec_Click() {
     m_ui->cmdRec->setEnabled(false);
     m_ui->lblRec->setEnabled(true);
     m_ui->txtTTS->clear();
+    makeWorkingFolder();
     Wave1.RecordToFile(mdlFunctions::lSoundDev, workingPath(MicFile),
                        mdlWaveFormats::WaveFormats[mdlWaveFormats::PCM16]);
     m_ui->ProgressBarRec->setValue(0);
@@ -233,6 +244,7 @@ void frmGreetCreator::StopBtn_Click() {
 void frmGreetCreator::cmdCreateGreeting_Click() {
     const QString text = m_ui->txtTTS->toPlainText();
     // Whatever an earlier request left is gone, so OK takes only what this one writes.
+    makeWorkingFolder();
     QFile::remove(workingPath(SpokenFile));
     if (!m_speech.MakeWave(text, workingFile(SpokenFile)))
         return;
@@ -248,48 +260,61 @@ QString frmGreetCreator::NameRefusal(const QString& name) const {
         return sTrans(862);
     if (!mdlFunctions::IsValidFileName(name))
         return sTrans(863);
-    // Saved under one of these, the greeting would be the next recording's working file.
-    for (QStringView working : {MicFile, SpokenFile})
-        if (name.compare(working, Qt::CaseInsensitive) == 0)
-            return sTrans(950);
+    if (mdlFunctions::IsHiddenName(name))
+        return sTrans(mdlFunctions::HiddenNameText);
     return {};
 }
 
-QString frmGreetCreator::MadeSource() {
+QString frmGreetCreator::MadeSource() const {
     if (m_ui->ptnSpeacker->isChecked())
         return bMicRecorded ? workingPath(MicFile) : QString();
-    if (!m_spokenAsked)
-        return {};
-    // The line service writes the file whole under its name once the text is spoken: waiting for the
-    // name is waiting for the whole file. Nothing else runs meanwhile.
-    const WaitCursor wait;
-    const QDeadlineTimer deadline(SpokenWaitMs);
-    QString path = workingPath(SpokenFile);
-    while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
-        QThread::msleep(50);
-        path = workingPath(SpokenFile);
-    }
-    return path;
+    return m_spokenAsked ? workingPath(SpokenFile) : QString();
 }
 
 void frmGreetCreator::cmdOK_Click() {
+    if (m_spokenWait.isActive())
+        return;
     // What is recorded or played now ends first, so the copy takes a whole file.
     if (Wave1.IsRecording())
         cmdStopRec_Click();
     if (TimerPlay.isActive() || Wave1.IsPlaying())
         cmdStopPlay_Click();
-    const bool mic = m_ui->ptnSpeacker->isChecked();
-    if (mic ? !bMicRecorded : !m_spokenAsked) {
+    const QString source = MadeSource();
+    if (source.isEmpty()) {
         mdlFunctions::ShowMessage(sTrans(860), false);
         return;
     }
-    const QString name = m_ui->txtGreetingName->text().trimmed();
+    const QString name = common::cleanTyped(m_ui->txtGreetingName->text()).trimmed();
     if (const QString refusal = NameRefusal(name); !refusal.isEmpty()) {
         mdlFunctions::ShowMessage(refusal, false);
         m_ui->txtGreetingName->setFocus();
         return;
     }
-    const QString source = MadeSource();
+    if (QFileInfo::exists(source)) {
+        Save(name, source);
+        return;
+    }
+    // The line service writes the spoken greeting whole under its name once the text is spoken: OK
+    // waits for the name on a timer, and the window goes on answering meanwhile (Cancel ends it).
+    m_savingName = name;
+    m_spokenDeadline = QDeadlineTimer(SpokenWaitMs);
+    m_ui->cmdOK->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    m_spokenWait.start();
+}
+
+void frmGreetCreator::SpokenWait_Timer() {
+    const QString source = workingPath(SpokenFile);
+    const bool made = QFileInfo::exists(source);
+    if (!made && !m_spokenDeadline.hasExpired())
+        return;
+    m_spokenWait.stop();
+    unsetCursor();
+    m_ui->cmdOK->setEnabled(true);
+    Save(m_savingName, made ? source : QString());
+}
+
+void frmGreetCreator::Save(const QString& name, const QString& source) {
     const QString folder = sGREET_OR_LEGAL == u"LEGAL" ? u"\\LegalGreets\\"_s : u"\\Greets\\"_s;
     const QString target = common::programPath(folder + name + u".wav"_s);
     if (source.isEmpty() || !mdlFunctions::CopyFileReplacing(source, target)) {
@@ -309,6 +334,7 @@ void frmGreetCreator::cmdOK_Click() {
 }
 
 void frmGreetCreator::done(int result) {
+    m_spokenWait.stop();
     TimerRec.stop();
     TimerPlay.stop();
     Wave1.Terminate();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     static constexpr int MaxRecSecs = 180;
     // How long OK waits for the line service to finish the spoken greeting, in milliseconds.
     static constexpr int SpokenWaitMs = 15000;
+    // Where the microphone recording (tmpMicGreet.wav) and the spoken greeting (tmpTTSGreet.wav) are
+    // made, in the program folder.
+    static constexpr QStringView WorkingFolder = u"\\Greets\\Working\\";
 
     explicit frmGreetCreator(SpeechSender& speech, QWidget* parent = nullptr);
     ~frmGreetCreator() override;
@@ -73,8 +77,13 @@ private:
     void cmdOK_Click();
     // The typed name's checks; the message of the first one that fails, "" when it passes.
     QString NameRefusal(const QString& name) const;
-    // The working file of the chosen source, complete; "" when this opening made none.
-    QString MadeSource();
+    // The working file of the chosen source; "" when this opening made none.
+    QString MadeSource() const;
+    // OK waiting for the spoken greeting: it saves once the file is there, or says it could not.
+    void SpokenWait_Timer();
+    // Copies the source under the name and enters the name into the caller's list; "" for a source
+    // that never came is reported.
+    void Save(const QString& name, const QString& source);
 
     std::unique_ptr<Ui::frmGreetCreator> m_ui;
     SpeechSender& m_speech;
@@ -82,6 +91,9 @@ private:
     TypedKeyFilter* m_nameFilter = nullptr;
     // A Record It of this opening asked for a spoken greeting, which the line service writes anew.
     bool m_spokenAsked = false;
+    QTimer m_spokenWait;
+    QDeadlineTimer m_spokenDeadline;
+    QString m_savingName;
 };
 
 } // namespace gui

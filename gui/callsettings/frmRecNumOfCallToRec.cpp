@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "Mnemonics.h"
+#include "NumberBox.h"
 #include "TypedKeyFilter.h"
 #include "WholeNumber.h"
 #include "frmAnsweringMode.h"
@@ -24,6 +25,8 @@ frmRecNumOfCallToRec::frmRecNumOfCallToRec(frmAnsweringMode& answeringMode)
     setWindowTitle(QString());
     auto* digits = new TypedKeyFilter(m_textBox, TypedKeyFilter::DigitsOnly, this);
     digits->Watch(m_ui->txtRecCallNum);
+    // N is a 32-bit number in both programs.
+    LimitNumber(m_ui->txtRecCallNum, LargestWholeNumber, m_textBox);
     if (mdlTrans::bRTL) {
         setLayoutDirection(Qt::RightToLeft);
         m_ui->lblSetRecCallNum->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

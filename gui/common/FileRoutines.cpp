@@ -68,6 +68,10 @@ QString ImportSoundFile(QWidget* owner, const QString& sTargetFolder) {
     if (chosen.Cancelled || chosen.Files.isEmpty() || chosen.Files.constLast().isEmpty())
         return {};
     const QString name = chosen.Files.constLast();
+    if (IsHiddenName(name)) {
+        ShowMessage(mdlTrans::sTrans(HiddenNameText), false);
+        return {};
+    }
     const QString source = chosen.Folder + name;
     const QString target = common::mapPath(sTargetFolder + name);
     if (sameFile(source, target))

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QSlider>
 
+#include "Twips.h"
+
 namespace gui {
 
 // The program's own slider: a groove along the middle and a thumb that the user drags, or makes jump
@@ -18,7 +20,6 @@ class cSlider final : public QSlider {
     Q_DISABLE_COPY_MOVE(cSlider)
 
 public:
-    static constexpr int TwipsPerPixel = 15;
     // The buttons and shift keys the mouse events pass.
     static constexpr int LeftButton = 1;
     static constexpr int RightButton = 2;

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "Twips.h"
+
 class QLabel;
 
 namespace Ui {
@@ -22,8 +24,7 @@ class frmMessenger final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmMessenger)
 
 public:
-    // Card geometry in twips, 15 to a pixel.
-    static constexpr int TwipsPerPixel = 15;
+    // Card geometry in twips.
     static constexpr int WidthTwips = 2640;
     static constexpr int HeightTwips = 2805;
     static constexpr int DesignTopTwips = -2850;

@@ -1,5 +1,7 @@
 #include "frmTranser.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -193,6 +195,10 @@ void frmTranser::FillTable(qint32 lRow) {
         grid->setCurrentCell(lRow - 1, CodeColumn);
         grid->scrollToItem(grid->item(lRow - 1, CodeColumn));
     }
+    // Every heading shows whole: the column widens to the longest, and never narrows.
+    const int categoryWidth = grid->columnWidth(CategoryColumn);
+    grid->resizeColumnToContents(CategoryColumn);
+    grid->setColumnWidth(CategoryColumn, std::max(categoryWidth, grid->columnWidth(CategoryColumn)));
     grid->setUpdatesEnabled(true);
     m_rowCount->setText(QString::number(grid->rowCount()));
 }

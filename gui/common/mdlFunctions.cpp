@@ -149,6 +149,10 @@ bool IsValidFileName(const QString& sName) {
     return std::none_of(sName.begin(), sName.end(), [](QChar c) { return Refused.contains(c); });
 }
 
+bool IsHiddenName(const QString& sName) {
+    return sName.startsWith(u'.');
+}
+
 QString FormatDuration(qint32 lSeconds) {
     const qint32 hours = lSeconds / 3600;
     const qint32 minutes = lSeconds / 60 - hours * 60;

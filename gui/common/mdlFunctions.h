@@ -136,7 +136,7 @@ QString ContactPicturePath(const QString& sPicFile);
 
 // Asks for a wave file ("Add Sound") and copies it into sTargetFolder (Windows-spelled, ending in "\"),
 // replacing a file of that name. Its file name; "" when cancelled or when the copy failed. A file
-// that already is the target is not copied.
+// that already is the target is not copied; a hidden one is refused with HiddenNameText.
 QString ImportSoundFile(QWidget* owner, const QString& sTargetFolder);
 
 // Asks for a name to save a copy of sSource under (the extension names the filter) and copies it
@@ -148,6 +148,10 @@ bool IsValidEmail(const QString& sAddress);
 
 // False for "", ".", ".." and names holding any of ? * : > < | \ " /.
 bool IsValidFileName(const QString& sName);
+// A name that begins with ".": the file lists and the folder trees do not show it, so a greeting, sound
+// or folder of that name could never be chosen again. HiddenNameText says so.
+bool IsHiddenName(const QString& sName);
+inline constexpr int HiddenNameText = 892;
 
 // Hours (no leading zeros), ":", minutes, ":", seconds: 3725 gives "1:02:05".
 QString FormatDuration(qint32 lSeconds);

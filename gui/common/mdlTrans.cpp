@@ -23,6 +23,10 @@ QString sTrans(int index) {
     return table()[static_cast<size_t>(index)];
 }
 
+QString sCount(qint64 count, const QString& sPlural, const QString& sSingular) {
+    return QString::number(count) + u' ' + (count == 1 && !sSingular.isEmpty() ? sSingular : sPlural);
+}
+
 qint32 LoadTrans(const QString& sPath) {
     const common::LanguageLines read = common::readLanguageFile(sPath, common::LanguageLineCount);
     for (qsizetype i = 0; i < read.lines.size(); ++i)

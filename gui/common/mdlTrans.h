@@ -14,6 +14,10 @@ namespace gui::mdlTrans {
 // in use from these calls.
 QString sTrans(int index);
 
+// A count and what it counts, "1 item", "3 items": the singular text for one, unless the language
+// file leaves it empty (a translation made before it had one), when the plural serves for every count.
+QString sCount(qint64 count, const QString& sPlural, const QString& sSingular);
+
 // The loaded language reads right to left (its line 10 is "RTL"). Never set back to false.
 extern bool bRTL;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ContactModes.h"
 #include "TextDirection.h"
 
 using namespace Qt::StringLiterals;
@@ -193,15 +194,11 @@ void ContactListModel::setImageList(QList<QIcon> images) {
 }
 
 QString ContactListModel::ModeText(int column, const QString& mode) const {
-    // "Drop" and "Do nothing" read differently for answering than for events and actions.
-    static constexpr std::array<int, 4> AnswerTexts = {1, 674, 5, 6};
-    static constexpr std::array<int, 3> GroupTexts = {1, 675, 6};
-    const bool answer = column == AnswerModeColumn;
-    const int count = answer ? int(AnswerTexts.size()) : int(GroupTexts.size());
-    if (mode.size() != 1 || mode[0] < u'1' || mode[0].unicode() >= u'1' + count)
-        return {};
-    const auto at = std::size_t(mode[0].unicode() - u'1');
-    return m_texts(answer ? AnswerTexts[at] : GroupTexts[at]);
+    const ContactMode kind = column == AnswerModeColumn   ? ContactMode::Answer
+                             : column == EventsModeColumn ? ContactMode::Events
+                                                          : ContactMode::Actions;
+    const int text = contactModeText(kind, mode);
+    return text == 0 ? QString() : m_texts(text);
 }
 
 } // namespace gui

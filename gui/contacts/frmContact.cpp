@@ -15,6 +15,7 @@
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmContact.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,6 @@ namespace mf = mdlFunctions;
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 constexpr int RingCountMax = 20;
 constexpr int RingCountDesign = 3;
 

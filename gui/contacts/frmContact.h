@@ -117,6 +117,8 @@ private:
     void cmdCancel_Click();
     void Image1_Click();
     void cmdRemove_Click();
+    // What was typed or pasted loses its control characters, in the boxes themselves, before the checks.
+    void CleanTypedTexts();
     // The first check that fails: its tab to the front, the focus in its box, its message. False then.
     bool CheckFields();
     common::ContactRecord BuildRecord() const;

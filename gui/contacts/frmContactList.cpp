@@ -12,6 +12,7 @@
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmContactList.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,6 @@ using Model = ContactListModel;
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 // The book could not be written (shared with the contact editor).
 constexpr int BookNotWritten = 932;
 

@@ -7,6 +7,7 @@
 
 #include "AppPaths.h"
 #include "CodePage.h"
+#include "TypedText.h"
 #include "mdlCommDialog.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -303,7 +304,19 @@ bool frmContact::CheckFields() {
     return true;
 }
 
+void frmContact::CleanTypedTexts() {
+    const Ui::frmContact& ui = *m_ui;
+    for (QLineEdit* box :
+         {ui.txtContactName, ui.txtCallerName, ui.txtCallerNumber, ui.txtMailTo, ui.txtAppTo})
+        if (const QString clean = common::cleanTyped(box->text()); clean != box->text())
+            box->setText(clean);
+    for (QPlainTextEdit* box : {ui.txtTTS, ui.TabNotes})
+        if (const QString clean = common::cleanTyped(box->toPlainText(), true); clean != box->toPlainText())
+            box->setPlainText(clean);
+}
+
 void frmContact::cmdOK_Click() {
+    CleanTypedTexts();
     if (!CheckFields())
         return;
     const ContactRecord record = BuildRecord();

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 
+#include "ContactModes.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmCallDetails.h"
@@ -16,45 +17,17 @@ using mdlTrans::sTrans;
 
 namespace {
 
-// A number as the contact book's mode fields were read: the leading digits, 0 when there are none.
-int leadingNumber(const QString& text) {
-    qsizetype digits = 0;
-    while (digits < text.size() && text.at(digits).isDigit())
-        ++digits;
-    return text.first(digits).toInt();
-}
-
-QString modeText(const QString& mode, bool asAnswering) {
-    const QString value = mode.trimmed();
-    if (asAnswering) {
-        switch (leadingNumber(value)) {
-        case 1:
-            return sTrans(1);
-        case 2:
-            return sTrans(674);
-        case 3:
-            return sTrans(5);
-        case 4:
-            return sTrans(6);
-        default:
-            return {};
-        }
-    }
-    if (value == u"1")
-        return sTrans(1);
-    if (value == u"2")
-        return sTrans(675);
-    if (value == u"3")
-        return sTrans(6);
-    return {};
+QString modeText(ContactMode mode, const QString& value) {
+    const int text = contactModeText(mode, value);
+    return text == 0 ? QString() : sTrans(text);
 }
 
 } // namespace
 
 QString frmCallDetails::MakeContactDetails(const common::ContactRecord& rec) {
-    QString text = sTrans(407) + u": " + modeText(rec.AnswerMode, true) + u"\r\n" + sTrans(408) + u": " +
-                   modeText(rec.EventsMode, false) + u"\r\n" + sTrans(491) + u": " +
-                   modeText(rec.ActionsMode, false);
+    QString text = sTrans(407) + u": " + modeText(ContactMode::Answer, rec.AnswerMode) + u"\r\n" +
+                   sTrans(408) + u": " + modeText(ContactMode::Events, rec.EventsMode) + u"\r\n" +
+                   sTrans(491) + u": " + modeText(ContactMode::Actions, rec.ActionsMode);
     const QString notes = rec.Notes.trimmed();
     if (!notes.isEmpty())
         text += u"\r\n\r\n" + sTrans(511) + u":\r\n" + notes;

@@ -1,20 +1,26 @@
 #include "frmSearch.h"
 
+#include <algorithm>
 #include <array>
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "FolderKey.h"
 #include "ImageLists.h"
 #include "Mnemonics.h"
+#include "RegionalFormat.h"
 #include "frmSearchTo.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmSearch.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +33,6 @@ namespace {
 
 // The window's first size as a dialog of the platform had it: 8070 x 6045 twips.
 constexpr QSize WindowSize(538, 403);
-constexpr int TwipsPerPixel = 15;
 // The status bar's one panel: 3500 twips.
 constexpr int CountPanelWidth = 3500 / TwipsPerPixel;
 
@@ -111,8 +116,19 @@ void frmSearch::Form_Load() {
     ShowCount(0);
     bDetailsOpened = false;
 
-    resize(WindowSize.expandedTo(minimumSizeHint()));
-    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen())
+    // The window opens showing the found calls' columns up to the response whole, within the screen.
+    QTableView* grid = m_ui->vbalGrid1;
+    const QHeaderView* columns = grid->horizontalHeader();
+    const int shown = columns->sectionPosition(Column::ResponseColumn) +
+                      columns->sectionSize(Column::ResponseColumn) + 2 * grid->frameWidth() +
+                      grid->verticalScrollBar()->sizeHint().width();
+    QSize size = WindowSize.expandedTo(minimumSizeHint());
+    size.setWidth(std::max(size.width(), shown));
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (screen)
+        size.setWidth(std::min(size.width(), screen->availableGeometry().width() * 9 / 10));
+    resize(size);
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
 }
 
@@ -126,11 +142,20 @@ void frmSearch::SetCallsHeaders() {
     for (const int hidden : {Column::MsgFileColumn, Column::IndexColumn, Column::BodyColumn,
                              Column::CallerNameColumn, Column::CallerNumberColumn})
         grid->setColumnHidden(hidden, true);
+    // The date column holds a long date and a time: as wide as the longest of them in an unread call's
+    // bold, at the least its design width.
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    QFont unread = grid->font();
+    unread.setBold(true);
+    const int longestDate =
+        QFontMetrics(unread).horizontalAdvance(common::longDate(QDate(2026, 9, 30)) + u' ' +
+                                               common::longTime(QTime(12, 59, 59))) +
+        margin;
     const std::array<std::pair<int, int>, 6> widths = {{{Column::EmergencyColumn, 32},
                                                         {Column::FlagColumn, 32},
                                                         {Column::TypeColumn, 100},
                                                         {Column::CallerColumn, 180},
-                                                        {Column::DateColumn, 180},
+                                                        {Column::DateColumn, std::max(180, longestDate)},
                                                         {Column::ResponseColumn, 100}}};
     for (const auto& [column, width] : widths)
         grid->setColumnWidth(column, width);
@@ -252,7 +277,9 @@ void frmSearch::EnableInputs(bool bEnabled) {
 }
 
 void frmSearch::ShowCount(int count) {
-    m_countPanel->setText(mdlFunctions::FillPlaceholder(sTrans(161), QString::number(count)));
+    // One call found reads in the singular, when the language file has that text.
+    const QString found = count == 1 && !sTrans(912).isEmpty() ? sTrans(912) : sTrans(161);
+    m_countPanel->setText(mdlFunctions::FillPlaceholder(found, QString::number(count)));
 }
 
 void frmSearch::Timer1_Timer() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -73,4 +74,15 @@ bool saveGreetCreator(const QString& file) {
         ->setPlainText(u"Hello, you have reached Ann. Please leave a message after the tone."_s);
     creator.findChild<QLineEdit*>(u"txtGreetingName"_s)->setText(u"Holiday"_s);
     return drawWindow(creator, file);
+}
+
+// Recording from the microphone: the caption that blinks while it records, at its lit moment.
+bool saveGreetCreatorRecording(const QString& file) {
+    gui::SpeechSender speech;
+    gui::frmGreetCreator creator(speech);
+    creator.findChild<QLineEdit*>(u"txtGreetingName"_s)->setText(u"Holiday"_s);
+    creator.findChild<QPushButton*>(u"cmdRec"_s)->click();
+    const bool saved = drawWindow(creator, file);
+    creator.findChild<QPushButton*>(u"cmdStopRec"_s)->click();
+    return saved;
 }

@@ -8,3 +8,4 @@
 bool saveAnsweringMode(const QString& file, int tab);
 bool saveRecNumOfCallToRec(const QString& file);
 bool saveGreetCreator(const QString& file);
+bool saveGreetCreatorRecording(const QString& file);

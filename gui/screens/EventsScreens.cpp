@@ -81,6 +81,13 @@ bool saveEvents(const QString& file, int page) {
     return drawWindow(*events.window, file);
 }
 
+bool saveEventsWithoutCard(const QString& file) {
+    EventsWindow events;
+    events.window->findChild<QCheckBox*>(u"chkViewCD_IC"_s)->setChecked(false);
+    events.window->TabControl1()->setCurrentIndex(0);
+    return drawWindow(*events.window, file);
+}
+
 bool saveEventsPreview(const QString& file, bool personalTest) {
     EventsWindow events;
     gui::frmEvents& window = *events.window;

@@ -6,4 +6,6 @@
 // tries show: the incoming call's preview in the standard look, and the Test button's in the personal
 // colours.
 bool saveEvents(const QString& file, int page);
+// The incoming-call page with no card to show: its "Try it" link greyed.
+bool saveEventsWithoutCard(const QString& file);
 bool saveEventsPreview(const QString& file, bool personalTest);

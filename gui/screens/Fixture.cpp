@@ -110,6 +110,9 @@ Fixture::Fixture(const QString& programDir, const QString& storeDir) {
         return;
     home.mkpath(u"Data/Recycle"_s);
     home.mkpath(u"Data/Saved"_s);
+    // An owner's folder named in Hebrew, with unread calls: its count stands after its name.
+    if (QFile::exists(home.filePath(u"Data/Saved/Data"_s)) && home.mkpath(u"Data/Saved/לקוחות"_s))
+        QFile::copy(home.filePath(u"Data/Saved/Data"_s), home.filePath(u"Data/Saved/לקוחות/Data"_s));
     // The folder tree open as a user leaves it, with the diary's days.
     RegistryRoutines(QString()).SetRegistryValue(u"TreeWidth"_s, u"2700"_s);
     RegistryRoutines(u"Properties\\TabGeneral"_s).SetRegistryValue(u"chkViewDiaryDir"_s, u"1"_s);

@@ -325,6 +325,7 @@ QList<Screen> screens() {
         {u"frmAnsweringMode-disconnect"_s, false, answering(2)},
         {u"frmRecNumOfCallToRec"_s, false, saveRecNumOfCallToRec},
         {u"frmGreetCreator"_s, false, saveGreetCreator},
+        {u"frmGreetCreator-recording"_s, false, saveGreetCreatorRecording},
         {u"frmProperties-general"_s, false, properties(u"1"_s)},
         {u"frmProperties-devices"_s, false, properties(u"2"_s)},
         {u"frmProperties-line"_s, false, properties(u"3"_s)},
@@ -346,6 +347,7 @@ QList<Screen> screens() {
         {u"frmForward-app"_s, false, [](const QString& file) { return saveForward(file, 1); }},
         {u"frmEvents-incoming"_s, false, [](const QString& file) { return saveEvents(file, 0); }},
         {u"frmEvents-ended"_s, false, [](const QString& file) { return saveEvents(file, 1); }},
+        {u"frmEvents-incoming-nocard"_s, false, saveEventsWithoutCard},
         {u"frmEvents-advanced"_s, false, [](const QString& file) { return saveEvents(file, 2); }},
         {u"frmEvents-try"_s, false, [](const QString& file) { return saveEventsPreview(file, false); }},
         {u"frmEvents-test"_s, false, [](const QString& file) { return saveEventsPreview(file, true); }},
@@ -384,7 +386,7 @@ QList<Screen> screens() {
 }
 
 // A message box is modal: it is drawn from inside its own loop, then answered.
-bool saveMessageBox(const QString& file, const QString& prompt) {
+bool saveMessageBox(const QString& file, const QString& prompt, bool yesNo = true) {
     bool saved = false;
     QTimer::singleShot(300, [&] {
         if (QWidget* box = QApplication::activeModalWidget()) {
@@ -392,7 +394,7 @@ bool saveMessageBox(const QString& file, const QString& prompt) {
             box->close();
         }
     });
-    gui::mdlFunctions::ShowMessage(prompt, true);
+    gui::mdlFunctions::ShowMessage(prompt, yesNo);
     return saved;
 }
 
@@ -441,5 +443,8 @@ int main(int argc, char* argv[]) {
     const QString question =
         gui::mdlFunctions::FillPlaceholder(gui::mdlTrans::sTrans(641), u"/home/ann/calls.txt"_s);
     report(saveMessageBox(QDir(out).filePath(u"message-rtl.png"_s), question), u"message-rtl"_s);
+    const QString portInUse = gui::mdlFunctions::FillPlaceholder(gui::mdlTrans::sTrans(913), u"8080"_s);
+    report(saveMessageBox(QDir(out).filePath(u"message-web-port-rtl.png"_s), portInUse, false),
+           u"message-web-port-rtl"_s);
     return failed == 0 ? 0 : 1;
 }

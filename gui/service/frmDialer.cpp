@@ -13,10 +13,12 @@
 #include "ChannelProtocol.h"
 #include "CodePage.h"
 #include "FileLock.h"
+#include "Mnemonics.h"
 #include "frmProc.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 #include "ui_frmDialer.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +28,6 @@ using mdlTrans::sTrans;
 namespace mf = mdlFunctions;
 
 namespace {
-
-constexpr int TwipsPerPixel = 15;
 
 QString DialCallsPath() {
     return common::programPath(u"\\Data\\DialCalls"_s);
@@ -50,26 +50,6 @@ std::optional<QStringList> ReadDialledNumbers() {
             numbers << common::fromAnsi(line);
     }
     return numbers;
-}
-
-// The text with "&" before a letter that no text before it took (kept in `taken`), a word's first
-// letter when one is free, so that Alt and that letter presses the button whatever the language.
-QString withMnemonic(const QString& text, QString& taken) {
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
-        if (text[i].isLetter() && (i == 0 || text[i - 1].isSpace()) && !taken.contains(text[i].toLower()))
-            at = i;
-    }
-    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
-        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
-            at = i;
-    }
-    QString marked = text;
-    marked.replace(u'&', u"&&"_s);
-    if (at < 0)
-        return marked;
-    taken += text[at].toLower();
-    return marked.insert(at + text.left(at).count(u'&'), u'&');
 }
 
 } // namespace
@@ -114,10 +94,10 @@ void frmDialer::Form_Load() {
     if (mdlTrans::bRTL)
         setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(sTrans(363));
-    QString taken;
-    m_ui->cndSend->setText(withMnemonic(sTrans(364), taken));
-    m_ui->cmdRecCall->setText(withMnemonic(sTrans(365), taken));
-    m_ui->cmdEnd->setText(withMnemonic(sTrans(369), taken));
+    const QStringList buttons = withMnemonics({sTrans(364), sTrans(365), sTrans(369)});
+    m_ui->cndSend->setText(buttons[0]);
+    m_ui->cmdRecCall->setText(buttons[1]);
+    m_ui->cmdEnd->setText(buttons[2]);
     cmbCallNumber->setAccessibleName(sTrans(363));
     m_ui->Picture1->setAccessibleName(sTrans(365));
     m_ui->Picture1->setToolTip(sTrans(365));

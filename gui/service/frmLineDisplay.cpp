@@ -17,6 +17,7 @@
 #include "frmProc.h"
 #include "mdlTrans.h"
 #include "ui_frmLineDisplay.h"
+#include "Twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,6 @@ using mdlTrans::sTrans;
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 // Right to left, the values start this far from the window's edge and the titles as far after them.
 constexpr int MarginTwips = 120;
 

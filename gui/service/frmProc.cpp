@@ -12,6 +12,7 @@
 #include "RightToLeft.h"
 #include "ServiceFiles.h"
 #include "SysTray.h"
+#include "Twips.h"
 #include "frmMessenger.h"
 #include "mdlFunctions.h"
 #include "mdlLog.h"
@@ -53,7 +54,7 @@ frmProc::frmProc(MainWindowLink* main, std::shared_ptr<process::Launcher> launch
     setWindowTitle(u"Service Manager"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(2460 / 15, 2805 / 15);
+    setFixedSize(2460 / TwipsPerPixel, 2805 / TwipsPerPixel);
     m_ui->lblAccount->setText(u"&Account:"_s);
     m_ui->lblPassword->setText(u"&Password:"_s);
     m_ui->chkSystem->setText(u"&System Account"_s);

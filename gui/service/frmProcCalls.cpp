@@ -115,7 +115,7 @@ void frmProc::DoEndCallActions() {
         const bool dialled = mf::bCallOutStandard || mf::bCallOutRecord;
         const bool kept = sCallTypeCode == u"2" || sCallTypeCode == u"3";
         if (mf::bDCViewCD && !dialled && (!mf::bOnlyIfGotMessage || kept)) {
-            const QString title = QString::number(mf::lNewCallsCount) + u' ' + sTrans(790);
+            const QString title = mdlTrans::sCount(mf::lNewCallsCount, sTrans(790), sTrans(911));
             if (mf::lCallDisplayStyleDiconnect != 0) {
                 m_main->DisplayBallonCallSetails(title, CallerText(true));
             } else {

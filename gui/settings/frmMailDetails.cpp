@@ -49,13 +49,14 @@ void frmMailDetails::Form_Load() {
     if (mdlTrans::bRTL) {
         setLayoutDirection(Qt::RightToLeft);
         // Texts that read left to right by themselves still stand at the right; an address reads left
-        // to right in every language.
+        // to right in every language. Each line of the message reads in the direction of its own
+        // text, so a line written in English keeps its order ("Call Details-").
         constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignAbsolute;
         for (QLabel* label : {m_ui->lblFromMail, m_ui->lblSubject, m_ui->lblMailMessage})
             label->setAlignment((label->alignment() & Qt::AlignVertical_Mask) | Right);
         m_ui->txtSubject->setAlignment(Right | Qt::AlignVCenter);
         QTextOption message = m_ui->txtMessage->document()->defaultTextOption();
-        message.setTextDirection(Qt::RightToLeft);
+        message.setTextDirection(Qt::LayoutDirectionAuto);
         message.setAlignment(Right);
         m_ui->txtMessage->document()->setDefaultTextOption(message);
         m_ui->txtFromMail->setLayoutDirection(Qt::LeftToRight);

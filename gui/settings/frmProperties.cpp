@@ -4,13 +4,14 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTime>
 
 #include "Autostart.h"
 #include "Mnemonics.h"
-#include "StoredIndex.h"
+#include "NumberBox.h"
+#include "RightToLeft.h"
+#include "StoredControls.h"
 #include "RegionalFormat.h"
 #include "Tapi.h"
 #include "TypedKeyFilter.h"
@@ -43,17 +44,16 @@ constexpr std::array<Page, 6> Pages = {{
 }};
 constexpr int LineStatePage = 3;
 
-// A stored check box: "1" ticks it, "0" or nothing clears it; any other text leaves it as it was.
-void setCheck(QAbstractButton* box, const QString& stored) {
-    if (stored == u"1")
-        box->setChecked(true);
-    else if (stored.isEmpty() || stored == u"0")
-        box->setChecked(false);
-}
-
 // The entry with exactly that text; none leaves the list as it was.
 void selectText(QComboBox* list, const QString& text) {
     const int index = list->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        list->setCurrentIndex(index);
+}
+
+// The entry whose hour reads exactly that time text; none leaves the list as it was.
+void selectTime(QComboBox* list, const QString& time) {
+    const int index = list->findData(time, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         list->setCurrentIndex(index);
 }
@@ -116,9 +116,8 @@ frmProc* frmProperties::Proc() const {
 void frmProperties::Form_Load() {
     m_digits = new TypedKeyFilter(m_textBox, TypedKeyFilter::DigitsOnly, this);
     m_digits->Watch(m_ui->txtlNumOfItemsInLast);
-    // Pasted text passes no key filter: the box refuses any text but digits.
-    m_ui->txtlNumOfItemsInLast->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), m_ui->txtlNumOfItemsInLast));
+    // The line service (and the web server) read the count as a 32-bit number.
+    LimitNumber(m_ui->txtlNumOfItemsInLast, LargestWholeNumber, m_textBox);
     if (mdlTrans::bRTL)
         MirrorLayout();
     SetTexts();
@@ -237,8 +236,12 @@ void frmProperties::BuildPageTree() {
 void frmProperties::FillTimeLists() {
     for (QComboBox* list : {m_ui->txtTimeOn, m_ui->txtTimeOff}) {
         list->clear();
-        for (int hour = 0; hour < 24; ++hour)
-            list->addItem(common::longTime(QTime(hour, 0)));
+        for (int hour = 0; hour < 24; ++hour) {
+            // A time keeps its own order inside right-to-left text ("4:00:00 PM", not "PM 4:00:00");
+            // the entry's data is the time text as stored.
+            const QString time = common::longTime(QTime(hour, 0));
+            list->addItem(mdlTrans::bRTL ? leftToRightIsolated(time) : time, time);
+        }
     }
 }
 
@@ -306,8 +309,8 @@ void frmProperties::ReadLineState() {
     const int state = m_settings.GetRegistryValue(u"cmbLineStat"_s).toString().toInt(&ok);
     if (ok && state >= 0 && state <= 2)
         ShowLineState(state);
-    selectText(m_ui->txtTimeOn, m_settings.GetRegistryValue(u"txtTimeOn"_s).toString());
-    selectText(m_ui->txtTimeOff, m_settings.GetRegistryValue(u"txtTimeOff"_s).toString());
+    selectTime(m_ui->txtTimeOn, m_settings.GetRegistryValue(u"txtTimeOn"_s).toString());
+    selectTime(m_ui->txtTimeOff, m_settings.GetRegistryValue(u"txtTimeOff"_s).toString());
 }
 
 void frmProperties::ReadSpeech() {

@@ -13,7 +13,9 @@
 #include "ChannelProtocol.h"
 #include "MainWindowLink.h"
 #include "NTServiceControl.h"
+#include "NumberBox.h"
 #include "SpeechSender.h"
+#include "StoredControls.h"
 #include "Tapi.h"
 #include "Wave.h"
 #include "frmInfo.h"
@@ -36,10 +38,6 @@ constexpr auto DefaultItemsInLast = u"30";
 // The probe opens the line to monitor it as a data modem.
 constexpr int ProbePrivileges = 2;
 constexpr int ProbeMediaModes = 16;
-
-QString checkText(const QAbstractButton* box) {
-    return box->isChecked() ? u"1"_s : u"0"_s;
-}
 
 } // namespace
 
@@ -68,6 +66,11 @@ bool frmProperties::ApplyAutostart() {
 }
 
 void frmProperties::cmdOK_Click() {
+    if (QLineEdit* box = NumberPastLimit({m_ui->txtlNumOfItemsInLast})) {
+        vbalTreeView1_NodeClick(u"1"_s);
+        RefuseNumber(box);
+        return;
+    }
     if (!ApplyAutostart())
         return;
     if (m_ui->txtlNumOfItemsInLast->text().isEmpty())
@@ -148,10 +151,12 @@ void frmProperties::StoreSpeechAndTimes() {
     Store(u"TTSVoices"_s, QString::number(m_ui->TTSVoices->currentIndex()));
     Store(u"sldrTTS"_s, QString::number(m_ui->sldrTTS->Value()));
     m_settings.Subkey = u"Properties\\TabLineStat"_s;
-    Store(u"txtTimeOn"_s, m_ui->txtTimeOn->currentText());
-    Store(u"txtTimeOff"_s, m_ui->txtTimeOff->currentText());
-    mdlModemState::sTimeOn = m_ui->txtTimeOn->currentText();
-    mdlModemState::sTimeOff = m_ui->txtTimeOff->currentText();
+    const QString timeOn = m_ui->txtTimeOn->currentData().toString();
+    const QString timeOff = m_ui->txtTimeOff->currentData().toString();
+    Store(u"txtTimeOn"_s, timeOn);
+    Store(u"txtTimeOff"_s, timeOff);
+    mdlModemState::sTimeOn = timeOn;
+    mdlModemState::sTimeOff = timeOff;
 }
 
 void frmProperties::ApplyModemDevice(frmProc& proc) {

@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "FolderKey.h"
 #include "RegistryRoutines.h"
+#include "Twips.h"
 #include "frmMain.h"
 #include "mdlMain.h"
 #include "mdlTrans.h"
@@ -67,12 +68,12 @@ void frmDater::Form_Load() {
     std::optional<int> y = twips(top);
     if (left.isEmpty() || top.isEmpty()) {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize area = screen ? screen->geometry().size() * frmMain::TwipsPerPixel : QSize();
+        const QSize area = screen ? screen->geometry().size() * TwipsPerPixel : QSize();
         x = (area.width() - DesignWidthTwips) / 2;
         y = (area.height() - DesignHeightTwips) / 2;
     }
     if (x && y)
-        move(*x / frmMain::TwipsPerPixel, *y / frmMain::TwipsPerPixel);
+        move(*x / TwipsPerPixel, *y / TwipsPerPixel);
 }
 
 void frmDater::MonthCal1_DateClick(QDate day) {
@@ -85,8 +86,8 @@ void frmDater::MonthCal1_DateClick(QDate day) {
 
 void frmDater::closeEvent(QCloseEvent* event) {
     RegistryRoutines settings(u"Dater"_s);
-    settings.SetRegistryValue(u"Left"_s, QString::number(x() * frmMain::TwipsPerPixel));
-    settings.SetRegistryValue(u"Top"_s, QString::number(y() * frmMain::TwipsPerPixel));
+    settings.SetRegistryValue(u"Left"_s, QString::number(x() * TwipsPerPixel));
+    settings.SetRegistryValue(u"Top"_s, QString::number(y() * TwipsPerPixel));
     QWidget::closeEvent(event);
 }
 

@@ -16,6 +16,7 @@
 #include "RegistryRoutines.h"
 #include "SysTray.h"
 #include "Tapi.h"
+#include "Twips.h"
 #include "WavePlayer.h"
 #include "mdlTree.h"
 
@@ -50,9 +51,6 @@ public:
     static constexpr int ClockPanel = 3;
     static constexpr int CountPanel = 4;
     static constexpr int LinePanel = 5;
-    // Window geometry is stored in twips, 15 to a pixel.
-    static constexpr int TwipsPerPixel = 15;
-
     explicit frmMain(Forms& forms);
     ~frmMain() override;
 
@@ -96,12 +94,12 @@ public:
     void DeleteFolder(QStandardItem* node);
     // The folder toolbar's buttons: 0 new folder, 1 properties, 2 delete.
     void cToolbarTreeView_ButtonClick(int lButton);
-    // The in-place edit of a node's name ended with NewString: the folder is renamed, or the edit is
-    // opened again (Cancel) for a name that cannot be taken.
+    // The in-place edit of a node's name ended with NewString: the folder is renamed, or the message
+    // tells why not and the edit opens again (Cancel) for a name that cannot be taken.
     void vbalTreeView1_AfterLabelEdit(QStandardItem* node, const QString& NewString, bool& Cancel);
     // Renames a user folder everywhere: on disk, in the tree, in the grid's rows, as the shown folder
-    // and in the recent calls.
-    mdlTree::RenameResult RenameFolder(QStandardItem* node, const QString& sName);
+    // and in the recent calls. The name is taken as mdlTree::TypedName makes it.
+    mdlTree::RenameResult RenameFolder(QStandardItem* node, const QString& sTyped);
     // A right click on a node: opens its folder and shows the folder menu at the point of the screen.
     void vbalTreeView1_NodeRightClick(QStandardItem* node, const QPoint& screenPoint);
 

@@ -31,11 +31,9 @@ namespace {
 
 // The texts of the folder commands' messages.
 constexpr int NewFolderText = 132;
-constexpr int NameTakenText = 30;
 constexpr int DeleteQuestionText = 31;
 constexpr int HoldsTodayText = 924;
 constexpr int NotDeletedText = 926;
-constexpr int NotRenamedText = 927;
 constexpr int NotMadeText = 928;
 
 QString keyOf(const QStandardItem* node) {
@@ -51,7 +49,7 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setText(mdlCallsList::StripUnreadSuffix(index.data().toString()));
+            line->setText(mdlCallsList::StripUnreadSuffix(index.data(Qt::EditRole).toString()));
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
         auto* line = qobject_cast<QLineEdit*>(editor);
@@ -167,20 +165,19 @@ void frmMain::vbalTreeView1_AfterLabelEdit(QStandardItem* node, const QString& N
     if (result == RenameResult::Renamed || result == RenameResult::Unchanged)
         return;
     Cancel = true;
-    if (result == RenameResult::NameTaken)
-        mdlFunctions::ShowMessage(sTrans(NameTakenText), false);
-    if (result == RenameResult::Failed) {
-        mdlFunctions::ShowMessage(sTrans(NotRenamedText), false);
+    // Each refusal says why, as the folder's properties do.
+    mdlFunctions::ShowMessage(sTrans(RefusalText(result)), false);
+    if (result == RenameResult::Failed)
         return;
-    }
     // A name that cannot be taken: the edit opens again once this one has closed.
     const QPersistentModelIndex index = node->index();
     QTimer::singleShot(0, this, [this, index] { StartLabelEdit(m_tree.itemFromIndex(index)); });
 }
 
-RenameResult frmMain::RenameFolder(QStandardItem* node, const QString& sName) {
+RenameResult frmMain::RenameFolder(QStandardItem* node, const QString& sTyped) {
     if (FolderTreeModel::kindOf(node) != UserFolderKind || Busy())
         return RenameResult::Failed;
+    const QString sName = TypedName(sTyped);
     if (!mdlFunctions::IsValidFileName(sName))
         return RenameResult::InvalidName;
     const QString oldKey = keyOf(node);

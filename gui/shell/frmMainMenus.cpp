@@ -205,23 +205,78 @@ void frmMain::BuildMenus() {
     ApplyCommandReadiness();
 }
 
+namespace {
+
+// The windows the main window's commands open; a command runs only while its window is there.
+enum class Window {
+    None,
+    AnsweringMode,
+    Events,
+    Forward,
+    Access,
+    ContactList,
+    Search,
+    Properties,
+    Journal,
+    CallDetails,
+    CallerContact,
+    Translator,
+    About,
+};
+
+bool windowThere(const CommandWindows& windows, Window window) {
+    switch (window) {
+    case Window::None:
+        return true;
+    case Window::AnsweringMode:
+        return bool(windows.answeringMode);
+    case Window::Events:
+        return bool(windows.events);
+    case Window::Forward:
+        return bool(windows.forward);
+    case Window::Access:
+        return bool(windows.access);
+    case Window::ContactList:
+        return bool(windows.contactList);
+    case Window::Search:
+        return bool(windows.search);
+    case Window::Properties:
+        return bool(windows.properties);
+    case Window::Journal:
+        return bool(windows.journal);
+    case Window::CallDetails:
+        return bool(windows.callDetails);
+    case Window::CallerContact:
+        return bool(windows.callerContact);
+    case Window::Translator:
+        return bool(windows.translator);
+    case Window::About:
+        return bool(windows.about);
+    }
+    return false;
+}
+
+// The window each button of the main toolbar opens: the line button and the dialer need none.
+constexpr std::array<Window, 10> MainButtonWindows = {
+    Window::None,   Window::None,        Window::AnsweringMode, Window::Events,     Window::Forward,
+    Window::Access, Window::ContactList, Window::Search,        Window::Properties, Window::Journal,
+};
+
+} // namespace
+
 struct frmMain::Command {
     QStringView key;
     // Null: the command comes with a window not built yet.
     void (*run)(frmMain&);
-    // Whether the window it opens is there; null when it needs none.
-    bool (*ready)(const frmMain&) = nullptr;
+    Window window = Window::None;
 };
 
 namespace {
 
-// The commands that reuse a button of the main toolbar (and run only while it can) or of the calls
+// The commands that reuse a button of the main toolbar (with the window it needs) or of the calls
 // toolbar.
 template <int Button> void mainButton(frmMain& main) {
     main.MainToolbarCommand(Button);
-}
-template <int Button> bool mainButtonReady(const frmMain& main) {
-    return main.MainButtonReady(Button);
 }
 template <int Button> void callsButton(frmMain& main) {
     main.tlbrCallsList_ButtonClick(Button);
@@ -231,7 +286,6 @@ template <int Button> void callsButton(frmMain& main) {
 
 const frmMain::Command* frmMain::FindCommand(QStringView key) {
     using Main = frmMain;
-    const auto details = [](const Main& m) { return bool(m.m_forms.Windows().callDetails); };
     static const std::array<Command, 55> Commands = {{
         {u"ON", [](Main& m) { m.SetLineState(0); }},
         {u"stOpenLine", [](Main& m) { m.SetLineState(0); }},
@@ -251,10 +305,10 @@ const frmMain::Command* frmMain::FindCommand(QStringView key) {
         {u"PROPERTIES", [](Main& m) { m.ShowFolderProperties(m.SelectedNode()); }},
         {u"DelFolder", [](Main& m) { m.DeleteFolder(m.SelectedNode()); }},
         {u"DELETE", [](Main& m) { m.DeleteFolder(m.SelectedNode()); }},
-        {u"SEARCH", [](Main& m) { m.SearchInFolder(); }, mainButtonReady<7>},
+        {u"SEARCH", [](Main& m) { m.SearchInFolder(); }, Window::Search},
         {u"EMPTYREC", [](Main& m) { m.EmptyRecycleFolder(); }},
-        {u"Search", mainButton<7>, mainButtonReady<7>},
-        {u"Dialer", mainButton<1>, mainButtonReady<1>},
+        {u"Search", mainButton<7>, MainButtonWindows[7]},
+        {u"Dialer", mainButton<1>, MainButtonWindows[1]},
         {u"LineCOntrol", [](Main& m) { m.DisplayCallControl(false); }},
         {u"Hide", [](Main& m) { m.close(); }},
         {u"Exit", [](Main& m) { m.ExitCommand(); }},
@@ -266,8 +320,8 @@ const frmMain::Command* frmMain::FindCommand(QStringView key) {
         {u"\\Data\\Recycle\\", [](Main& m) { m.vbalTreeView1_NodeClick(mdlTree::nodRecycle); }},
         {u"BackMsg", callsButton<0>},
         {u"NextMsg", callsButton<1>},
-        {u"Edit", callsButton<3>, details},
-        {u"RCC_CallProp", callsButton<3>, details},
+        {u"Edit", callsButton<3>, Window::CallDetails},
+        {u"RCC_CallProp", callsButton<3>, Window::CallDetails},
         {u"Save", callsButton<4>},
         {u"RCC_SaveMoveTo", callsButton<4>},
         {u"Delete", callsButton<5>},
@@ -277,27 +331,24 @@ const frmMain::Command* frmMain::FindCommand(QStringView key) {
         {u"SaveToPC", callsButton<10>},
         {u"RCC_SaveToPC", callsButton<10>},
         {u"RCC_Play", [](Main& m) { m.PlayerCommand(0); }},
-        {u"RCC_CreateEditContact", [](Main& m) { m.CallerContact(); },
-         [](const Main& m) { return bool(m.m_forms.Windows().callerContact); }},
-        {u"AnsweringMode", mainButton<2>, mainButtonReady<2>},
-        {u"srAnsweringMode", mainButton<2>, mainButtonReady<2>},
-        {u"Events", mainButton<3>, mainButtonReady<3>},
-        {u"Notice", mainButton<4>, mainButtonReady<4>},
-        {u"Access", mainButton<5>, mainButtonReady<5>},
-        {u"Contacts", mainButton<6>, mainButtonReady<6>},
-        {u"srContacts", mainButton<6>, mainButtonReady<6>},
-        {u"Properties", mainButton<8>, mainButtonReady<8>},
-        {u"stProporties", mainButton<8>, mainButtonReady<8>},
-        {u"Journal", mainButton<9>, mainButtonReady<9>},
-        {u"Translation", [](Main& m) { m.m_forms.Windows().translator(); },
-         [](const Main& m) { return bool(m.m_forms.Windows().translator); }},
+        {u"RCC_CreateEditContact", [](Main& m) { m.CallerContact(); }, Window::CallerContact},
+        {u"AnsweringMode", mainButton<2>, MainButtonWindows[2]},
+        {u"srAnsweringMode", mainButton<2>, MainButtonWindows[2]},
+        {u"Events", mainButton<3>, MainButtonWindows[3]},
+        {u"Notice", mainButton<4>, MainButtonWindows[4]},
+        {u"Access", mainButton<5>, MainButtonWindows[5]},
+        {u"Contacts", mainButton<6>, MainButtonWindows[6]},
+        {u"srContacts", mainButton<6>, MainButtonWindows[6]},
+        {u"Properties", mainButton<8>, MainButtonWindows[8]},
+        {u"stProporties", mainButton<8>, MainButtonWindows[8]},
+        {u"Journal", mainButton<9>, MainButtonWindows[9]},
+        {u"Translation", [](Main& m) { m.m_forms.Windows().translator(); }, Window::Translator},
         {u"mnuHelp(0)", [](Main&) { browser().openHelp(HelpContents.toString()); }},
         {u"support", [](Main&) { browser().openHelp(HelpSupport.toString()); }},
         {u"mnuHelp(1)", [](Main&) { browser().openAddress(ProductAddresses::ProductHomePage()); }},
         {u"ChkForNewVer",
          [](Main&) { browser().openAddress(ProductAddresses::NewVersionPage(mdlMain::sVersion)); }},
-        {u"mnuHelp(3)", [](Main& m) { m.m_forms.Windows().about(); },
-         [](const Main& m) { return bool(m.m_forms.Windows().about); }},
+        {u"mnuHelp(3)", [](Main& m) { m.m_forms.Windows().about(); }, Window::About},
     }};
     const auto found = std::find_if(Commands.begin(), Commands.end(),
                                     [key](const Command& command) { return command.key == key; });
@@ -305,34 +356,12 @@ const frmMain::Command* frmMain::FindCommand(QStringView key) {
 }
 
 bool frmMain::CommandReady(const Command& command) const {
-    return command.run && (!command.ready || command.ready(*this));
+    return command.run && windowThere(m_forms.Windows(), command.window);
 }
 
 bool frmMain::MainButtonReady(int nButton) const {
-    const CommandWindows& windows = m_forms.Windows();
-    switch (nButton) {
-    case 0:
-    case 1:
-        return true;
-    case 2:
-        return bool(windows.answeringMode);
-    case 3:
-        return bool(windows.events);
-    case 4:
-        return bool(windows.forward);
-    case 5:
-        return bool(windows.access);
-    case 6:
-        return bool(windows.contactList);
-    case 7:
-        return bool(windows.search);
-    case 8:
-        return bool(windows.properties);
-    case 9:
-        return bool(windows.journal);
-    default:
-        return false;
-    }
+    return nButton >= 0 && nButton < int(MainButtonWindows.size()) &&
+           windowThere(m_forms.Windows(), MainButtonWindows[std::size_t(nButton)]);
 }
 
 void frmMain::ApplyCommandReadiness() {

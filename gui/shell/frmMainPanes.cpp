@@ -137,7 +137,7 @@ void frmMain::hideProgress() {
 }
 
 void frmMain::setItemCount(int rows) {
-    SetPanelText(CountPanel, QString::number(rows) + u' ' + sTrans(19));
+    SetPanelText(CountPanel, mdlTrans::sCount(rows, sTrans(19), sTrans(910)));
 }
 
 void frmMain::setNoItemsVisible(bool visible) {

@@ -7,7 +7,22 @@
 #include "frmMain.h"
 #include "mdlMain.h"
 
+namespace {
+
+// "-uia" (ask the running copy to exit) and "-uis" (remove the line service's system service) show no
+// window: from a terminal or a script without a display they run on the offscreen platform rather
+// than end on a display they cannot open.
+void windowlessWhereNoDisplay(int argc, char** argv) {
+    const bool windowless = argc == 2 && (qstrcmp(argv[1], "-uia") == 0 || qstrcmp(argv[1], "-uis") == 0);
+    if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    windowlessWhereNoDisplay(argc, argv);
     // The speech engine loads its data on a thread of its own while the program starts; the start-up
     // asks for it only later.
     speech::SpeechEngine::instance();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "CodePage.h"
+#include "WebServerName.h"
 
 namespace svc::http {
 namespace {
@@ -44,6 +45,7 @@ QByteArray Reply::head(qint64 contentLength) const {
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     head += "Connection: close\r\n";
+    head += QByteArray("Server: ") + common::WebServerName + "\r\n";
     head += "X-Content-Type-Options: nosniff\r\n";
     // The owner's calls and settings: kept by no cache, shown in no other site's frame.
     head += "Cache-Control: no-store\r\n";

@@ -80,7 +80,9 @@ void frmHTTP::Load() {
     if (port < 1 || port > 65535) {
         description = u"The port "_s + QString::number(port) + u" is not a port from 1 to 65535"_s;
     } else if (!m_listener->listen(QHostAddress::Any, quint16(port))) {
-        description = m_listener->errorString();
+        // Named with its port: another program holding it is the usual cause.
+        description =
+            u"The port "_s + QString::number(port) + u" cannot be opened: "_s + m_listener->errorString();
         number = m_listener->serverError();
     } else {
         return;

@@ -2,6 +2,8 @@
 #include <QIcon>
 #include <QTest>
 
+#include <QAccessible>
+
 #include "BrowserFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,8 @@ private slots:
     void emptyFolder_data();
     void emptyFolder();
     void rowsComeFromTheFolderRead();
+    void oneCallIsOneItem();
+    void hiddenColumnsAreNotReadOut();
 
 private:
     BrowserFixture m_f;
@@ -96,6 +100,40 @@ void tst_CallsGrid::rowsComeFromTheFolderRead() {
     // A path outside the program folder fills nothing.
     main.CreateCallsList(u"/tmp\\Data\\Log\\2026\\12\\15\\"_s);
     QCOMPARE(m_f.grid().rowCount(), 0);
+}
+
+void tst_CallsGrid::oneCallIsOneItem() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Work);
+    QCOMPARE(m_f.grid().rowCount(), 1);
+    QCOMPARE(main.PanelText(frmMain::CountPanel), u"1 item"_s);
+}
+
+void tst_CallsGrid::hiddenColumnsAreNotReadOut() {
+    m_f.load();
+    m_f.open(store::Day16);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&m_f.gridView());
+    QVERIFY(view && view->tableInterface());
+    QAccessibleTableInterface* table = view->tableInterface();
+    for (int column = 0; column < m_f.grid().columnCount(); ++column) {
+        QAccessibleTableCellInterface* cell = table->cellAt(0, column)->tableCellInterface();
+        QVERIFY(cell);
+        const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
+        QCOMPARE(headers.size(), 1);
+        const QString name = headers.first()->text(QAccessible::Name);
+        const QString shownName = m_f.grid().headerData(column, Qt::Horizontal).toString();
+        // A hidden column's header has no name to read out; a shown one is read out as it is shown.
+        if (m_f.gridView().isColumnHidden(column))
+            QVERIFY2(name.isEmpty(), qPrintable(name));
+        else
+            QCOMPARE(name, shownName);
+    }
+    QCOMPARE(table->cellAt(0, CallsGridModel::CallerColumn)
+                 ->tableCellInterface()
+                 ->columnHeaderCells()
+                 .first()
+                 ->text(QAccessible::Name),
+             mdlTrans::sTrans(136));
 }
 
 QTEST_MAIN(tst_CallsGrid)

@@ -145,21 +145,32 @@ void tst_FolderCommands::newFolderIsNamedInPlace() {
 void tst_FolderCommands::inPlaceRename_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("key");      // the folder's key afterwards
-    QTest::addColumn<bool>("message");     // language text 30
+    QTest::addColumn<int>("told");         // the language text of the message, 0 for none
     QTest::addColumn<bool>("editedAgain"); // the edit opens again
-    QTest::newRow("unchanged") << u"Work"_s << store::Work << false << false;
-    QTest::newRow("a question mark") << u"Wo?rk"_s << store::Work << false << true;
-    QTest::newRow("a slash") << u"Old/Work"_s << store::Work << false << true;
-    QTest::newRow("empty") << QString() << store::Work << false << true;
-    QTest::newRow("a sibling in other case") << u"clients"_s << store::Work << true << true;
-    QTest::newRow("a change of case alone") << u"WORK"_s << store::Work << true << true;
-    QTest::newRow("a new name") << u"Jobs"_s << Jobs << false << false;
+    QTest::newRow("unchanged") << u"Work"_s << store::Work << 0 << false;
+    QTest::newRow("unchanged but for blanks around") << u" Work "_s << store::Work << 0 << false;
+    // A refused name says why, as the folder's properties do, and the edit opens again.
+    QTest::newRow("a question mark") << u"Wo?rk"_s << store::Work << 925 << true;
+    QTest::newRow("a slash") << u"Old/Work"_s << store::Work << 925 << true;
+    QTest::newRow("a backslash") << u"x\\y"_s << store::Work << 925 << true;
+    QTest::newRow("reserved characters") << u"con:*?<>|"_s << store::Work << 925 << true;
+    QTest::newRow("dot dot") << u".."_s << store::Work << 925 << true;
+    QTest::newRow("empty") << QString() << store::Work << 925 << true;
+    QTest::newRow("blanks only") << u"   "_s << store::Work << 925 << true;
+    QTest::newRow("control characters only") << u"\t\r\n"_s << store::Work << 925 << true;
+    QTest::newRow("a leading dot") << u".Work"_s << store::Work << 892 << true;
+    QTest::newRow("a sibling in other case") << u"clients"_s << store::Work << 30 << true;
+    QTest::newRow("a change of case alone") << u"WORK"_s << store::Work << 30 << true;
+    QTest::newRow("a new name") << u"Jobs"_s << Jobs << 0 << false;
+    QTest::newRow("blanks around a new name") << u"  Jobs  "_s << Jobs << 0 << false;
+    QTest::newRow("a control character inside")
+        << u"Old"_s + QChar(0) + u"Jobs"_s << u"\\Data\\Saved\\Old Jobs\\"_s << 0 << false;
 }
 
 void tst_FolderCommands::inPlaceRename() {
     QFETCH(QString, name);
     QFETCH(QString, key);
-    QFETCH(bool, message);
+    QFETCH(int, told);
     QFETCH(bool, editedAgain);
     // One unread call: the caption shows its count, the edit the name alone.
     QVERIFY(mdlCallsList::SetReadMark(1, store::Work, u"0"_s, folderRows(store::Work).at(0).identity()));
@@ -172,9 +183,9 @@ void tst_FolderCommands::inPlaceRename() {
     typeName(name);
 
     QCOMPARE(work->data(FolderTreeModel::KeyRole).toString(), key);
-    QCOMPARE(work->text(), (key == store::Work ? u"Work"_s : name) + u"  (1)"_s);
+    QCOMPARE(work->text(), key.section(u'\\', -2, -2) + u"  (1)"_s);
     QVERIFY(QFileInfo(real(key)).isDir());
-    QCOMPARE(messages(), message ? QStringList{mdlTrans::sTrans(30)} : QStringList());
+    QCOMPARE(messages(), told ? texts({told}) : QStringList());
     QCOMPARE(bool(editor()), editedAgain);
     if (editedAgain)
         QCOMPARE(editor()->text(), u"Work"_s);
@@ -321,6 +332,9 @@ void tst_FolderCommands::propertiesRename_data() {
     QTest::newRow("a sibling's name") << u"CLIENTS"_s << QList<int>{30} << true << store::Work;
     QTest::newRow("no folder name") << u"a?b"_s << QList<int>{925} << true << store::Work;
     QTest::newRow("empty") << QString() << QList<int>{925} << true << store::Work;
+    QTest::newRow("blanks only") << u"  "_s << QList<int>{925} << true << store::Work;
+    QTest::newRow("a leading dot") << u".Jobs"_s << QList<int>{892} << true << store::Work;
+    QTest::newRow("blanks and a control character around") << u" \tJobs "_s << QList<int>() << false << Jobs;
 }
 
 void tst_FolderCommands::propertiesRename() {

@@ -184,7 +184,7 @@ void tst_FolderTree::openingAFolder() {
     for (const QAction* button : main.findChild<QToolBar*>(u"cToolbarTreeView"_s)->actions())
         enabled << button->isEnabled();
     QCOMPARE(enabled, commands);
-    QCOMPARE(main.PanelText(frmMain::CountPanel), QString::number(rows) + u" items"_s);
+    QCOMPARE(main.PanelText(frmMain::CountPanel), QString::number(rows) + (rows == 1 ? u" item"_s : u" items"_s));
 }
 
 void tst_FolderTree::diaryRootLeavesEverything() {

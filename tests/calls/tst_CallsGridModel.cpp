@@ -109,8 +109,16 @@ void CallsGridModelTest::columns() {
     CallsGridModel search(Layout::Search);
     QCOMPARE(main.columnCount(), 13);
     QCOMPARE(search.columnCount(), 12);
-    QCOMPARE(main.headerData(CallsGridModel::MsgPathColumn, Qt::Horizontal).toString(), u"MSGPATH"_s);
-    QCOMPARE(main.headerData(CallsGridModel::SortDateColumn, Qt::Horizontal).toString(), u"SORTDATE"_s);
+    QCOMPARE(main.headerData(CallsGridModel::MsgPathColumn, Qt::Horizontal, CallsGridModel::ColumnKeyRole)
+                 .toString(),
+             u"MSGPATH"_s);
+    QCOMPARE(main.headerData(CallsGridModel::SortDateColumn, Qt::Horizontal, CallsGridModel::ColumnKeyRole)
+                 .toString(),
+             u"SORTDATE"_s);
+    // A hidden column has no header text for a screen reader to read out.
+    for (int hidden = CallsGridModel::MsgFileColumn; hidden <= CallsGridModel::SortDateColumn; ++hidden)
+        QVERIFY2(main.headerData(hidden, Qt::Horizontal).toString().isEmpty(),
+                 qPrintable(QString::number(hidden)));
     QVERIFY(!search.headerData(CallsGridModel::SortDateColumn, Qt::Horizontal).isValid());
     QSignalSpy changed(&main, &CallsGridModel::headerDataChanged);
     QVERIFY(main.setHeaderData(CallsGridModel::CallerColumn, Qt::Horizontal, u"From"_s));

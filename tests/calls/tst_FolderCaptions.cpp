@@ -5,6 +5,7 @@
 #include "FolderKey.h"
 #include "FolderTreeModel.h"
 #include "StoreFixture.h"
+#include "TextOrder.h"
 #include "mdlCallsList.h"
 
 using gui::FolderTreeModel;
@@ -25,6 +26,8 @@ private slots:
     void counts();
     void refreshFolderCaption_data();
     void refreshFolderCaption();
+    void countStandsAfterTheName_data();
+    void countStandsAfterTheName();
 
 private:
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -103,6 +106,35 @@ void FolderCaptionsTest::refreshFolderCaption() {
     mdlCallsList::RefreshFolderCaption(tree, store::Day16);
     QCOMPARE(data->text(), u"Calls"_s);
     QVERIFY(!data->font().bold());
+}
+
+void FolderCaptionsTest::countStandsAfterTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("direction"); // the program's: Qt::LayoutDirection
+    QTest::newRow("Hebrew name, English program") << u"\u05E9\u05DE\u05D5\u05E8"_s << int(Qt::LeftToRight);
+    QTest::newRow("English name, Hebrew program") << u"Work"_s << int(Qt::RightToLeft);
+    QTest::newRow("Hebrew name, Hebrew program") << u"\u05E9\u05DE\u05D5\u05E8"_s << int(Qt::RightToLeft);
+    QTest::newRow("English name, English program") << u"Work"_s << int(Qt::LeftToRight);
+}
+
+void FolderCaptionsTest::countStandsAfterTheName() {
+    QFETCH(QString, name);
+    QFETCH(int, direction);
+    FolderTreeModel tree;
+    QStandardItem* node = tree.addNode(nullptr, store::Saved, name);
+    mdlCallsList::RefreshFolderCaption(tree, store::Saved);
+    QCOMPARE(node->text(), name + u"  (2)"_s);
+    // Shown, the count follows the name in the program's reading direction, whatever the name's script.
+    const QString shown = node->index().data().toString();
+    QCOMPARE(mdlCallsList::StripUnreadSuffix(shown).remove(QChar(0x2068)).remove(QChar(0x2069)), name);
+    const auto layout = Qt::LayoutDirection(direction);
+    const qreal count = textorder::xOf(shown, layout, shown.indexOf(u"(2)"_s));
+    for (qsizetype at = shown.indexOf(name.front()); at < shown.indexOf(name.front()) + name.size(); ++at) {
+        const qreal letter = textorder::xOf(shown, layout, at);
+        QVERIFY2(layout == Qt::LeftToRight ? letter < count : letter > count, qPrintable(shown));
+    }
+    // Renaming in place starts from the name alone.
+    QCOMPARE(mdlCallsList::StripUnreadSuffix(node->index().data(Qt::EditRole).toString()), name);
 }
 
 QTEST_MAIN(FolderCaptionsTest)

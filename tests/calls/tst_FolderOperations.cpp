@@ -256,6 +256,7 @@ void FolderOperationsTest::renameRefused_data() {
     QTest::newRow("dot dot") << u".."_s << RenameResult::InvalidName;
     QTest::newRow("a separator") << u"Old\\New"_s << RenameResult::InvalidName;
     QTest::newRow("a slash") << u"Old/New"_s << RenameResult::InvalidName;
+    QTest::newRow("a leading dot, hidden from the tree") << u".Work"_s << RenameResult::HiddenName;
     QTest::newRow("too long for the disk") << QString(300, u'n') << RenameResult::Failed;
 }
 

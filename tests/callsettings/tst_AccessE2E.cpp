@@ -168,7 +168,8 @@ void tst_AccessE2E::webTestFindsTheServer() {
     child<QLineEdit>(access, u"txtWWWPort"_s)->setText(QString::number(port));
     click(access, u"cmdTest"_s);
     const QString address = u"http://127.0.0.1:"_s + QString::number(port);
-    QCOMPARE(m_browser->asked, QStringList{u"open "_s + address});
+    // The browser opens once the port is found free.
+    QTRY_COMPARE(m_browser->asked, QStringList{u"open "_s + address});
     QVERIFY(firstAnswerLine(port).startsWith(u"HTTP/1.0 "_s));
     // The line service notes that its web server runs.
     QTRY_COMPARE_WITH_TIMEOUT(

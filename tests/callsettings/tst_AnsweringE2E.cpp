@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,7 +76,8 @@ void tst_AnsweringE2E::spokenGreetingAnswersAfterTwoRings() {
     SpeechSender speech;
     speech.Bind(&udiProc, &uDiTTS);
 
-    // Record It, then OK at once: OK waits for the line service to write the spoken file.
+    // Record It, then OK at once: OK waits for the line service to write the spoken file, in the
+    // working folder the desktop program named.
     QComboBox greetings;
     {
         frmGreetCreator creator(speech);
@@ -88,9 +90,11 @@ void tst_AnsweringE2E::spokenGreetingAnswersAfterTwoRings() {
         click(creator, u"cmdCreateGreeting"_s);
         child<QLineEdit>(creator, u"txtGreetingName"_s)->setText(u"Welcome"_s);
         click(creator, u"cmdOK"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!creator.isVisible(), Deadline);
         QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.value(0).prompt));
-        QVERIFY(!creator.isVisible());
+        QCOMPARE(creator.result(), int(QDialog::Accepted));
     }
+    QVERIFY(QFileInfo::exists(folder.path(u"Greets/Working/tmpTTSGreet.wav"_s)));
     const QString welcome = folder.path(u"Greets/Welcome.wav"_s);
     const e2e::WaveData spoken = e2e::readWave(welcome);
     QCOMPARE(spoken.rate, 8000);
@@ -110,6 +114,8 @@ void tst_AnsweringE2E::spokenGreetingAnswersAfterTwoRings() {
     QTest::keyClick(rings, Qt::Key_Down);
     QCOMPARE(rings->currentText(), u"2"_s);
     auto* greeting = child<QComboBox>(answering, u"CmbGreetsMessages"_s);
+    // The working file is no greeting.
+    QCOMPARE(greeting->findText(u"tmpTTSGreet"_s, Qt::MatchFixedString), -1);
     greeting->setCurrentIndex(greeting->findText(u"Welcome"_s));
     click(answering, u"cmdOK"_s);
     QVERIFY(!answering.isVisible());

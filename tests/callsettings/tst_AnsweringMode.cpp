@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "Balloons.h"
 #include "Controls.h"
 #include "FakeBrowser.h"
 #include "FakeDialogs.h"
@@ -81,6 +84,8 @@ private slots:
     void enablingRules();
     void numberBoxesTakeDigitsOnly_data();
     void numberBoxesTakeDigitsOnly();
+    void numberBoxesTakeWhatTheLineServiceReads_data();
+    void numberBoxesTakeWhatTheLineServiceReads();
     void oneCallInN_data();
     void oneCallInN();
     void descriptionOpensNothingForOtherRules_data();
@@ -88,6 +93,8 @@ private slots:
     void valueWrittenWhileHiddenShowsAndIsKept();
     void cancelAndCloseBoxHideAndRestore_data();
     void cancelAndCloseBoxHideAndRestore();
+    void greetingDeleteStoresOnlyTheChoiceItRemoved_data();
+    void greetingDeleteStoresOnlyTheChoiceItRemoved();
     void escapeIsNotBound();
     void helpPages_data();
     void helpPages();
@@ -368,16 +375,75 @@ void tst_AnsweringMode::numberBoxesTakeDigitsOnly() {
     edit->clear();
     QTest::keyClicks(edit, u"4a"_s);
     QCOMPARE(edit->text(), u"4"_s);
-    QStringList texts;
-    for (const auto* balloon : window->findChildren<QFrame*>(u"balloonTip"_s))
-        if (balloon->isVisible())
-            for (const QLabel* label : balloon->findChildren<QLabel*>())
-                texts << label->text();
+    const QStringList texts = shownBalloonTexts(*window);
     QVERIFY2(texts.contains(sTrans(15)) && texts.contains(sTrans(16)), qPrintable(texts.join(u" | ")));
     QTest::keyClicks(edit, u"-*#2"_s);
     QCOMPARE(edit->text(), u"42"_s);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), u"4"_s);
+}
+
+void tst_AnsweringMode::numberBoxesTakeWhatTheLineServiceReads_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("key"); // "" for N, which its dialog keeps
+    QTest::addColumn<QString>("largest");
+    // Seconds are read as 32-bit numbers; minutes as far as a recording's seconds are counted.
+    QTest::newRow("recording's minutes") << u"cmbMaxRecCall"_s << Recording << u"35791394"_s;
+    QTest::newRow("message's minutes") << u"txtRecLong"_s << Answering << u"35791394"_s;
+    QTest::newRow("message's silence") << u"txtSilenceSec"_s << Disconnect << u"2147483647"_s;
+    QTest::newRow("recording's silence") << u"txtSilenceSecRec"_s << Disconnect << u"2147483647"_s;
+    QTest::newRow("seconds to list") << u"txtListRecMoreThen"_s << Disconnect << u"2147483647"_s;
+    QTest::newRow("N") << u"txtRecCallNum"_s << QString() << u"2147483647"_s;
+}
+
+void tst_AnsweringMode::numberBoxesTakeWhatTheLineServiceReads() {
+    QFETCH(QString, box);
+    QFETCH(QString, key);
+    QFETCH(QString, largest);
+    QVERIFY(store(Recording, u"chkDetectPickUp"_s, u"1"_s));
+    QVERIFY(store(Answering, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
+    QVERIFY(store(Answering, u"cmdRecordMessage"_s, u"1"_s));
+    const QString past = u"99999999999999999999"_s;
+    if (!key.isEmpty())
+        QVERIFY(store(key, box, past));
+    const std::unique_ptr<frmAnsweringMode> dialog = make();
+    std::unique_ptr<frmRecNumOfCallToRec> nDialog;
+    QWidget* window = dialog.get();
+    if (key.isEmpty()) {
+        nDialog = std::make_unique<frmRecNumOfCallToRec>(*dialog);
+        window = nDialog.get();
+    }
+    window->show();
+    auto* edit = child<QLineEdit>(*window, box);
+    const QString limit = mdlFunctions::FillPlaceholder(sTrans(893), largest);
+    if (!key.isEmpty()) {
+        // A value stored past the limit (before it came, or by another program) is refused by OK,
+        // which says why on the box's page; nothing is stored.
+        QCOMPARE(edit->text(), past);
+        click(*dialog, u"cmdOK"_s);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().prompt, limit);
+        QCOMPARE(dialog->TabControl1()->currentWidget(), edit->parentWidget());
+        QCOMPARE(dialog->focusWidget(), edit);
+        QCOMPARE(storedValue(Answering, u"chkPreScreen"_s), u"<missing>"_s);
+    }
+    edit->clear();
+    QTest::keyClicks(edit, largest);
+    QCOMPARE(edit->text(), largest);
+    // One more digit is past the largest: refused, and the balloon says so.
+    QTest::keyClicks(edit, u"0"_s);
+    QCOMPARE(edit->text(), largest);
+    const QStringList texts = shownBalloonTexts(*window);
+    QVERIFY2(texts.contains(limit), qPrintable(texts.join(u" | ")));
+    // Pasted numbers are held to it too.
+    edit->clear();
+    QGuiApplication::clipboard()->setText(past);
+    edit->paste();
+    QCOMPARE(edit->text(), QString());
+    QGuiApplication::clipboard()->setText(u"0"_s + largest);
+    edit->paste();
+    QCOMPARE(edit->text(), u"0"_s + largest);
 }
 
 void tst_AnsweringMode::oneCallInN_data() {
@@ -496,6 +562,43 @@ void tst_AnsweringMode::cancelAndCloseBoxHideAndRestore() {
     QVERIFY(child<QWidget>(d, u"CmbGreetsMessages"_s)->isEnabled());
     QCOMPARE(storedValue(Answering, u"txtRecLong"_s), u"3"_s);
     QCOMPARE(storedValue(Recording, u"chkDetectPickUp"_s), u"1"_s);
+}
+
+void tst_AnsweringMode::greetingDeleteStoresOnlyTheChoiceItRemoved_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("stored"); // the stored choice; "Zed" is the greeting deleted
+    QTest::addColumn<QString>("after");  // stored after the delete, and shown after Cancel
+    QTest::newRow("greeting, another one deleted") << u"CmbGreetsMessages"_s << u"Welcome"_s << u"Welcome"_s;
+    QTest::newRow("greeting, the stored one deleted") << u"CmbGreetsMessages"_s << u"Zed"_s << u"Hello"_s;
+    QTest::newRow("legal notice, another one deleted")
+        << u"cmbLegalRecMSG"_s << u"Recorded"_s << u"Recorded"_s;
+    QTest::newRow("legal notice, the stored one deleted") << u"cmbLegalRecMSG"_s << u"Zed"_s << u"Notice"_s;
+}
+
+void tst_AnsweringMode::greetingDeleteStoresOnlyTheChoiceItRemoved() {
+    QFETCH(QString, list);
+    QFETCH(QString, stored);
+    QFETCH(QString, after);
+    const bool legal = list == u"cmbLegalRecMSG";
+    const QString key = legal ? Recording : Answering;
+    QVERIFY(e2e::writeTone(m_folder->path((legal ? u"LegalGreets"_s : u"Greets"_s) + u"/Zed.wav"_s), 0.1));
+    QVERIFY(store(key, list, stored));
+    const std::unique_ptr<frmAnsweringMode> dialog = make();
+    QWidget& d = *dialog;
+    dialog->show();
+    auto* greetings = child<QComboBox>(d, list);
+    QCOMPARE(greetings->currentText(), stored);
+    // The owner picks Zed, deletes it, and cancels.
+    greetings->setCurrentIndex(greetings->findText(u"Zed"_s));
+    m_dialogs->answer = mdlFunctions::AnswerYes;
+    (legal ? dialog->LegalGreetingPlayer() : dialog->GreetingPlayer()).ButtonClick(GreetingPicker::Delete);
+    QVERIFY(!QFile::exists(m_folder->path((legal ? u"LegalGreets"_s : u"Greets"_s) + u"/Zed.wav"_s)));
+    // Only a stored choice that named the deleted file changes, at once, to the list's new choice.
+    QCOMPARE(storedValue(key, list), after);
+    click(d, u"cmdCancel"_s);
+    QCOMPARE(storedValue(key, list), after);
+    dialog->show();
+    QCOMPARE(greetings->currentText(), after);
 }
 
 void tst_AnsweringMode::escapeIsNotBound() {

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,6 +95,7 @@ private slots:
     void testStart();
     void testStartOfAMissingProgram();
     void helpPages();
+    void whichCallsListsAreNamedForScreenReaders();
     void mainToolbarOpensTheDialogs_data();
     void mainToolbarOpensTheDialogs();
 
@@ -316,6 +318,19 @@ void tst_Forward::helpPages() {
     child<QPushButton>(*dialog, u"cmdHelp"_s)->click();
     emit child<QLabel>(*dialog, u"lblAppParm"_s)->linkActivated(u"Parameters"_s);
     QCOMPARE(m_browser->asked, (QStringList{u"help SendCallToEmail"_s, u"help Parameters"_s}));
+}
+
+void tst_Forward::whichCallsListsAreNamedForScreenReaders() {
+    const auto dialog = make();
+    dialog->show();
+    // A screen reader names a list by the label it is labelled by, not by the item it shows.
+    for (const QString& list : {u"cmbActMail"_s, u"cmbActApp"_s}) {
+        QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(child<QComboBox>(*dialog, list));
+        QVERIFY(combo);
+        const auto labels = combo->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), sTrans(909).remove(u'&'));
+    }
 }
 
 void tst_Forward::mainToolbarOpensTheDialogs_data() {

@@ -1,10 +1,9 @@
-#include <thread>
-
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +13,7 @@
 #include <QTest>
 
 #include "AppPaths.h"
+#include "Balloons.h"
 #include "ChannelControl.h"
 #include "Controls.h"
 #include "ChannelPeer.h"
@@ -25,6 +25,7 @@
 #include "WaveFixtures.h"
 #include "WaveFormats.h"
 #include "frmGreetCreator.h"
+#include "mdlFunctions.h"
 #include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
@@ -52,13 +53,28 @@ private slots:
     void legalGoesIntoLegalGreets();
     void failedCopyIsReportedAndKeepsTheDialog();
     void spokenGreetingFromThisRecordIt();
+    void spokenGreetingThatNeverComes();
     void blinkingCaptionsShowWhole();
+    void recordingCaptionIsRedOnlyWhileItShows();
 
 private:
     std::unique_ptr<frmGreetCreator> make(const QString& target = u"GREET"_s);
     // A short microphone recording, stopped.
     void record(frmGreetCreator& creator);
     QString greets(const QString& name) const { return m_folder->path(u"Greets/"_s + name + u".wav"_s); }
+    // A working file of the Greeting Creator.
+    QString working(const QString& name) const {
+        return m_folder->path(u"Greets/Working/"_s + name + u".wav"_s);
+    }
+    // The greetings a list of \Greets\ shows.
+    static QStringList listed() {
+        QComboBox list;
+        mdlFunctions::FillGreetingCombo(&list, common::appPath() + u"\\Greets\\*.wav"_s, QString());
+        QStringList names;
+        for (int i = 0; i < list.count(); ++i)
+            names << list.itemText(i);
+        return names;
+    }
     QStringList items() const {
         QStringList texts;
         for (int i = 0; i < m_list->count(); ++i)
@@ -139,7 +155,7 @@ void tst_GreetCreator::recordingMakesTheMicrophoneGreeting() {
     child<QPlainTextEdit>(c, u"txtTTS"_s)->setPlainText(u"an earlier text"_s);
 
     click(c, u"cmdRec"_s);
-    const QString mic = greets(u"tmpMicGreet"_s);
+    const QString mic = working(u"tmpMicGreet"_s);
     QVERIFY(creator->Wave1.IsRecording());
     QVERIFY(creator->bMicRecorded);
     QVERIFY(child<QPlainTextEdit>(c, u"txtTTS"_s)->toPlainText().isEmpty());
@@ -156,6 +172,8 @@ void tst_GreetCreator::recordingMakesTheMicrophoneGreeting() {
     QVERIFY(wave.frames >= 800);
     for (const QString& enabled : {u"cmdPlay"_s, u"cmdStopPlay"_s, u"cmdRec"_s, u"cmdStopRec"_s})
         QVERIFY2(child<QWidget>(c, enabled)->isEnabled(), qPrintable(enabled));
+    // The working file is no greeting: no list shows it.
+    QCOMPARE(listed(), QStringList{u"Hello"_s});
 
     // Play plays the recording; its Stop stops it.
     click(c, u"cmdPlay"_s);
@@ -188,7 +206,7 @@ void tst_GreetCreator::recordingEndsAfter180Ticks() {
     QVERIFY(!creator->TimerRec.isActive());
     QVERIFY(child<QWidget>(c, u"cmdPlay"_s)->isEnabled());
     QVERIFY(!child<QWidget>(c, u"lblRec"_s)->isEnabled());
-    QVERIFY(QFile::exists(greets(u"tmpMicGreet"_s)));
+    QVERIFY(QFile::exists(working(u"tmpMicGreet"_s)));
 }
 
 void tst_GreetCreator::nameChecks_data() {
@@ -205,8 +223,11 @@ void tst_GreetCreator::nameChecks_data() {
     QTest::newRow("trimmed") << u"  Welcome  "_s << 0 << u"Welcome"_s;
     QTest::newRow("32 characters with blanks around")
         << u" "_s + QString(32, u'y') + u" "_s << 0 << QString(32, u'y');
-    QTest::newRow("microphone's working file") << u"tmpMicGreet"_s << 950 << QString();
-    QTest::newRow("speech's working file, other case") << u"TMPTTSGREET"_s << 950 << QString();
+    QTest::newRow("dot dot") << u".."_s << 863 << QString();
+    QTest::newRow("a leading dot, which no list would show") << u".Welcome"_s << 892 << QString();
+    QTest::newRow("a control character") << u"Wel"_s + QChar(0) + u"come\t"_s << 0 << u"Wel come"_s;
+    // The working files lie apart: a greeting may bear their names without touching them.
+    QTest::newRow("the microphone's working file's name") << u"tmpMicGreet"_s << 0 << u"tmpMicGreet"_s;
     QTest::newRow("existing name, other case") << u"hello"_s << 0 << u"Hello"_s;
 }
 
@@ -227,13 +248,13 @@ void tst_GreetCreator::nameChecks() {
         QVERIFY(creator->isVisible());
         QCOMPARE(creator->focusWidget(), child<QWidget>(*creator, u"txtGreetingName"_s));
         QCOMPARE(items(), QStringList{u"Hello"_s});
-        QCOMPARE(QDir(m_folder->path(u"Greets"_s)).entryList(QDir::Files).size(), 2);
+        QCOMPARE(QDir(m_folder->path(u"Greets"_s)).entryList(QDir::Files), QStringList{u"Hello.wav"_s});
         return;
     }
     QVERIFY(m_dialogs->messages.isEmpty());
     QVERIFY(!creator->isVisible());
     QCOMPARE(creator->result(), int(QDialog::Accepted));
-    QCOMPARE(e2e::readWave(greets(savedAs)).frames, e2e::readWave(greets(u"tmpMicGreet"_s)).frames);
+    QCOMPARE(e2e::readWave(greets(savedAs)).frames, e2e::readWave(working(u"tmpMicGreet"_s)).frames);
     // The list holds the name once, chosen; a name already there in another case is that one.
     QCOMPARE(m_list->currentText(), savedAs);
     QCOMPARE(items().size(), savedAs == u"Hello" ? 1 : 2);
@@ -244,15 +265,7 @@ void tst_GreetCreator::nameChecks() {
 void tst_GreetCreator::nameBoxRefusesKeys() {
     const std::unique_ptr<frmGreetCreator> creator = make();
     auto* name = child<QLineEdit>(*creator, u"txtGreetingName"_s);
-    const auto balloonText = [&creator] {
-        QStringList texts;
-        // The balloon on screen; those it replaced go later.
-        for (const auto* balloon : creator->findChildren<QFrame*>(u"balloonTip"_s))
-            if (balloon->isVisible())
-                for (const QLabel* label : balloon->findChildren<QLabel*>())
-                    texts << label->text();
-        return texts;
-    };
+    const auto balloonText = [&creator] { return shownBalloonTexts(*creator); };
     QTest::keyClicks(name, u"ab?c"_s);
     QCOMPARE(name->text(), u"abc"_s);
     QVERIFY(balloonText().contains(sTrans(863)));
@@ -285,8 +298,9 @@ void tst_GreetCreator::nothingMadeInThisOpening_data() {
 void tst_GreetCreator::nothingMadeInThisOpening() {
     QFETCH(QString, done);
     // Both working files of an earlier opening are there.
-    QVERIFY(e2e::writeTone(greets(u"tmpMicGreet"_s), 0.1));
-    QVERIFY(e2e::writeTone(greets(u"tmpTTSGreet"_s), 0.1));
+    QVERIFY(QDir().mkpath(m_folder->path(u"Greets/Working"_s)));
+    QVERIFY(e2e::writeTone(working(u"tmpMicGreet"_s), 0.1));
+    QVERIFY(e2e::writeTone(working(u"tmpTTSGreet"_s), 0.1));
     speechLink();
     const std::unique_ptr<frmGreetCreator> creator = make();
     QWidget& c = *creator;
@@ -303,7 +317,8 @@ void tst_GreetCreator::nothingMadeInThisOpening() {
         click(c, u"ptnTTS"_s);
         click(c, u"cmdCreateGreeting"_s);
         QVERIFY(m_speechPeer->waitFor(ChannelProtocol::message(
-            ChannelProtocol::MakeWave, {u"Hello"_s, common::appPath() + u"\\Greets\\tmpTTSGreet.wav"_s})));
+            ChannelProtocol::MakeWave,
+            {u"Hello"_s, common::appPath() + u"\\Greets\\Working\\tmpTTSGreet.wav"_s})));
         click(c, u"ptnSpeacker"_s);
     }
     child<QLineEdit>(c, u"txtGreetingName"_s)->setText(u"Mine"_s);
@@ -318,7 +333,7 @@ void tst_GreetCreator::nothingMadeInThisOpening() {
 void tst_GreetCreator::okDuringRecordingSavesAWholeFile() {
     const std::unique_ptr<frmGreetCreator> creator = make();
     click(*creator, u"cmdRec"_s);
-    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(greets(u"tmpMicGreet"_s)).size() > 44 + 1600; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(working(u"tmpMicGreet"_s)).size() > 44 + 1600; }, 10000));
     child<QLineEdit>(*creator, u"txtGreetingName"_s)->setText(u"Busy"_s);
     click(*creator, u"cmdOK"_s);
     QVERIFY(m_dialogs->messages.isEmpty());
@@ -355,8 +370,12 @@ void tst_GreetCreator::failedCopyIsReportedAndKeepsTheDialog() {
 }
 
 void tst_GreetCreator::spokenGreetingFromThisRecordIt() {
-    const QString spoken = greets(u"tmpTTSGreet"_s);
+    const QString spoken = working(u"tmpTTSGreet"_s);
+    QVERIFY(QDir().mkpath(m_folder->path(u"Greets/Working"_s)));
     QVERIFY(e2e::writeTone(spoken, 0.1));
+    // A greeting that bears the working file's name is in use by the answering machine.
+    QVERIFY(e2e::writeTone(greets(u"tmpTTSGreet"_s), 0.2));
+    m_list->addItem(u"tmpTTSGreet"_s);
     speechLink();
     const std::unique_ptr<frmGreetCreator> creator = make();
     QWidget& c = *creator;
@@ -370,23 +389,47 @@ void tst_GreetCreator::spokenGreetingFromThisRecordIt() {
     QVERIFY(m_speechPeer->waitFor(u"StopSay"_s));
     click(c, u"cmdCreateGreeting"_s);
     QVERIFY(m_speechPeer->waitFor(u"MakeWave\r\nHello, please leave a message\r\n"_s + common::appPath() +
-                                  u"\\Greets\\tmpTTSGreet.wav"_s));
-    // The earlier opening's file went before the request.
+                                  u"\\Greets\\Working\\tmpTTSGreet.wav"_s));
+    // The earlier opening's file went before the request; the greeting in use stays as it was.
     QVERIFY(!QFile::exists(spoken));
+    QCOMPARE(e2e::readWave(greets(u"tmpTTSGreet"_s)).frames, 1600);
 
-    // The line service writes the new file whole under its name while OK waits for it.
+    // OK waits for the line service on a timer: the window goes on answering meanwhile, its OK
+    // disabled, nothing said yet.
     child<QLineEdit>(c, u"txtGreetingName"_s)->setText(u"Spoken"_s);
-    std::thread lineService([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const QString part = m_folder->path(u"Greets/.tmpTTSGreet.wav.part"_s);
-        e2e::writeTone(part, 0.5);
-        QFile::rename(part, spoken);
-    });
     click(c, u"cmdOK"_s);
-    lineService.join();
+    QVERIFY(creator->isVisible());
+    QVERIFY(!child<QWidget>(c, u"cmdOK"_s)->isEnabled());
     QVERIFY(m_dialogs->messages.isEmpty());
+    // The line service writes the new file whole under its name, beside it first.
+    const QString part = m_folder->path(u"Greets/Working/.tmpTTSGreet.wav.part"_s);
+    QVERIFY(e2e::writeTone(part, 0.5));
+    QVERIFY(QFile::rename(part, spoken));
+    QTRY_VERIFY(!creator->isVisible());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(creator->result(), int(QDialog::Accepted));
     QCOMPARE(e2e::readWave(greets(u"Spoken"_s)).frames, 4000);
     QCOMPARE(m_list->currentText(), u"Spoken"_s);
+    QCOMPARE(listed(), (QStringList{u"Hello"_s, u"Spoken"_s, u"tmpTTSGreet"_s}));
+}
+
+void tst_GreetCreator::spokenGreetingThatNeverComes() {
+    speechLink();
+    const std::unique_ptr<frmGreetCreator> creator = make();
+    QWidget& c = *creator;
+    click(c, u"ptnTTS"_s);
+    child<QPlainTextEdit>(c, u"txtTTS"_s)->setPlainText(u"Hello"_s);
+    click(c, u"cmdCreateGreeting"_s);
+    child<QLineEdit>(c, u"txtGreetingName"_s)->setText(u"Spoken"_s);
+    click(c, u"cmdOK"_s);
+    // Cancel while OK waits: nothing is saved, even when the spoken file comes after all.
+    click(c, u"cmdCancel"_s);
+    QVERIFY(!creator->isVisible());
+    QCOMPARE(creator->result(), int(QDialog::Rejected));
+    QVERIFY(e2e::writeTone(working(u"tmpTTSGreet"_s), 0.1));
+    QVERIFY(!QTest::qWaitFor(
+        [&] { return QFile::exists(greets(u"Spoken"_s)) || !m_dialogs->messages.isEmpty(); }, 500));
+    QCOMPARE(items(), QStringList{u"Hello"_s});
 }
 
 void tst_GreetCreator::blinkingCaptionsShowWhole() {
@@ -399,6 +442,33 @@ void tst_GreetCreator::blinkingCaptionsShowWhole() {
         QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(name));
         QCOMPARE(label->geometry().right(), name == u"lblRec" ? 422 : 421);
     }
+}
+
+void tst_GreetCreator::recordingCaptionIsRedOnlyWhileItShows() {
+    const std::unique_ptr<frmGreetCreator> creator = make();
+    auto* caption = creator->findChild<QLabel*>(u"lblRec"_s);
+    QVERIFY(caption);
+    const auto drawnRed = [caption] {
+        const QImage drawn = caption->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    // Nothing records: greyed as any disabled caption.
+    QVERIFY(!drawnRed());
+    click(*creator, u"cmdRec"_s);
+    QVERIFY(drawnRed());
+    // Each tick of the recording turns it off and on again: it blinks.
+    creator->TimerRec_Timer();
+    QVERIFY(!drawnRed());
+    creator->TimerRec_Timer();
+    QVERIFY(drawnRed());
+    click(*creator, u"cmdStopRec"_s);
+    QVERIFY(!drawnRed());
 }
 
 QTEST_MAIN(tst_GreetCreator)

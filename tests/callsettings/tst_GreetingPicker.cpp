@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -301,6 +302,7 @@ void tst_GreetingPicker::deleteAnswered() {
     trigger(GreetingPicker::Play);
     m_list->setCurrentIndex(2);
     m_dialogs->answer = yes ? mdlFunctions::AnswerYes : mdlFunctions::AnswerNo;
+    QSignalSpy deleted(m_picker, &GreetingPicker::Deleted);
     trigger(GreetingPicker::Delete);
 
     // The greetings' players stop first; the sound's leaves its sound playing.
@@ -313,13 +315,16 @@ void tst_GreetingPicker::deleteAnswered() {
         QCOMPARE(items().size(), 3);
         QCOMPARE(m_list->currentIndex(), 2);
     } else {
-        // The first item is chosen, not the neighbour of the deleted one, and an Answering Mode
-        // picker stores it at once.
+        // The first item is chosen, not the neighbour of the deleted one.
         QCOMPARE(items(), (QStringList{listName(member, u"a"_s), listName(member, u"b"_s)}));
         QCOMPARE(m_list->currentIndex(), 0);
     }
+    // The picker stores nothing itself: it tells its window which file went.
+    QCOMPARE(deleted.size(), yes ? 1 : 0);
+    if (yes)
+        QCOMPARE(deleted.first().first().toString(), listName(member, u"c"_s));
     if (!setting.isEmpty())
-        QCOMPARE(m_folder->settingValue(keyOf(setting), setting), yes ? u"a"_s : u"c"_s);
+        QCOMPARE(m_folder->settingValue(keyOf(setting), setting), u"c"_s);
     else
         QCOMPARE(m_folder->settingValue(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s), u"c"_s);
 }
@@ -332,6 +337,7 @@ void tst_GreetingPicker::newOrAdd_data() {
     QTest::newRow("contact greeting") << GreetingPicker::ContactGreeting << u"GREET"_s;
     QTest::newRow("contact sound, added") << GreetingPicker::ContactSound << u"Doorbell.wav"_s;
     QTest::newRow("contact sound, cancelled") << GreetingPicker::ContactSound << QString();
+    QTest::newRow("contact sound, hidden") << GreetingPicker::ContactSound << u".Doorbell.wav"_s;
 }
 
 void tst_GreetingPicker::newOrAdd() {
@@ -369,7 +375,13 @@ void tst_GreetingPicker::newOrAdd() {
     QCOMPARE(m_dialogs->opened.first().filter, u"wav (*.wav)"_s);
     // The sound goes on playing while the user chooses.
     QVERIFY(m_wave.IsPlaying());
-    if (target.isEmpty()) {
+    if (target.startsWith(u'.')) {
+        // No list would show it: refused, saying why.
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QCOMPARE(m_dialogs->messages.first().prompt, sTrans(mdlFunctions::HiddenNameText));
+        QVERIFY(!QFile::exists(m_folder->path(u"Sound/"_s + target)));
+    }
+    if (target.isEmpty() || target.startsWith(u'.')) {
         QCOMPARE(items().size(), 3);
         QCOMPARE(m_list->currentText(), u"a.wav"_s);
     } else {

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "ChannelControl.h"
@@ -24,6 +26,7 @@
 #include "frmAccess.h"
 #include "frmAccessPhoneProp.h"
 #include "frmForward.h"
+#include "mdlFunctions.h"
 #include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
@@ -77,6 +80,8 @@ private slots:
     void okTellsTheLineService_data();
     void okTellsTheLineService();
     void testStoresWebValuesAndOpensTheBrowser();
+    void testTellsOfAPortAnotherProgramHolds_data();
+    void testTellsOfAPortAnotherProgramHolds();
     void secretThatCannotBeStoredKeepsTheDialogOpen();
     void helpPages_data();
     void helpPages();
@@ -271,7 +276,7 @@ void tst_RemoteAccess::portChecks() {
     QCOMPARE(stored(Internet, u"txtWWWPort"_s), storedPort);
     QVERIFY(lineService.waitFor(u"OPEN_WEB"_s));
     if (button == u"cmdTest")
-        QCOMPARE(m_browser->asked, QStringList{u"open http://127.0.0.1:"_s + storedPort});
+        QTRY_COMPARE(m_browser->asked, QStringList{u"open http://127.0.0.1:"_s + storedPort});
 }
 
 void tst_RemoteAccess::portTakesDigitsOnly() {
@@ -327,7 +332,7 @@ void tst_RemoteAccess::testStoresWebValuesAndOpensTheBrowser() {
     child<QLineEdit>(d, u"txtWWWPass"_s)->setText(u"s3cret"_s);
     child<QCheckBox>(d, u"chkAllowRemoteAccess"_s)->setChecked(true);
     click(d, u"cmdTest"_s);
-    QCOMPARE(m_browser->asked, QStringList{u"open http://127.0.0.1:8089"_s});
+    QTRY_COMPARE(m_browser->asked, QStringList{u"open http://127.0.0.1:8089"_s});
     QVERIFY(lineService.waitFor(u"OPEN_WEB"_s));
     QCOMPARE(stored(Internet, u"txtWWWPort"_s), u"8089"_s);
     QCOMPARE(stored(Internet, u"chkWWWProtect"_s), u"1"_s);
@@ -338,6 +343,56 @@ void tst_RemoteAccess::testStoresWebValuesAndOpensTheBrowser() {
     QCOMPARE(stored(Phone, u"chkAllowRemoteAccess"_s), u"<missing>"_s);
     click(d, u"cmdCancel"_s);
     QCOMPARE(stored(Internet, u"txtWWWPort"_s), u"8089"_s);
+}
+
+void tst_RemoteAccess::testTellsOfAPortAnotherProgramHolds_data() {
+    QTest::addColumn<QByteArray>("reply"); // what the program on the port answers; empty: nothing
+    QTest::addColumn<bool>("browserOpened");
+    QTest::newRow("a program that answers nothing") << QByteArray() << false;
+    QTest::newRow("another web server")
+        << "HTTP/1.0 200 OK\r\nServer: nginx\r\nContent-Length: 0\r\n\r\n"_ba << false;
+    QTest::newRow("the line service's web server")
+        << "HTTP/1.0 404 Not Found\r\nConnection: close\r\nServer: Dunlivo\r\nContent-Length: 0\r\n\r\n"_ba
+        << true;
+}
+
+void tst_RemoteAccess::testTellsOfAPortAnotherProgramHolds() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, browserOpened);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    connect(&holder, &QTcpServer::newConnection, &holder, [&] {
+        clients.emplace_back(holder.nextPendingConnection());
+        QTcpSocket* client = clients.back().get();
+        connect(client, &QTcpSocket::readyRead, client, [client, reply] {
+            if (client->readAll().contains("\r\n\r\n") && !reply.isEmpty()) {
+                client->write(reply);
+                client->disconnectFromHost();
+            }
+        });
+    });
+    const QString port = QString::number(holder.serverPort());
+    e2e::ChannelPeer lineService(u"Dunlivo"_s, ChannelProtocol::ProcessChannel);
+    QVERIFY(lineService.waitListening());
+    const auto dialog = make();
+    child<QCheckBox>(*dialog, u"chkAllowWWWRemoteAccess"_s)->setChecked(true);
+    child<QLineEdit>(*dialog, u"txtWWWPort"_s)->setText(port);
+    click(*dialog, u"cmdTest"_s);
+
+    // The line service is asked to open it all the same: it journals why it cannot.
+    QVERIFY(lineService.waitFor(u"OPEN_WEB"_s));
+    QCOMPARE(stored(Internet, u"txtWWWPort"_s), port);
+    if (browserOpened) {
+        QTRY_COMPARE(m_browser->asked, QStringList{u"open http://127.0.0.1:"_s + port});
+        QVERIFY(m_dialogs->messages.isEmpty());
+        return;
+    }
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].prompt, mdlFunctions::FillPlaceholder(sTrans(913), port));
+    QVERIFY(m_dialogs->messages[0].prompt.contains(port));
+    QVERIFY(m_browser->asked.isEmpty());
+    QCOMPARE(dialog->TabControl1()->currentWidget()->objectName(), u"TabWeb"_s);
 }
 
 void tst_RemoteAccess::secretThatCannotBeStoredKeepsTheDialogOpen() {

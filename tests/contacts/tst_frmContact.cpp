@@ -61,6 +61,7 @@ private slots:
     void okChecks();
     void records_data();
     void records();
+    void controlCharactersBecomeBlanks();
     void editedRecordSavedUnchanged_data();
     void editedRecordSavedUnchanged();
     void waitForCallerId_data();
@@ -283,6 +284,24 @@ void tst_frmContact::records() {
     const QByteArray record = fixture(expected);
     QCOMPARE(record.size(), common::ContactRecord::RecordSize);
     QCOMPARE(save(changes), record);
+}
+
+void tst_frmContact::controlCharactersBecomeBlanks() {
+    // Typed or pasted NUL, ESC, TAB or a C1 code become blanks before the checks: no record cuts the
+    // name at a NUL, so two names that differ after it stay two contacts. Notes keep their line breaks.
+    const QString nul(1, QChar(0));
+    save({u"txtContactName=Ann"_s + nul + u"A"_s, u"txtCallerName=Ann\tSmith"_s + QChar(0x9b),
+          u"txtCallerNumber=555"_s + QChar(0x1b) + u"1"_s,
+          u"TabNotes=one\ntwo"_s + QChar(0x07) + u"three"_s});
+    save({u"txtContactName=Ann"_s + nul + u"B"_s, u"txtCallerNumber=5552"_s});
+    QVERIFY2(m_f->dialogs.messages.isEmpty(), qPrintable(m_f->dialogs.messages.value(0).prompt));
+    const QList<common::ContactRecord> contacts = common::ContactBook::readAll();
+    QCOMPARE(contacts.size(), 2);
+    QCOMPARE(contacts[0].ContactName, u"Ann A"_s);
+    QCOMPARE(contacts[0].CallerName, u"Ann Smith"_s);
+    QCOMPARE(contacts[0].CallerNumber, u"555 1"_s);
+    QCOMPARE(contacts[0].Notes, u"one\r\ntwo three"_s);
+    QCOMPARE(contacts[1].ContactName, u"Ann B"_s);
 }
 
 void tst_frmContact::editedRecordSavedUnchanged_data() {

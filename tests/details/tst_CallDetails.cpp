@@ -306,6 +306,9 @@ void tst_CallDetails::noteKeepsToItsBytes() {
             texts << label->text();
         QVERIFY(texts.contains(u"Not accepted"_s));
         QVERIFY(texts.contains(mdlTrans::sTrans(864)));
+        // The limit is bytes of the code page: the balloon says that letters may take more than one.
+        QVERIFY(texts.contains(
+            u"A note holds at most 256 characters (fewer with accented or non-Latin letters)."_s));
     }
 }
 

@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +24,7 @@
 #include "ModalWindow.h"
 #include "cPopupMenu.h"
 #include "RecordFile.h"
+#include "RegionalFormat.h"
 #include "frmCallDetails.h"
 #include "frmContactList.h"
 #include "frmSearch.h"
@@ -75,8 +78,9 @@ QStringList rowsOf(const CallsGridModel& grid) {
     return rows;
 }
 
+// The count panel as it reads: one call in the singular.
 QString countText(int count) {
-    return mdlTrans::sTrans(161).replace(u"<%S>"_s, QString::number(count));
+    return count == 1 ? u"1 call found"_s : u"%1 calls found"_s.arg(count);
 }
 
 } // namespace
@@ -98,6 +102,7 @@ private slots:
     void openers_data();
     void openers();
     void closingAfterDetailsReloadsTheMainList();
+    void opensWideEnoughForItsDates();
 
 private:
     // The search window beside the loaded main window; today is the given day.
@@ -523,6 +528,22 @@ void tst_Search::closingAfterDetailsReloadsTheMainList() {
     QCOMPARE(whileOpen, before);
     QVERIFY(m_f.callers() != before);
     QCOMPARE(m_f.callers().size(), before.size() - before.count(u"Ann Smith - 5551234"_s) + 1);
+}
+
+void tst_Search::opensWideEnoughForItsDates() {
+    frmSearch& window = open();
+    const auto& grid = child<QTableView>("vbalGrid1");
+    // The longest date and time a found call shows fits its column.
+    const QString longest = common::longDate(QDate(2026, 9, 30)) + u' ' + common::longTime(QTime(12, 59, 59));
+    QVERIFY(grid.columnWidth(CallsGridModel::DateColumn) > grid.fontMetrics().horizontalAdvance(longest));
+    // The window opens showing the columns up to the response whole, as far as the screen has room.
+    const QHeaderView* columns = grid.horizontalHeader();
+    const int shown = columns->sectionPosition(CallsGridModel::ResponseColumn) +
+                      columns->sectionSize(CallsGridModel::ResponseColumn);
+    const int room = window.screen()->availableGeometry().width();
+    QVERIFY2(window.width() >= std::min(shown, room * 9 / 10),
+             qPrintable(u"%1 of %2, on %3"_s.arg(window.width()).arg(shown).arg(room)));
+    QVERIFY(window.width() <= room);
 }
 
 QTEST_MAIN(tst_Search)

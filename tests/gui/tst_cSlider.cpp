@@ -33,7 +33,7 @@ public:
 // A mouse event at a place given in twips, so the examples' places need no rounding to pixels.
 void mouse(QWidget& widget, QEvent::Type type, double xTwips, double yTwips, Qt::MouseButton button,
            Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const QPointF at(xTwips / cSlider::TwipsPerPixel, yTwips / cSlider::TwipsPerPixel);
+    const QPointF at(xTwips / TwipsPerPixel, yTwips / TwipsPerPixel);
     QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, modifiers);
     QCoreApplication::sendEvent(&widget, &event);
 }

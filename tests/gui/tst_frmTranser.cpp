@@ -63,6 +63,7 @@ private slots:
     void init();
     void cleanup();
     void rows();
+    void headingsShowWhole();
     void editOneText_data();
     void editOneText();
     void failedSaveKeepsTheText();
@@ -233,6 +234,21 @@ void tst_frmTranser::rows() {
                         }),
              QStringList{u"frmTrans"_s});
     QCOMPARE(source, u"41 ''Messages text 41 trans 41"_s);
+}
+
+void tst_frmTranser::headingsShowWhole() {
+    const QString heading = u"''Call details, the call controller and the dialer"_s;
+    write(u"Long.txt"_s,
+          languageFile({{1, u"1"_s}, {10, u"LTR"_s}, {649, heading}, {650, u"Call Details"_s}}));
+    open();
+    choose("cmbSource", u"Long.txt"_s);
+    QCOMPARE(cell(grid().rowCount(), 1), heading);
+    // The category column is wide enough for its longest heading, and stays so for a shorter one.
+    const int needed = grid().fontMetrics().horizontalAdvance(heading);
+    QVERIFY2(grid().columnWidth(1) > needed,
+             qPrintable(u"%1 <= %2"_s.arg(grid().columnWidth(1)).arg(needed)));
+    choose("cmbSource", u"Source.txt"_s);
+    QVERIFY(grid().columnWidth(1) > needed);
 }
 
 void tst_frmTranser::editOneText_data() {

@@ -19,7 +19,7 @@ using namespace gui;
 namespace {
 
 const QString Advanced = u"Events\\Advanced"_s;
-constexpr int CardHeightPx = frmMessenger::HeightTwips / frmMessenger::TwipsPerPixel;
+constexpr int CardHeightPx = frmMessenger::HeightTwips / TwipsPerPixel;
 
 // The tops the card was moved to, in pixels from the screen's top.
 class MoveLog final : public QObject {
@@ -95,7 +95,7 @@ void tst_CallCard::shownInTheCornerAtOnce() {
     frmMessenger* shown = card();
     const QPoint corner = QGuiApplication::primaryScreen()->geometry().topLeft();
     // Loaded above the screen, out of sight.
-    QCOMPARE(shown->pos(), corner + QPoint(0, frmMessenger::DesignTopTwips / 15));
+    QCOMPARE(shown->pos(), corner + QPoint(0, frmMessenger::DesignTopTwips / TwipsPerPixel));
     QVERIFY(shown->isVisible());
     shown->Display();
     QCOMPARE(shown->pos(), corner);

@@ -195,7 +195,7 @@ void tst_CallE2E::callThroughTheLine() {
         QVERIFY(balloons.isEmpty());
         const frmMessenger* shown = proc.Messenger();
         QVERIFY(shown);
-        QCOMPARE(shown->lblTitle->text(), u"1 new calls"_s);
+        QCOMPARE(shown->lblTitle->text(), u"1 new call"_s);
         // The caller's name as it came, tags and all.
         QCOMPARE(shown->lblCallerName->text(), Caller);
         QCOMPARE(shown->lblCallerName->textFormat(), Qt::PlainText);
@@ -203,7 +203,7 @@ void tst_CallE2E::callThroughTheLine() {
     } else {
         QCOMPARE(balloons, (QStringList{u"balloon 1 30000: Incoming call | UNKNOWN  UNKNOWN"_s,
                                         u"balloon 1 30000: Incoming call | "_s + Caller + u"  5551234"_s,
-                                        u"balloon 1 30000: 1 new calls | "_s + Caller + u"  5551234"_s}));
+                                        u"balloon 1 30000: 1 new call | "_s + Caller + u"  5551234"_s}));
     }
 
     // The tray blinks until the user clicks it.

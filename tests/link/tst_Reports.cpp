@@ -343,7 +343,7 @@ void tst_Reports::endOfCallActsOnce() {
     on107(end);
     QCOMPARE(m_main->log.count(u"blink"_s), 1);
     QCOMPARE(mf::lNewCallsCount, 1);
-    QCOMPARE(balloons(), QStringList{balloon(u"1 new calls"_s, u"Ann  5551234 - Ann Example"_s)});
+    QCOMPARE(balloons(), QStringList{balloon(u"1 new call"_s, u"Ann  5551234 - Ann Example"_s)});
     QCOMPARE(m_main->log.count(u"refresh"_s), 1);
     QCOMPARE(m_calls.log.filter(u"status"_s), QStringList{u"status Ready"_s});
     QCOMPARE(m_proc->sCallStatus, u"NOTHING"_s);
@@ -377,7 +377,7 @@ void tst_Reports::endOfCallNotification() {
     QCOMPARE(m_main->log.count(u"blink"_s), 1);
     QVERIFY(m_main->log.contains(u"show"_s));
     const frmMessenger* card = m_proc->Messenger();
-    QCOMPARE(card && card->lblTitle->text() == u"1 new calls", shown);
+    QCOMPARE(card && card->lblTitle->text() == u"1 new call", shown);
     if (shown)
         QCOMPARE(card->lblCallerName->text(), u"UNKNOWN"_s);
 }
@@ -395,9 +395,9 @@ void tst_Reports::countOfEndedCalls() {
     call();
     QStringList titles;
     for (const QString& entry : balloons())
-        if (entry.contains(u"new calls"_s))
+        if (entry.contains(u" new call"_s))
             titles << entry.section(u": "_s, 1).section(u" |"_s, 0, 0);
-    QCOMPARE(titles, (QStringList{u"1 new calls"_s, u"2 new calls"_s, u"1 new calls"_s}));
+    QCOMPARE(titles, (QStringList{u"1 new call"_s, u"2 new calls"_s, u"1 new call"_s}));
 }
 
 void tst_Reports::callerOptionsLastUntilTheCallEnds() {

@@ -1,16 +1,11 @@
-// What a new user runs, run as the README says: the desktop run's printed command leaves a message
-// that plays, the call demo tells what happened, and the README's remote-access recipe reaches the
-// voice menu. The scripts and the README name the build's programs as build/program.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+// What a new user runs, run as the README says: the desktop run's printed command (the README's
+// walk-through command) leaves a message that plays, the call demo tells what happened, and a fresh
+// program folder answers with its installed greeting.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "AppPaths.h"
@@ -22,6 +17,8 @@
 #include "LinkFakes.h"
 #include "NTServiceControl.h"
 #include "ProgramLogs.h"
+#include "Readme.h"
+#include "ScriptRun.h"
 #include "StoredCalls.h"
 #include "WaveFileName.h"
 #include "frmMain.h"
@@ -34,7 +31,7 @@ using namespace gui;
 
 namespace {
 
-const QString SourceDir = QStringLiteral(SOURCE_DIR);
+const QString SourceDir = ScriptRun::sourceDir();
 constexpr int CallDeadline = 120000;
 
 // The day folders of a program folder's store (Data/Log/yyyy/MM/dd), as FolderKeys.
@@ -49,22 +46,6 @@ QStringList dayFolderKeys(const QString& folder) {
     return keys;
 }
 
-// True while a process of the program runs on the folder (it holds the program's one-copy lock).
-bool programRuns(const QString& folder, const QString& program) {
-    const int fd = ::open(QFile::encodeName(folder + u"/."_s + program + u".lock"_s).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
-
-// The only folder the scripts made in the temporary folder.
-QString madeFolder(const QTemporaryDir& tmp) {
-    const QStringList made = QDir(tmp.path()).entryList({u"vellumor.*"_s}, QDir::Dirs);
-    return made.size() == 1 ? tmp.filePath(made.first()) : QString();
-}
-
 } // namespace
 
 class tst_Scripts final : public QObject {
@@ -75,63 +56,31 @@ private slots:
     void cleanup();
     void desktopRunAnswersTheFirstCall();
     void demoTellsWhatHappened();
-    void readmeRemoteAccessRecipe();
     void freshFolderAnswersWithTheInstalledGreeting();
 
 private:
-    // A script's process as a user starts it from the repository's root; its folders go into m_tmp.
-    void prepare(QProcess& process) const;
-    // Waits for the process to end by itself; true when it ended well (else what it wrote goes to
-    // the test's log).
-    bool endsWell(QProcess& process, int deadlineMs = CallDeadline) const;
+    void prepare(QProcess& process) const { m_run->prepare(process); }
+    static bool endsWell(QProcess& process, int deadlineMs = CallDeadline) {
+        return ScriptRun::endsWell(process, deadlineMs);
+    }
+    static bool programRuns(const QString& folder, const QString& program) {
+        return ScriptRun::programRuns(folder, program);
+    }
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<ScriptRun> m_run;
 };
 
 void tst_Scripts::init() {
-    if (QStringLiteral(VELLUMOR_PROGRAM_DIR) != SourceDir + u"/build/program"_s)
+    if (!ScriptRun::isTheReadmesBuild())
         QSKIP("the scripts and the README run the programs of build/, not of this build");
-    m_tmp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_tmp->isValid());
+    m_run = std::make_unique<ScriptRun>();
+    QVERIFY(m_run->isValid());
 }
 
 void tst_Scripts::cleanup() {
-    if (!m_tmp)
-        return;
-    // A line service a failed run left behind is unloaded as the desktop program would.
-    for (const QString& made : QDir(m_tmp->path()).entryList({u"vellumor.*"_s}, QDir::Dirs)) {
-        const QString folder = m_tmp->filePath(made);
-        if (!programRuns(folder, u"Dunlivo"_s))
-            continue;
-        QProcess unload;
-        prepare(unload);
-        QProcessEnvironment environment = unload.processEnvironment();
-        environment.insert(u"VELLUMOR_HOME"_s, folder);
-        unload.setProcessEnvironment(environment);
-        unload.start(QStringLiteral(VELLUMOR_PROGRAM_DIR) + u"/channel"_s,
-                     {u"--as"_s, u"Vellumor"_s, u"send"_s, u"105"_s, u"UNLOAD"_s});
-        unload.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
-    }
-    m_tmp.reset();
-}
-
-void tst_Scripts::prepare(QProcess& process) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"TMPDIR"_s, m_tmp->path());
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"VELLUMOR_SOUND"_s, u"null"_s);
-    environment.remove(u"VELLUMOR_HOME"_s);
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(SourceDir);
-}
-
-bool tst_Scripts::endsWell(QProcess& process, int deadlineMs) const {
-    if (process.waitForFinished(deadlineMs) && process.exitStatus() == QProcess::NormalExit &&
-        process.exitCode() == 0)
-        return true;
-    qWarning().noquote() << process.readAllStandardOutput() << process.readAllStandardError();
-    return false;
+    if (m_run)
+        QVERIFY(m_run->unloadLineServices());
+    m_run.reset();
 }
 
 void tst_Scripts::desktopRunAnswersTheFirstCall() {
@@ -151,10 +100,18 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     const QString command = QRegularExpression(u"\n  (.+ call .+)\n"_s).match(printed).captured(1);
     QVERIFY2(!folder.isEmpty() && !command.isEmpty(), qPrintable(printed));
 
-    // The printed command, as a user pastes it into another terminal.
+    // The command printed is the README's walk-through command, run as a user pastes it into another
+    // terminal at the repository's root.
+    const QString walkThrough =
+        readme::inFolder(readme::find(u"A first hour with the desktop program"_s,
+                                      u"VELLUMOR_HOME=<folder> build/program/linesim call"_s),
+                         folder)
+            .trimmed();
+    QCOMPARE(command,
+             QString(walkThrough).replace(u" build/program/"_s, u' ' + ScriptRun::programDir() + u'/'));
     QProcess caller;
     prepare(caller);
-    caller.start(u"bash"_s, {u"-c"_s, command});
+    caller.start(u"bash"_s, {u"-c"_s, walkThrough});
     QVERIFY(endsWell(caller));
     const QString told = QString::fromUtf8(caller.readAllStandardOutput());
     QVERIFY2(told.contains(u"answered after 2 rings"_s), qPrintable(told));
@@ -209,38 +166,12 @@ void tst_Scripts::demoTellsWhatHappened() {
     QVERIFY(stored.captured(1).toInt() >= 3);
     QVERIFY(QFile::exists(stored.captured(2)));
     // How to listen, and where the folder is.
-    const QString folder = madeFolder(*m_tmp);
+    const QString folder = m_run->madeFolder();
     QVERIFY(!folder.isEmpty());
     QVERIFY(stored.captured(2).startsWith(folder + u"/Data/Log/"_s));
     QVERIFY(told.contains(u"VELLUMOR_HOME="_s + folder + u' '));
     QVERIFY(told.contains(u"rm -r "_s + folder + u'\n'));
     QVERIFY(!programRuns(folder, u"Dunlivo"_s));
-}
-
-void tst_Scripts::readmeRemoteAccessRecipe() {
-    QFile readme(SourceDir + u"/README.md"_s);
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
-    const qsizetype section = text.indexOf(u"\n## Remote access by telephone\n"_s);
-    QVERIFY(section >= 0);
-    const QRegularExpressionMatch block =
-        QRegularExpression(u"```sh\n(.*?)```"_s, QRegularExpression::DotMatchesEverythingOption)
-            .match(text, section);
-    QVERIFY(block.hasMatch());
-
-    // Run as written, stopping at the first command that fails.
-    QProcess recipe;
-    prepare(recipe);
-    recipe.start(u"bash"_s, {u"-e"_s, u"-c"_s, block.captured(1)});
-    QVERIFY(endsWell(recipe));
-    const QString told = QString::fromUtf8(recipe.readAllStandardOutput());
-    QVERIFY2(told.contains(u"the line says: \"Welcome. Recent calls: 1. New messages: 1.\""_s),
-             qPrintable(told));
-    QVERIFY(told.contains(u"the line says: \"Call from Ann at "_s));
-    QVERIFY(told.contains(u"keyed 1234#"_s));
-    const QString folder = madeFolder(*m_tmp);
-    QVERIFY(!folder.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
 }
 
 void tst_Scripts::freshFolderAnswersWithTheInstalledGreeting() {
@@ -250,12 +181,7 @@ void tst_Scripts::freshFolderAnswersWithTheInstalledGreeting() {
     QVERIFY(endsWell(layOut, 30000));
     const QString folder = QString::fromUtf8(layOut.readAllStandardOutput()).trimmed();
     QVERIFY2(QFile::exists(folder + u"/Greets/Greeting.wav"_s), qPrintable(folder));
-    const auto inFolder = [this, &folder](QProcess& process) {
-        prepare(process);
-        QProcessEnvironment environment = process.processEnvironment();
-        environment.insert(u"VELLUMOR_HOME"_s, folder);
-        process.setProcessEnvironment(environment);
-    };
+    const auto inFolder = [this, &folder](QProcess& process) { m_run->prepareIn(process, folder); };
 
     // The desktop program's first run on it, nothing set beforehand: it starts the line service.
     QProcess desktop;

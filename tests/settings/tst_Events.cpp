@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QImage>
 #include <QTest>
 #include <QToolBar>
 
@@ -142,6 +143,8 @@ private slots:
     void storedValuesRoundTrip();
     void enabling_data();
     void enabling();
+    void tryLinkLooksAsItActs_data();
+    void tryLinkLooksAsItActs();
     void cancelStoresNothing();
     void contactEditorsValueSurvivesOk();
     void secondsBoxesTakeDigitsOnly();
@@ -156,6 +159,8 @@ private slots:
     void soundAdded();
     void soundDelete_data();
     void soundDelete();
+    void soundDeleteStoresOnlyTheChoiceItRemoved_data();
+    void soundDeleteStoresOnlyTheChoiceItRemoved();
     void mainWindowOpensItOnTheFirstPage_data();
     void mainWindowOpensItOnTheFirstPage();
 
@@ -408,6 +413,35 @@ void tst_Events::enabling_data() {
                                    << QStringList{};
 }
 
+void tst_Events::tryLinkLooksAsItActs_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("incoming call") << u"IC"_s;
+    QTest::newRow("ended call") << u"DC"_s;
+}
+
+void tst_Events::tryLinkLooksAsItActs() {
+    QFETCH(QString, page);
+    frmEvents& w = window();
+    w.show();
+    auto* link = control<QLabel>(u"lblTry_"_s + page);
+    auto* view = control<QAbstractButton>(u"chkViewCD_"_s + page);
+    // Drawn in the link colour while it can be followed, in the grey of disabled text otherwise.
+    const auto drawnAsLink = [link] {
+        const QColor colour = link->palette().color(QPalette::Active, QPalette::Link);
+        const QImage drawn = link->grab().toImage();
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    };
+    for (int click = 0; click < 2; ++click) {
+        QCOMPARE(drawnAsLink(), link->isEnabled());
+        view->click();
+    }
+    QVERIFY(!link->text().isEmpty());
+}
+
 void tst_Events::enabling() {
     QFETCH(QString, option);
     QFETCH(QStringList, enabled);
@@ -498,6 +532,24 @@ void tst_Events::secondsBoxesTakeDigitsOnly() {
         QTest::keyClick(box, Qt::Key_Backspace);
         QCOMPARE(box->text(), u"1"_s);
     }
+    // The card's seconds are read as a 32-bit number: typing past the largest is refused, and a value
+    // stored past it is refused by OK, on its page, saying why.
+    const QString limit = mf::FillPlaceholder(sTrans(893), u"2147483647"_s);
+    auto* card = control<QLineEdit>(u"txtCLosePersonalAfter"_s);
+    card->clear();
+    QTest::keyClicks(card, u"21474836470"_s);
+    QCOMPARE(card->text(), u"2147483647"_s);
+    // Cancel reads the settings afresh.
+    QVERIFY(store(Advanced, u"txtCLosePersonalAfter"_s, u"99999999999999999999"_s));
+    window().cmdCancel()->click();
+    window().show();
+    window().TabControl1()->setCurrentIndex(0);
+    window().cmdOk()->click();
+    QVERIFY(window().isVisible());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().prompt, limit);
+    QVERIFY(window().TabControl1()->currentWidget()->isAncestorOf(card));
+    QCOMPARE(window().focusWidget(), card);
 }
 
 void tst_Events::helpAndRightToLeft() {
@@ -795,6 +847,43 @@ void tst_Events::soundDelete() {
     QCOMPARE(shown(page == u"IC" ? u"CmbPlayWhen_DC"_s : u"CmbPlayWhen_IC"_s),
              situation == u"last" ? u"b.wav"_s : otherShown);
     QCOMPARE(stored(otherKey, other), otherShown);
+}
+
+void tst_Events::soundDeleteStoresOnlyTheChoiceItRemoved_data() {
+    // b.wav is deleted from the page's list, where the owner chose it; a stored choice follows only
+    // when it named b.wav, and takes its own list's choice.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("before"); // stored: incoming, ended
+    QTest::addColumn<QStringList>("chosen"); // in the lists before the delete
+    QTest::addColumn<QStringList>("after");  // stored after the delete, and shown after Cancel
+    QTest::newRow("another sound than the stored ones")
+        << u"IC"_s << QStringList{u"c.wav"_s, u"c.wav"_s} << QStringList{u"b.wav"_s, u"c.wav"_s}
+        << QStringList{u"c.wav"_s, u"c.wav"_s};
+    QTest::newRow("the other list's stored sound")
+        << u"DC"_s << QStringList{u"b.wav"_s, u"c.wav"_s} << QStringList{u"a.wav"_s, u"b.wav"_s}
+        << QStringList{u"a.wav"_s, u"c.wav"_s};
+}
+
+void tst_Events::soundDeleteStoresOnlyTheChoiceItRemoved() {
+    QFETCH(QString, page);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, after);
+    QVERIFY(store(Incoming, u"CmbPlayWhenCall"_s, before[0]));
+    QVERIFY(store(Ended, u"CmbPlayWhenDis"_s, before[1]));
+    frmEvents& w = window();
+    w.show();
+    const QStringList lists = {u"CmbPlayWhen_IC"_s, u"CmbPlayWhen_DC"_s};
+    for (int i = 0; i < 2; ++i)
+        control<QComboBox>(lists[i])->setCurrentIndex(control<QComboBox>(lists[i])->findText(chosen[i]));
+    m_dialogs->answer = mf::AnswerYes;
+    (page == u"IC" ? w.IncomingSounds() : w.EndSounds()).ButtonClick(GreetingPicker::Delete);
+    QVERIFY(!QFile::exists(m_link->folder->path(u"Sound/b.wav"_s)));
+    QCOMPARE((QStringList{stored(Incoming, u"CmbPlayWhenCall"_s), stored(Ended, u"CmbPlayWhenDis"_s)}),
+             after);
+    w.cmdCancel()->click();
+    w.show();
+    QCOMPARE((QStringList{shown(lists[0]), shown(lists[1])}), after);
 }
 
 void tst_Events::mainWindowOpensItOnTheFirstPage_data() {

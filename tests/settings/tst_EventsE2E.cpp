@@ -135,14 +135,14 @@ void tst_EventsE2E::callShowsAndSoundsAsSet() {
         QVERIFY(balloons.isEmpty());
         const frmMessenger* card = proc.Messenger();
         QVERIFY(card);
-        QCOMPARE(card->lblTitle->text(), u"1 new calls"_s);
+        QCOMPARE(card->lblTitle->text(), u"1 new call"_s);
         QCOMPARE(card->lblCallerName->text(), u"Ann"_s);
         QCOMPARE(card->lblCallerNumber->text(), u"5551234"_s);
     } else {
         QVERIFY(!proc.Messenger());
         QVERIFY2(balloons.contains(u"balloon 1 30000: Incoming call | Ann  5551234"_s),
                  qPrintable(balloons.join(u'|')));
-        QVERIFY2(balloons.contains(u"balloon 1 30000: 1 new calls | Ann  5551234"_s),
+        QVERIFY2(balloons.contains(u"balloon 1 30000: 1 new call | Ann  5551234"_s),
                  qPrintable(balloons.join(u'|')));
     }
 

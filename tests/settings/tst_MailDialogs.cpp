@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "CallOptions.h"
 #include "FakeBrowser.h"
@@ -353,8 +355,20 @@ void tst_MailDialogs::rightToLeft() {
     // The address keeps reading left to right; the templates stand at the right.
     QCOMPARE(child<QLineEdit>(details, u"txtFromMail"_s)->layoutDirection(), Qt::LeftToRight);
     QVERIFY(child<QLineEdit>(details, u"txtSubject"_s)->alignment() & Qt::AlignRight);
-    QCOMPARE(child<QPlainTextEdit>(details, u"txtMessage"_s)->document()->defaultTextOption().textDirection(),
-             Qt::RightToLeft);
+    // Each line of the message reads in its own direction, standing at the right: an English line keeps
+    // its order ("Call Details-", not "-Call Details"), a Hebrew one reads from the right.
+    auto* message = child<QPlainTextEdit>(details, u"txtMessage"_s);
+    message->setPlainText(u"Call Details-\n\u05E4\u05E8\u05D8\u05D9\u05DD-"_s);
+    details.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&details));
+    const QTextBlock english = message->document()->firstBlock();
+    const QTextBlock hebrew = english.next();
+    const auto xOf = [](const QTextBlock& block, int position) {
+        return block.layout()->lineAt(0).cursorToX(position);
+    };
+    QVERIFY(xOf(english, 0) < xOf(english, english.length() - 2));
+    QVERIFY(xOf(hebrew, 0) > xOf(hebrew, hebrew.length() - 2));
+    QVERIFY(message->document()->defaultTextOption().alignment() & Qt::AlignRight);
     QVERIFY(child<QLabel>(details, u"lblSubject"_s)->alignment() & Qt::AlignRight);
 
     frmSmtp smtp;

@@ -13,16 +13,19 @@
 #include <QTimer>
 
 #include "Autostart.h"
+#include "Balloons.h"
 #include "FakeDialogs.h"
 #include "ModalWindow.h"
 #include "PropertiesFixture.h"
 #include "RegionalFormat.h"
+#include "TextOrder.h"
 #include "cSlider.h"
 #include "frmInfo.h"
 #include "mdlFunctions.h"
 #include "NTServiceControl.h"
 #include "ServiceFiles.h"
 #include "mdlModemState.h"
+#include "mdlTrans.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -65,7 +68,9 @@ private slots:
     void okMessages();
     void lineStateReportsChooseTheOption();
     void cancelRestoresTheStoredValues();
+    void timesKeepTheirOrderRightToLeft();
     void numberBoxTakesDigitsOnly();
+    void numberBoxTakesWhatTheLineServiceReads();
     void deviceReport();
     void callerIdProbe_data();
     void callerIdProbe();
@@ -340,6 +345,27 @@ void tst_Properties::lineStateReportsChooseTheOption() {
     }
 }
 
+void tst_Properties::timesKeepTheirOrderRightToLeft() {
+    mdlTrans::bRTL = true;
+    const auto leftToRightAgain = qScopeGuard([] { mdlTrans::bRTL = false; });
+    QVERIFY(m_f->store(LineStat, u"txtTimeOn"_s, Four));
+    m_f->shown(u"3"_s);
+    auto* from = m_f->control<QComboBox>(u"txtTimeOn"_s);
+    QCOMPARE(from->layoutDirection(), Qt::RightToLeft);
+    // The stored time is chosen, and reads "4:00:00 PM" in the window, not "PM 4:00:00".
+    QCOMPARE(from->currentIndex(), 16);
+    for (const QString& shown : {from->currentText(), from->itemText(8)})
+        QVERIFY2(textorder::leftOf(shown, Qt::RightToLeft, u":00"_s, u"M"_s), qPrintable(shown));
+
+    // What OK stores is the time itself.
+    from->setCurrentIndex(17);
+    m_f->control<QComboBox>(u"txtTimeOff"_s)->setCurrentIndex(8);
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(m_f->stored(LineStat, u"txtTimeOn"_s), common::longTime(QTime(17, 0)));
+    QCOMPARE(m_f->stored(LineStat, u"txtTimeOff"_s), Eight);
+    QCOMPARE(mdlModemState::sTimeOff, Eight);
+}
+
 void tst_Properties::cancelRestoresTheStoredValues() {
     QVERIFY(m_f->store(General, u"chkViewDiaryDir"_s, u"1"_s));
     frmProperties& w = m_f->shown();
@@ -378,6 +404,33 @@ void tst_Properties::numberBoxTakesDigitsOnly() {
     QGuiApplication::clipboard()->setText(u"07"_s);
     box->paste();
     QCOMPARE(box->text(), u"407"_s);
+}
+
+void tst_Properties::numberBoxTakesWhatTheLineServiceReads() {
+    FakeDialogs dialogs;
+    // Stored past the 32 bits the line service reads (it would journal an overflow at each call and
+    // keep 30): OK refuses it on the general page, saying why, and sends nothing.
+    QVERIFY(m_f->store(General, u"txtlNumOfItemsInLast"_s, u"99999999999999999999"_s));
+    frmProperties& w = m_f->shown(u"5"_s);
+    m_f->control<QCheckBox>(u"chkLogCalls"_s)->setChecked(true);
+    const QString limit = mdlFunctions::FillPlaceholder(mdlTrans::sTrans(893), u"2147483647"_s);
+    m_f->click(u"cmdOK"_s);
+    QVERIFY(w.isVisible());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().prompt, limit);
+    QVERIFY(m_f->control<QWidget>(u"TabGeneral"_s)->isVisible());
+    auto* box = m_f->control<QLineEdit>(u"txtlNumOfItemsInLast"_s);
+    QCOMPARE(w.focusWidget(), box);
+    QVERIFY(m_f->stored(u"Properties\\TabLog"_s, u"chkLogCalls"_s) != u"1");
+    // Typing past the largest is refused with a balloon that names it.
+    box->clear();
+    QTest::keyClicks(box, u"21474836470"_s);
+    QCOMPARE(box->text(), u"2147483647"_s);
+    const QStringList texts = shownBalloonTexts(w);
+    QVERIFY2(texts.contains(limit), qPrintable(texts.join(u" | ")));
+    m_f->click(u"cmdOK"_s);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(m_f->stored(General, u"txtlNumOfItemsInLast"_s), u"2147483647"_s);
 }
 
 void tst_Properties::deviceReport() {

@@ -15,6 +15,15 @@ namespace {
 
 const QString Root;
 
+// The two ways the maintenance switches are run: by the desktop session, or from a terminal or a
+// script with no display at all (no platform named, none to connect to).
+void addDisplayRows() {
+    QTest::addColumn<QStringList>("environment");
+    QTest::newRow("on the session's display") << QStringList();
+    QTest::newRow("without a display")
+        << QStringList{u"QT_QPA_PLATFORM="_s, u"DISPLAY="_s, u"WAYLAND_DISPLAY="_s};
+}
+
 } // namespace
 
 // The desktop program as a process: its maintenance switches, one instance, and an orderly end when
@@ -26,8 +35,10 @@ private slots:
     void init();
     void cleanup();
     void secondInstanceEndsAtOnce();
+    void exitSwitchAsksTheRunningProgram_data() { addDisplayRows(); }
     void exitSwitchAsksTheRunningProgram();
     void exitSwitchEndsTheRunningProgram();
+    void uninstallSwitchRemovesTheService_data() { addDisplayRows(); }
     void uninstallSwitchRemovesTheService();
     void endOfSessionExitsInOrder();
 
@@ -63,8 +74,9 @@ void tst_Vellumor::exitSwitchAsksTheRunningProgram() {
     // Stands in for a running desktop program's receiving end of the report channel.
     e2e::ChannelTap reports(ChannelProtocol::ReportChannel);
     QVERIFY(reports.isListening());
+    QFETCH(QStringList, environment);
     e2e::VellumorProcess asking;
-    QVERIFY(asking.start({u"-uia"_s}));
+    QVERIFY(asking.start({u"-uia"_s}, environment));
     QCOMPARE(reports.waitFor(ChannelProtocol::UnLoad_Me.toString(), 15000), u"UnLoad_Me"_s);
     QVERIFY(asking.waitEnded());
     QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), QString());
@@ -95,8 +107,9 @@ void tst_Vellumor::uninstallSwitchRemovesTheService() {
     QTRY_COMPARE_WITH_TIMEOUT(NTServiceControl::GetNTServiceState(), platform::service::SERVICE_RUNNING,
                               10000);
 
+    QFETCH(QStringList, environment);
     e2e::VellumorProcess removing;
-    QVERIFY(removing.start({u"-uis"_s}));
+    QVERIFY(removing.start({u"-uis"_s}, environment));
     QVERIFY(removing.waitEnded(30000));
     QCOMPARE(NTServiceControl::GetNTServiceState(), 0);
     QVERIFY(NTServiceControl::QueryServiceInstalled() != 0);

@@ -280,10 +280,10 @@ void tst_WebE2E::portTakenThenOpenWebTriesAgain() {
                     Deadline));
     const QStringList web = m_folder->journalText(u"_WWW.txt"_s).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(web.size(), 1);
-    QVERIFY2(web.at(0).contains(u" : Can't opening WWW,The bound address is already in use (8)"_s),
-             qPrintable(web.at(0)));
-    QVERIFY(m_folder->journalText().contains(
-        u"OpenWeb->Can't opening WWW - The bound address is already in use(8)"_s));
+    // Named with its port, in both journals.
+    const QString taken = u"The port %1 cannot be opened: The bound address is already in use"_s.arg(m_port);
+    QVERIFY2(web.at(0).contains(u" : Can't opening WWW,"_s + taken + u" (8)"_s), qPrintable(web.at(0)));
+    QVERIFY(m_folder->journalText().contains(u"OpenWeb->Can't opening WWW - "_s + taken + u"(8)"_s));
 
     // Once the port is free nothing answers on it, until "OPEN_WEB" tries again.
     holder.reset();

@@ -207,6 +207,8 @@ void tst_WebServer::routes() {
     QCOMPARE(reply.header("Cache-Control"), "no-store"_ba);
     QCOMPARE(reply.header("X-Frame-Options"), "DENY"_ba);
     QCOMPARE(reply.header("Content-Security-Policy"), "frame-ancestors 'none'"_ba);
+    // How the desktop program's test of the web port knows the line service is what answers.
+    QCOMPARE(reply.header("Server"), "Dunlivo"_ba);
     if (type == "image/gif")
         QCOMPARE(reply.body, readAll(e2e::ProgramFolder::programDir() + u"/WWW/logo.gif"_s));
     else
@@ -661,8 +663,10 @@ void tst_WebServer::listenFailures_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("wwwLine");
     QTest::addColumn<QString>("sysLine");
-    QTest::newRow("taken") << -1 << u"Can't opening WWW,The bound address is already in use (8)"_s
-                           << u"OpenWeb->Can't opening WWW - The bound address is already in use(8)"_s;
+    // %1: the port another program holds.
+    QTest::newRow("taken")
+        << -1 << u"Can't opening WWW,The port %1 cannot be opened: The bound address is already in use (8)"_s
+        << u"OpenWeb->Can't opening WWW - The port %1 cannot be opened: The bound address is already in use(8)"_s;
     QTest::newRow("zero") << 0 << u"Can't opening WWW,The port 0 is not a port from 1 to 65535 (0)"_s
                           << u"OpenWeb->Can't opening WWW - The port 0 is not a port from 1 to 65535(0)"_s;
     QTest::newRow("too large")
@@ -678,6 +682,8 @@ void tst_WebServer::listenFailures() {
     if (port < 0) {
         QVERIFY(holder.listen(QHostAddress::Any, 0));
         port = holder.serverPort();
+        wwwLine = wwwLine.arg(port);
+        sysLine = sysLine.arg(port);
     }
     m_main->RCWWWPort = port;
     m_main->RCWWWAllow = 1;

@@ -5,9 +5,10 @@
 
 #include "Browser.h"
 #include "GreetingPicker.h"
+#include "NumberBox.h"
 #include "Mnemonics.h"
-#include "StoredIndex.h"
 #include "SpeechSender.h"
+#include "StoredControls.h"
 #include "TypedKeyFilter.h"
 #include "WavePlayer.h"
 #include "mdlFunctions.h"
@@ -36,24 +37,38 @@ const QStringList EndedNames = {u"chkDCViewCD"_s,     u"cmbCallDisplayStyleDicon
                                 u"chkPlayInDis"_s,    u"CmbPlayWhenDis"_s,
                                 u"chkSayInDisCall"_s, u"DC_txtTTS"_s};
 
-// A stored check box: "1" ticks it, any other number or nothing clears it, and what is no number
-// leaves it as it is.
-void setCheck(QAbstractButton* box, const QString& stored) {
-    bool number = stored.isEmpty();
-    const int value = number ? 0 : stored.toInt(&number);
-    if (number)
-        box->setChecked(value == 1);
-}
+// Keeps a link label's colour with its state: the link colour while it can be followed, the grey of
+// any disabled text otherwise (a link in rich text keeps the colour it was written in).
+class LinkLook final : public QObject {
+public:
+    LinkLook(QLabel* label, QString text) : QObject(label), m_text(std::move(text)) {
+        show(*label);
+        label->installEventFilter(this);
+    }
 
-QString checkText(const QAbstractButton* box) {
-    return box->isChecked() ? u"1"_s : u"0"_s;
-}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            show(*static_cast<QLabel*>(watched));
+        return false;
+    }
+
+private:
+    void show(QLabel& label) const {
+        const QColor colour = label.isEnabled()
+                                  ? label.palette().color(QPalette::Active, QPalette::Link)
+                                  : label.palette().color(QPalette::Disabled, QPalette::WindowText);
+        label.setText(
+            u"<a href=\"try\" style=\"color: %1\">%2</a>"_s.arg(colour.name(), m_text.toHtmlEscaped()));
+    }
+
+    const QString m_text;
+};
 
 // A link label that looks and acts as one: the text underlined in the link colour, reached by the
 // keyboard too.
 void setLinkText(QLabel* label, const QString& text) {
     label->setTextFormat(Qt::RichText);
-    label->setText(u"<a href=\"try\">"_s + text.toHtmlEscaped() + u"</a>"_s);
+    new LinkLook(label, text);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setCursor(Qt::PointingHandCursor);
     label->setAccessibleName(text);
@@ -114,11 +129,13 @@ void frmEvents::Form_Load() {
     Ui::frmEvents& ui = *m_ui;
     m_links.wave->Initialize();
     auto* digits = new TypedKeyFilter(m_textBox, TypedKeyFilter::DigitsOnly, this);
-    for (QLineEdit* box : {ui.txtCLosePersonalAfter, ui.txtCLoseBallonAfter}) {
+    for (QLineEdit* box : {ui.txtCLosePersonalAfter, ui.txtCLoseBallonAfter})
         digits->Watch(box);
-        // Pasted text passes no key filter: the box refuses any text but digits.
-        box->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), box));
-    }
+    // The card's seconds are read as a 32-bit number; the balloon's are kept as typed, read by nothing.
+    // Pasted text passes no key filter: the boxes refuse any text but digits.
+    LimitNumber(ui.txtCLosePersonalAfter, LargestWholeNumber, m_textBox);
+    ui.txtCLoseBallonAfter->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), ui.txtCLoseBallonAfter));
     if (mdlTrans::bRTL)
         MirrorLayout();
     SetTexts();
@@ -130,6 +147,12 @@ void frmEvents::Form_Load() {
                                     *ui.tlbrHostCmbPlayerINC, *m_links.wave, *m_links.speech, *this);
     m_soundsDC->SetPartner(*m_soundsIC, 841);
     m_soundsIC->SetPartner(*m_soundsDC, 844);
+    // Both lists show \Sound\: a file deleted from either may be the stored choice of each.
+    for (GreetingPicker* picker : {m_soundsDC, m_soundsIC})
+        connect(picker, &GreetingPicker::Deleted, this, [this](const QString& deleted) {
+            followDeletedChoice(IncomingKey, IncomingNames[3], m_ui->CmbPlayWhen_IC, deleted);
+            followDeletedChoice(EndedKey, EndedNames[3], m_ui->CmbPlayWhen_DC, deleted);
+        });
     m_incoming.sounds = m_soundsIC;
     m_ended.sounds = m_soundsDC;
     m_soundsDC->Fill(QString());
@@ -316,6 +339,10 @@ void frmEvents::ReadAdvanced() {
 
 void frmEvents::cmdOk_Click() {
     Ui::frmEvents& ui = *m_ui;
+    if (QLineEdit* box = NumberPastLimit({ui.txtCLosePersonalAfter})) {
+        RefuseNumber(box);
+        return;
+    }
     m_settings.Subkey = IncomingKey;
     Store(u"chkViewLineControl_IC"_s, checkText(ui.chkViewLineControl_IC));
     StoreCallPage(m_incoming, IncomingNames);
