@@ -107,7 +107,9 @@ void frmLine::OpenLine() {
     // away: the time window tries again when the window opens next (or "AUTO" comes, or the device
     // list changes), not at every tick.
     m_autoOpenFailed = (!mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen()) || m_deviceMissing;
-    m_openOnDevices = !bLineOpen;
+    // Only a device that is not there comes back with a change of the list; a serial port that did not
+    // open waits for the time window (each open starts a new search, which would open it again).
+    m_openOnDevices = !bLineOpen && m_deviceMissing;
 
     if (mdlAutoMode::bAutoMode)
         tmrAutoMode.start();
