@@ -1,8 +1,6 @@
 #include "MSComm.h"
 
-#include <unistd.h>
-
-#include <QFile>
+#include "SerialPorts.h"
 
 namespace MSCommLib {
 
@@ -25,9 +23,7 @@ MSComm::~MSComm() {
 }
 
 QString MSComm::devicePath(int port) {
-    const QString named =
-        qEnvironmentVariable(QStringLiteral("VELLUMOR_COM%1").arg(port).toLatin1().constData());
-    return named.isEmpty() ? QStringLiteral("/dev/ttyS%1").arg(port - 1) : named;
+    return comDevicePath(port);
 }
 
 int MSComm::fail(Error error, const QString& text) {
@@ -52,26 +48,18 @@ int MSComm::setPortOpen(bool open) {
     if (m_port.isOpen())
         return fail(PortAlreadyOpen, QStringLiteral("Port already open"));
     const QString path = devicePath(m_commPort);
-    m_port.setPortName(path);
-    if (m_port.open(QIODevice::ReadWrite)) {
+    const SerialOpenResult opened = openSerialPort(m_port, path);
+    switch (opened.error) {
+    case SerialOpenError::None:
         m_commEvent = 0;
         return NoError;
-    }
-    const QString reason = m_port.errorString();
-    switch (m_port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return fail(DeviceNotOpen,
-                    QStringLiteral("The device is not open: ") + path + QStringLiteral(": ") + reason);
-    case QSerialPort::PermissionError:
-        // The same error covers a port we may not use and one that another program holds (its lock).
-        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
-            return fail(PortAlreadyOpen,
-                        QStringLiteral("Port already open: ") + path + QStringLiteral(" is in use"));
-        break;
+    case SerialOpenError::NotFound:
+        return fail(DeviceNotOpen, QStringLiteral("The device is not open: ") + opened.text);
+    case SerialOpenError::InUse:
+        return fail(PortAlreadyOpen, QStringLiteral("Port already open: ") + opened.text);
     default:
-        break;
+        return fail(DeviceError, opened.text);
     }
-    return fail(DeviceError, path + QStringLiteral(": ") + reason);
 }
 
 int MSComm::Output(const QByteArray& bytes) {

@@ -29,7 +29,7 @@ public:
     explicit MSComm(QObject* parent = nullptr);
     ~MSComm() override;
 
-    // COM n is the device named in $VELLUMOR_COM<n>, else /dev/ttyS<n-1>.
+    // The device file of COM n (SerialPorts.h: $VELLUMOR_COM<n>, else /dev/ttyS<n-1>, ttyACM, ttyUSB).
     static QString devicePath(int port);
 
     int CommPort() const { return m_commPort; }

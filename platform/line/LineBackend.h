@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 namespace EzTapi {
 
+// A line device's capabilities, as the line service and the desktop's device lists read them.
+struct LineDevCaps {
+    QString deviceName;
+    bool tapiCapability = false;
+    bool voiceCapability = false;
+    bool secondCapability = false; // the flag after the voice capability: the "recommended" test
+    bool monitorDigits = false;
+    bool generateDigits = false;
+};
+
 // What the line control needs from the telephone hardware: the devices, opening and closing one, the
-// ids of its audio and serial devices, and the far end's actions. The simulated line is the real one
-// here; tests hand the control a fake.
+// ids of its audio and serial devices, and the far end's actions. The simulated line and the voice
+// modems are the real ones; tests hand the control a fake.
 class LineBackend {
 public:
     // The far end's actions on a device, delivered on the main thread. Each answers false when the
@@ -21,17 +32,35 @@ public:
         virtual bool callerDigit(int line, const QString& digit) = 0;
         virtual bool callerHangup(int line) = 0;
         virtual bool callerAnswer(int line) = 0;
+        // Devices found since the last initialisation (a search that runs on): the whole list now.
+        virtual void devicesChanged(const QStringList& devices) { Q_UNUSED(devices); }
+        // The open line's device went away (unplugged, or it stopped answering); the line is closed.
+        virtual void lineLost(int line) { Q_UNUSED(line); }
     };
 
     virtual ~LineBackend() = default;
 
     virtual void setListener(Listener* listener) = 0;
 
-    // Starts using the devices and lists them (read anew each time); an empty list means none can be used.
+    // Starts using the devices and lists them (read anew each time); an empty list means none can be used,
+    // unless devices are still being looked for.
     virtual QStringList initialize() = 0;
+    // Devices are still being looked for; devicesChanged() tells the list when the search is done.
+    virtual bool discovering() const { return false; }
+    // The flags of a listed device; the device name is filled in by the caller.
+    virtual void capabilities(int line, LineDevCaps& caps) const {
+        Q_UNUSED(line);
+        caps.tapiCapability = caps.voiceCapability = caps.secondCapability = true;
+        caps.monitorDigits = caps.generateDigits = true;
+    }
     virtual void shutdown() = 0;
 
     virtual bool openLine(int line, int privileges, int mediaModes) = 0;
+    // The device is there (a voice modem may be unplugged, or have stopped answering).
+    virtual bool present(int line) const {
+        Q_UNUSED(line);
+        return true;
+    }
     virtual void closeLine(int line) = 0;
 
     // Device class 1 wave input, 2 wave output, 22 the modem's serial port number; -1 when there is none.

@@ -2,11 +2,11 @@
 
 #include <QMetaObject>
 
-#include "SimLineBackend.h"
+#include "DefaultLineBackend.h"
 
 namespace EzTapi {
 
-Tapi::Tapi(QObject* parent) : Tapi(std::make_unique<SimLineBackend>(), parent) {}
+Tapi::Tapi(QObject* parent) : Tapi(makeDefaultLineBackend(), parent) {}
 
 Tapi::Tapi(std::unique_ptr<LineBackend> backend, QObject* parent)
     : QObject(parent), m_backend(std::move(backend)) {
@@ -33,7 +33,7 @@ int Tapi::LineInitialize() {
     if (m_initialized)
         return Success;
     const QStringList devices = m_backend->initialize();
-    if (devices.isEmpty())
+    if (devices.isEmpty() && !m_backend->discovering())
         return NoDevices;
     m_devices = devices;
     m_initialized = true;
@@ -54,17 +54,16 @@ int Tapi::LineDeviceCount() const {
     return static_cast<int>(m_devices.size());
 }
 
+bool Tapi::LineDevicesPending() const {
+    return m_backend->discovering();
+}
+
 int Tapi::LineGetDevCaps(LineDevCaps& caps) const {
     if (m_index < 0 || m_index >= m_devices.size())
         return m_devices.isEmpty() ? NotInitialized : BadDeviceIndex;
     caps = LineDevCaps{};
     caps.deviceName = m_devices.at(m_index);
-    // The simulated devices can do everything a voice modem can.
-    caps.tapiCapability = true;
-    caps.voiceCapability = true;
-    caps.secondCapability = true;
-    caps.monitorDigits = true;
-    caps.generateDigits = true;
+    m_backend->capabilities(m_index, caps);
     return Success;
 }
 
@@ -76,7 +75,7 @@ int Tapi::LineOpen(int privileges, int mediaModes) {
     if (m_index < 0 || m_index >= m_devices.size())
         return BadDeviceIndex;
     if (!m_backend->openLine(m_index, privileges, mediaModes))
-        return DeviceUnavailable;
+        return m_backend->present(m_index) ? DeviceUnavailable : DeviceNotPresent;
     m_openIndex = m_index;
     ++m_generation;
     m_state = CallState::None;
@@ -178,6 +177,8 @@ QString Tapi::ErrorText(int code) {
         return QStringLiteral("The line device is not available.");
     case InvalidArgument:
         return QStringLiteral("An argument is not valid.");
+    case DeviceNotPresent:
+        return QStringLiteral("The line device is not there.");
     default:
         return QStringLiteral("Unknown telephony error %1.").arg(code);
     }
@@ -248,6 +249,18 @@ bool Tapi::callerHangup(int line) {
     m_state = CallState::Disconnected;
     post([this] { emit Disconnected(); });
     return true;
+}
+
+void Tapi::devicesChanged(const QStringList& devices) {
+    m_devices = devices;
+    // About the devices, not the line: it comes whether the line opened or closed meanwhile.
+    QMetaObject::invokeMethod(
+        this, [this] { emit DevicesChanged(); }, Qt::QueuedConnection);
+}
+
+void Tapi::lineLost(int line) {
+    if (isOurLine(line))
+        post([this] { emit LineLost(); });
 }
 
 bool Tapi::callerAnswer(int line) {

@@ -9,15 +9,6 @@
 
 namespace EzTapi {
 
-// A line device's capabilities, as the line service and the desktop's device lists read them.
-struct LineDevCaps {
-    QString deviceName;
-    bool tapiCapability = false;
-    bool voiceCapability = false;
-    bool secondCapability = false; // the flag after the voice capability: the "recommended" test
-    bool monitorDigits = false;
-    bool generateDigits = false;
-};
 using DeviceCaps = LineDevCaps;
 
 // The telephony line control: one line device chosen by LineIndex, opened, answered, dropped, with the
@@ -38,24 +29,28 @@ public:
         InvalidCallState = 7,
         DeviceUnavailable = 8,
         InvalidArgument = 9,
+        DeviceNotPresent = 10, // a voice modem unplugged, or not answering
     };
-    static constexpr int LastResult = InvalidArgument;
+    static constexpr int LastResult = DeviceNotPresent;
 
     // Device classes of LineGetID.
     static constexpr int WaveInClass = 1;
     static constexpr int WaveOutClass = 2;
     static constexpr int CommPortClass = 22;
 
-    // On the simulated line.
+    // On the line devices of the build: the simulated line, and the voice modems where they are built.
     explicit Tapi(QObject* parent = nullptr);
     // On the given backend (tests hand in a fake).
     explicit Tapi(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
     ~Tapi() override;
 
+    // Succeeds while voice modems are still being looked for, even with no device listed yet.
     int LineInitialize();
     int LineShutdown();
-    // The devices of the last initialisation; they stay listed after LineShutdown.
+    // The devices of the last initialisation, and those found since; they stay listed after LineShutdown.
     int LineDeviceCount() const;
+    // Devices are still being looked for: DevicesChanged comes when the search is done.
+    bool LineDevicesPending() const;
     int LineIndex() const { return m_index; }
     void setLineIndex(int index) { m_index = index; }
     int LineGetDevCaps(LineDevCaps& caps) const;
@@ -92,6 +87,10 @@ signals:
     void MonitorDigit(const QString& digit);
     void Disconnected();
     void Idle();
+    // Not events of the telephony interface: the device list changed (a search ended, a device came
+    // back), and the open line's device went away (the line is to be closed).
+    void DevicesChanged();
+    void LineLost();
 
 private:
     enum class CallState { None, Offering, Dialing, Connected, Disconnected };
@@ -102,6 +101,8 @@ private:
     bool callerDigit(int line, const QString& digit) override;
     bool callerHangup(int line) override;
     bool callerAnswer(int line) override;
+    void devicesChanged(const QStringList& devices) override;
+    void lineLost(int line) override;
 
     bool isOurLine(int line) const { return line >= 0 && line == m_openIndex; }
     void startCall(CallState state);

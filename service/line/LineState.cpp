@@ -50,6 +50,7 @@ void frmLine::OpenLine() {
 
     // The last device of that exact name wins.
     int index = 0;
+    bool named = false;
     if (!wanted.isEmpty()) {
         for (int device = 0; device < Tapi1.LineDeviceCount(); ++device) {
             Tapi1.setLineIndex(device);
@@ -60,9 +61,28 @@ void frmLine::OpenLine() {
             }
             if (caps.deviceName == wanted) {
                 index = device;
+                named = true;
                 journal(DeviceDetails(device, caps), 0, QString());
             }
         }
+    }
+
+    // Voice modems are still being looked for and the device may be among them: the line opens when
+    // the search ends, and the setting keeps its name meanwhile.
+    m_openOnDevices = false;
+    if (!Tapi1.LineIsOpen() && Tapi1.LineDevicesPending() &&
+        (wanted.isEmpty() ? Tapi1.LineDeviceCount() == 0 : !named)) {
+        journal(u"Waiting for the line device "_s + (wanted.isEmpty() ? u"(any)"_s : wanted) +
+                    u": the voice modems are still being looked for"_s,
+                0, QString());
+        m_openOnDevices = true;
+        m_autoOpenFailed = true;
+        mdlAutoMode::nLineMode = 1;
+        bLineOpen = false;
+        if (mdlAutoMode::bAutoMode)
+            tmrAutoMode.start();
+        SendLineStatus();
+        return;
     }
 
     Tapi1.setLineIndex(index);
@@ -83,9 +103,13 @@ void frmLine::OpenLine() {
 
     if (!Tapi1.LineIsOpen())
         OpenTheLine(index);
-    // Opening the serial path holds the thread for seconds: the time window tries a port that did not
-    // open again when the window opens next (or "AUTO" comes), not at every tick.
-    m_autoOpenFailed = !mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen();
+    // Opening the serial path holds the thread for seconds, and a device that is not there stays
+    // away: the time window tries again when the window opens next (or "AUTO" comes, or the device
+    // list changes), not at every tick.
+    m_autoOpenFailed = (!mdlGlobal::bCallerIdByTapi && !MSComm1.PortOpen()) || m_deviceMissing;
+    // Only a device that is not there comes back with a change of the list; a serial port that did not
+    // open waits for the time window (each open starts a new search, which would open it again).
+    m_openOnDevices = !bLineOpen && m_deviceMissing;
 
     if (mdlAutoMode::bAutoMode)
         tmrAutoMode.start();
@@ -104,6 +128,7 @@ void frmLine::OpenTheLine(int lineIndex) {
     int result = Tapi1.LineOpen(OpenPrivileges, OpenMediaModes);
     journal(Tapi1.ErrorText(result), result,
             u"OpenLine:Tapi1.LineOpen("_s + QString::number(lineIndex) + u')');
+    m_deviceMissing = result == EzTapi::Tapi::DeviceNotPresent;
 
     if (!mdlGlobal::bCallerIdByTapi) {
         if (result == 0) {
@@ -167,6 +192,7 @@ void frmLine::playOpenBeep() {
 }
 
 int frmLine::CloseTheLine() {
+    m_openOnDevices = false;
     EndCallBeforeClose();
     if (!mdlGlobal::bCallerIdByTapi) {
         // A call seen on the port only would otherwise end later and open the port again.
@@ -203,6 +229,21 @@ void frmLine::SendLineStatus() {
         ChannelProtocol::LineStatus,
         {QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
          (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()}));
+}
+
+void frmLine::Tapi1_DevicesChanged() {
+    if (!m_openOnDevices || bInCall || LineIsUp())
+        return;
+    if (mdlAutoMode::bAutoMode && !mdlAutoMode::IsInTimeWindow(mdlAutoMode::sTimeOn, mdlAutoMode::sTimeOff))
+        return;
+    OpenLine();
+}
+
+void frmLine::Tapi1_LineLost() {
+    journal(u"The line device went away: "_s + m_deviceName + u"; the line opens again when it is back"_s, 0,
+            u"LineLost"_s);
+    CloseLine(false);
+    m_openOnDevices = true;
 }
 
 void frmLine::tmrAutoMode_Timer() {

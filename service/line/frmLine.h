@@ -232,8 +232,16 @@ private:
     void connectCommEvents();
     // The ring steps of the serial path, after every modem line.
     void commRingSteps();
-    // The serial port did not open: the time window tries again when it opens next.
+    // The serial port did not open, or the line's device is not there: the time window tries again
+    // when it opens next.
     bool m_autoOpenFailed = false;
+    // The line waits for its device (voice modems still being looked for, or its modem gone and
+    // expected back): a change of the device list opens it.
+    bool m_openOnDevices = false;
+    // The last open failed because the device is not there (a voice modem unplugged).
+    bool m_deviceMissing = false;
+    void Tapi1_DevicesChanged();
+    void Tapi1_LineLost();
 
     SpeechForm* m_speech = nullptr;
     bool m_loaded = false;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "MSComm.h"
+#include "SerialPorts.h"
 #include "ModemEmulator.h"
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,8 @@ private slots:
     void cleanup();
     void devicePath_data();
     void devicePath();
+    void portNumber_data();
+    void portNumber();
     void bytesBothWays();
     void openFailures_data();
     void openFailures();
@@ -34,10 +37,11 @@ private slots:
 
 void tst_MSComm::init() {
     qunsetenv("VELLUMOR_COM7");
+    qunsetenv("VELLUMOR_COM1");
 }
 
 void tst_MSComm::cleanup() {
-    qunsetenv("VELLUMOR_COM7");
+    init();
 }
 
 void tst_MSComm::devicePath_data() {
@@ -49,6 +53,54 @@ void tst_MSComm::devicePath_data() {
     QTest::newRow("not named") << QByteArray() << Port << u"/dev/ttyS6"_s;
     QTest::newRow("COM1") << QByteArray() << 1 << u"/dev/ttyS0"_s;
     QTest::newRow("another port's name") << QByteArray("/dev/pts/42") << 3 << u"/dev/ttyS2"_s;
+    QTest::newRow("COM100") << QByteArray() << 100 << u"/dev/ttyS99"_s;
+    QTest::newRow("first USB modem") << QByteArray() << 101 << u"/dev/ttyACM0"_s;
+    QTest::newRow("USB modem") << QByteArray() << 150 << u"/dev/ttyACM49"_s;
+    QTest::newRow("first USB serial port") << QByteArray() << 201 << u"/dev/ttyUSB0"_s;
+    QTest::newRow("last USB serial port") << QByteArray() << 300 << u"/dev/ttyUSB99"_s;
+    QTest::newRow("past the families") << QByteArray() << 301 << u"/dev/ttyS300"_s;
+}
+
+void tst_MSComm::portNumber_data() {
+    QTest::addColumn<QByteArray>("named"); // VELLUMOR_COM7
+    QTest::addColumn<QByteArray>("first"); // VELLUMOR_COM1
+    QTest::addColumn<QString>("path");     // "<link>": a link in a folder of the test's own to `named`
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("built-in") << QByteArray() << QByteArray() << u"/dev/ttyS0"_s << 1;
+    QTest::newRow("USB modem") << QByteArray() << QByteArray() << u"/dev/ttyACM0"_s << 101;
+    QTest::newRow("USB serial") << QByteArray() << QByteArray() << u"/dev/ttyUSB3"_s << 204;
+    QTest::newRow("named") << QByteArray("/dev/pts/42") << QByteArray() << u"/dev/pts/42"_s << Port;
+    QTest::newRow("a link to the named device")
+        << QByteArray("/dev/null") << QByteArray() << u"<link>"_s << Port;
+    QTest::newRow("its number names another device")
+        << QByteArray() << QByteArray("/dev/pts/9") << u"/dev/ttyS0"_s << -1;
+    QTest::newRow("named and numbered: the name wins")
+        << QByteArray("/dev/ttyACM1") << QByteArray() << u"/dev/ttyACM1"_s << Port;
+    QTest::newRow("no number") << QByteArray() << QByteArray() << u"/tmp/modem"_s << -1;
+    QTest::newRow("past the family") << QByteArray() << QByteArray() << u"/dev/ttyACM100"_s << -1;
+    QTest::newRow("not a unit") << QByteArray() << QByteArray() << u"/dev/ttyACMx"_s << -1;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QString() << -1;
+}
+
+void tst_MSComm::portNumber() {
+    QFETCH(QByteArray, named);
+    QFETCH(QByteArray, first);
+    QFETCH(QString, path);
+    QFETCH(int, port);
+    QTemporaryDir dir;
+    if (path == u"<link>") {
+        path = dir.filePath(u"modem"_s);
+        QVERIFY(QFile::link(QString::fromUtf8(named), path));
+    }
+    if (!named.isEmpty())
+        qputenv("VELLUMOR_COM7", named);
+    if (!first.isEmpty())
+        qputenv("VELLUMOR_COM1", first);
+    QCOMPARE(MSCommLib::comPortNumber(path), port);
+    // The number names the device back.
+    if (port > 0 && path.startsWith(u"/dev/"))
+        QCOMPARE(MSComm::devicePath(port), path);
 }
 
 void tst_MSComm::devicePath() {

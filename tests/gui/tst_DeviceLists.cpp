@@ -3,11 +3,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ProgramLogs.h"
 #include "Tapi.h"
+#include "VoiceModem.h"
 #include "Wave.h"
 #include "cTextBoxXP.h"
 #include "mdlFunctions.h"
@@ -15,6 +17,17 @@
 
 using namespace Qt::StringLiterals;
 using namespace gui;
+
+namespace {
+
+QStringList items(const QComboBox& combo) {
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts << combo.itemText(i);
+    return texts;
+}
+
+} // namespace
 
 // The list fillers, the device look-ups, the window shaping and the cue-text box.
 class tst_DeviceLists final : public QObject {
@@ -27,6 +40,7 @@ private slots:
     void greetingSelection();
     void fileComboTriesTheNameEvenWhenEmpty();
     void modemDevices();
+    void voiceModemsInTheList();
     void soundDevices();
     void shapeToControls();
     void cueBannerOnlyOnTheBoundBox();
@@ -146,6 +160,29 @@ void tst_DeviceLists::modemDevices() {
     QCOMPARE(tapi.LineIndex(), 0);
     QCOMPARE(mdlFunctions::FindModemDevice(tapi, u"Modem B"_s), 1);
     QCOMPARE(mdlFunctions::FindModemDevice(tapi, u"modem b"_s), -1);
+    qunsetenv("VELLUMOR_SIMLINES");
+}
+
+void tst_DeviceLists::voiceModemsInTheList() {
+    e2e::VoiceModem full(u"ttyFULL"_s);
+    e2e::VoiceModem compressed(u"ttyADPCM"_s);
+    QVERIFY(full.start() && compressed.start());
+    compressed.set(u"formats"_s, u"adpcm"_s);
+    QVERIFY(compressed.sync());
+    qputenv("VELLUMOR_SIMLINES", "Modem A");
+    qputenv("VELLUMOR_MODEMS", (full.port() + u';' + compressed.port()).toUtf8());
+    EzTapi::Tapi tapi;
+    QSignalSpy found(&tapi, &EzTapi::Tapi::DevicesChanged);
+    QCOMPARE(tapi.LineInitialize(), int(EzTapi::Tapi::Success));
+    QVERIFY(found.wait(5000));
+    // The modems after the simulated device; recommended only the one that takes a call.
+    QComboBox combo;
+    QVERIFY(mdlFunctions::FillModemDevices(tapi, &combo, true));
+    QCOMPARE(items(combo), (QStringList{u"Modem A"_s, full.deviceName()}));
+    QVERIFY(mdlFunctions::FillModemDevices(tapi, &combo, false));
+    QCOMPARE(items(combo), (QStringList{u"Modem A"_s, full.deviceName(), u"Voice Modem 56K (ttyADPCM)"_s}));
+    QCOMPARE(mdlFunctions::FindModemDevice(tapi, full.deviceName()), 1);
+    qunsetenv("VELLUMOR_MODEMS");
     qunsetenv("VELLUMOR_SIMLINES");
 }
 

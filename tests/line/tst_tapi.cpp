@@ -362,6 +362,7 @@ void TestTapi::errorTexts_data() {
     QTest::newRow("7") << 7 << QStringLiteral("The call is not in a state that allows this operation.");
     QTest::newRow("8") << 8 << QStringLiteral("The line device is not available.");
     QTest::newRow("9") << 9 << QStringLiteral("An argument is not valid.");
+    QTest::newRow("10") << 10 << QStringLiteral("The line device is not there.");
     QTest::newRow("unknown") << 42 << QStringLiteral("Unknown telephony error 42.");
     QTest::newRow("negative") << -1 << QStringLiteral("Unknown telephony error -1.");
 }
@@ -370,7 +371,7 @@ void TestTapi::errorTexts() {
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(Tapi::ErrorText(code), text);
-    QVERIFY(Tapi::LastResult == 9); // a new code needs its row above
+    QVERIFY(Tapi::LastResult == 10); // a new code needs its row above
 }
 
 QTEST_GUILESS_MAIN(TestTapi)

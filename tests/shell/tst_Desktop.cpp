@@ -7,7 +7,6 @@
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
@@ -32,27 +31,24 @@ constexpr int LineServiceDeadline = 15000;
 // showed, each once.
 class BalloonWatch final : public QObject {
 public:
-    BalloonWatch() {
-        connect(&m_timer, &QTimer::timeout, this, &BalloonWatch::look);
-        m_timer.start(50);
-    }
+    BalloonWatch() { qApp->installEventFilter(this); }
+    ~BalloonWatch() override { qApp->removeEventFilter(this); }
     QStringList texts;
 
 private:
-    void look() {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || qstrcmp(window->metaObject()->className(), "QBalloonTip") != 0)
-                continue;
+    // Read as each one shows: on a busy machine one can be gone again before a poll would see it.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWidgetType() &&
+            qstrcmp(object->metaObject()->className(), "QBalloonTip") == 0) {
             // Its labels: the title (the product name) and the text.
-            for (const QLabel* label : window->findChildren<QLabel*>()) {
+            for (const QLabel* label : object->findChildren<QLabel*>()) {
                 if (!label->text().isEmpty() && label->text() != mdlFunctions::sAppName &&
                     (texts.isEmpty() || texts.constLast() != label->text()))
                     texts << label->text();
             }
         }
+        return false;
     }
-
-    QTimer m_timer;
 };
 
 } // namespace
@@ -145,7 +141,7 @@ void tst_Desktop::firstRunWithTrayHost() {
     const QStringList welcome = {mdlTrans::sTrans(390), mdlTrans::sTrans(391), mdlTrans::sTrans(392),
                                  mdlTrans::sTrans(395), u"Vellumor 1.1 is ready."_s};
     // The last one comes once the line service reports; on a busy machine that can be after the window shows.
-    QTRY_COMPARE_WITH_TIMEOUT(balloons.texts, welcome, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(balloons.texts == welcome, qPrintable(balloons.texts.join(u" | "_s)), 20000);
     QVERIFY2(shownAfterMs >= 15000, qPrintable(QString::number(shownAfterMs)));
 
     // The close box hides the window in the tray.

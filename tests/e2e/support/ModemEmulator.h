@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "EmulatorProcess.h"
 
 namespace e2e {
 
 // A voice modem on a pseudo-terminal (the modem_emulator program), played by the test: the line
 // service opens portPath() as its serial port (VELLUMOR_COM<n>). It answers every AT command the
 // port sends as reply() says and sends the modem lines the test gives it.
-class ModemEmulator {
-    Q_DISABLE_COPY_MOVE(ModemEmulator)
-
+class ModemEmulator final : public EmulatorProcess {
 public:
-    ModemEmulator();
-    ~ModemEmulator();
+    ModemEmulator() = default;
 
     // Starts the emulator and learns its terminal; false when either fails within the deadline.
     bool start(int deadlineMs = 10000);
@@ -31,8 +29,6 @@ public:
     void line(const QByteArray& bytes);
     // Bytes as they are.
     void send(const QByteArray& bytes);
-    // Waits until the emulator has taken every reply and send given before; false on timeout.
-    bool sync(int deadlineMs = 10000);
 
     // The first AT command not consumed yet (without its CR; bytes outside printable ASCII as \xHH),
     // consumed now; waits until the deadline; empty on timeout.
@@ -43,15 +39,11 @@ public:
     static QString executable();
 
 private:
-    void readOutput();
+    void outputLine(const QString& line) override;
 
     QString m_portPath;
     QStringList m_commands;
     qsizetype m_next = 0;
-    QByteArray m_pending;
-    int m_syncs = 0;
-    // Last, so it goes first: nothing it reports on its way out reaches the members above.
-    QProcess m_process;
 };
 
 } // namespace e2e

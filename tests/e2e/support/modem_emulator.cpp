@@ -18,6 +18,8 @@
 #include <deque>
 #include <string>
 
+#include "PseudoTerminal.h"
+
 namespace {
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -43,20 +45,6 @@ std::string fromHex(const std::string& hex) {
     return bytes;
 }
 
-std::string printable(const std::string& bytes) {
-    std::string text;
-    char escaped[8];
-    for (const unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            text += char(c);
-        } else {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            text += escaped;
-        }
-    }
-    return text;
-}
-
 struct Modem {
     int master = -1;
     std::deque<std::string> replies{"OK"};
@@ -76,7 +64,7 @@ struct Modem {
                 command += data[i];
                 continue;
             }
-            std::printf("AT %s\n", printable(command).c_str());
+            std::printf("AT %s\n", emulated::printable(command).c_str());
             std::fflush(stdout);
             command.clear();
             answer();
@@ -112,23 +100,11 @@ struct Modem {
 
 int main() {
     Modem modem;
-    modem.master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (modem.master < 0 || ::grantpt(modem.master) != 0 || ::unlockpt(modem.master) != 0) {
-        std::perror("pseudo-terminal");
+    emulated::PseudoTerminal terminal;
+    if (!terminal.open())
         return 1;
-    }
-    const std::string slavePath = ::ptsname(modem.master);
-    // Held open here, so that the port may be closed and opened again by the line service without the
-    // terminal hanging up; raw, as a serial line carries bytes.
-    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    termios settings{};
-    if (slave < 0 || ::tcgetattr(slave, &settings) != 0) {
-        std::perror(slavePath.c_str());
-        return 1;
-    }
-    ::cfmakeraw(&settings);
-    ::tcsetattr(slave, TCSANOW, &settings);
-    std::printf("PTY %s\n", slavePath.c_str());
+    modem.master = terminal.master;
+    std::printf("PTY %s\n", terminal.slavePath.c_str());
     std::fflush(stdout);
 
     std::string input;
@@ -142,16 +118,10 @@ int main() {
             if (n > 0)
                 modem.fromPort(buffer, n);
         }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            input.append(buffer, size_t(n));
-            for (size_t end; (end = input.find('\n')) != std::string::npos; input.erase(0, end + 1))
-                modem.fromTest(input.substr(0, end));
-        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+            !emulated::takeCommands(input, [&modem](const std::string& line) { modem.fromTest(line); }))
+            break;
     }
-    ::close(slave);
-    ::close(modem.master);
+    terminal.close();
     return 0;
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "LineAudio.h"
+
+namespace EzTapi::modem {
+
+// The audio of a voice-modem line as the wave and speech layers see it: what they play waits here
+// for the modem's thread to send it, and what the modem hears waits for the recorder. Thread-safe.
+class ModemAudio final : public LineAudioPort {
+public:
+    static constexpr int Rate = 8000;
+    // What the recorder keeps in hand against the modem's uneven delivery.
+    static constexpr size_t Cushion = Rate / 20;
+    // Older audio than this is dropped: the recorder is never further behind the line.
+    static constexpr size_t MaxBacklog = Rate;
+
+    // Wave and speech threads.
+    void readInput(int16_t* samples, int n) override;
+    void writeOutput(const int16_t* samples, int n) override;
+    void report(const QString& event) override;
+
+    // The modem's thread.
+    void takeOutput(std::vector<int16_t>& out, size_t most);
+    size_t outputWaiting() const;
+    // Something is playing or speaking into the line (between PLAY/SAY and its end).
+    bool outputActive() const;
+    void putInput(const int16_t* samples, size_t n);
+    // A call starts or ends: nothing of another call stays.
+    void clear();
+
+private:
+    mutable QMutex m_lock;
+    std::deque<int16_t> m_output;
+    std::deque<int16_t> m_input;
+    bool m_primed = false;
+    int m_playing = 0;
+    int m_saying = 0;
+};
+
+} // namespace EzTapi::modem

@@ -1,0 +1,460 @@
+#include "ModemBackend.h"
+
+#include <condition_variable>
+#include <mutex>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include "Journal.h"
+#include "LineAudio.h"
+#include "ModemAudio.h"
+#include "ModemPorts.h"
+
+namespace EzTapi::modem {
+
+namespace {
+
+// TAPI's owner privilege: without it a line is opened only to learn its ids (the desktop program's
+// look-up of the modem's COM port), and the port stays free.
+constexpr int OwnerPrivilege = 4;
+constexpr int WatchMs = 250;
+// A modem that was there but did not answer is tried again this often.
+constexpr qint64 RetryMs = 5000;
+
+} // namespace
+
+struct ModemBackend::Probe {
+    ModemPort port;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    ProbeOutcome outcome;
+    bool reported = false; // its end was handed to the line control's thread
+    bool applied = false;  // line control's thread only
+    std::unique_ptr<QThread> thread;
+
+    // Blocks until the probe is done or the deadline passed; true when done.
+    bool wait(int deadlineMs) {
+        std::unique_lock<std::mutex> held(lock);
+        return finished.wait_for(held, std::chrono::milliseconds(deadlineMs), [this] { return done; });
+    }
+};
+
+ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* parent)
+    : QObject(parent), m_timing(timing), m_probing(probing) {
+    m_watch.setInterval(WatchMs);
+    connect(&m_watch, &QTimer::timeout, this, &ModemBackend::watch);
+}
+
+ModemBackend::~ModemBackend() {
+    if (m_listing)
+        m_listing->wait();
+    for (const auto& device : m_devices)
+        endSession(*device, true);
+    for (const auto& probe : m_probes)
+        probe->thread->wait();
+}
+
+QStringList ModemBackend::names() const {
+    QStringList list;
+    for (const auto& device : m_devices)
+        list << device->info.name;
+    return list;
+}
+
+ModemBackend::Device* ModemBackend::device(int line) {
+    return line >= 0 && line < int(m_devices.size()) ? m_devices[size_t(line)].get() : nullptr;
+}
+
+const ModemBackend::Device* ModemBackend::device(int line) const {
+    return line >= 0 && line < int(m_devices.size()) ? m_devices[size_t(line)].get() : nullptr;
+}
+
+ModemBackend::Device* ModemBackend::deviceFor(const QString& path) {
+    for (const auto& device : m_devices) {
+        if (device->info.path == path)
+            return device.get();
+    }
+    return nullptr;
+}
+
+int ModemBackend::indexOf(const Device& wanted) const {
+    for (size_t i = 0; i < m_devices.size(); ++i) {
+        if (m_devices[i].get() == &wanted)
+            return int(i);
+    }
+    return -1;
+}
+
+const ModemInfo* ModemBackend::info(int line) const {
+    const Device* found = device(line);
+    return found ? &found->info : nullptr;
+}
+
+bool ModemBackend::available(int line) const {
+    const Device* found = device(line);
+    return found && found->present;
+}
+
+QStringList ModemBackend::initialize() {
+    // A search under way covers this initialisation too.
+    if (m_searching)
+        return names();
+    m_searching = true;
+    if (std::optional<std::vector<ModemPort>> named = namedModemPorts()) {
+        probeAll(*named);
+        finishSearchWhenDone();
+        return names();
+    }
+    // Listing the system's ports takes longer than a program's start should wait.
+    m_listing.reset(QThread::create([this] {
+        std::vector<ModemPort> ports = modemPorts();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ports] {
+                m_listing->wait();
+                m_listing.reset();
+                probeAll(ports);
+                finishSearchWhenDone();
+            },
+            Qt::QueuedConnection);
+    }));
+    m_listing->start();
+    return names();
+}
+
+void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
+    for (const ModemPort& port : ports) {
+        Device* known = deviceFor(port.path);
+        // A line of ours holds the port, or it is being probed already.
+        if (known && (known->session || (known->probe && !known->probe->applied)))
+            continue;
+        if (std::none_of(m_round.begin(), m_round.end(),
+                         [&](const auto& p) { return p->port.path == port.path; }))
+            m_round.push_back(startProbe(port));
+    }
+}
+
+bool ModemBackend::discovering() const {
+    return m_searching;
+}
+
+std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& port) {
+    auto probe = std::make_shared<Probe>();
+    probe->port = port;
+    if (Device* known = deviceFor(port.path))
+        known->probe = probe;
+    ProbeOptions options = m_probing;
+    options.needSignals = port.needSignals;
+    // A thread of Qt's, as the serial port's notifiers need one. It holds no reference to the probe:
+    // the backend keeps it until the thread has ended.
+    Probe* job = probe.get();
+    probe->thread.reset(QThread::create([this, job, options] {
+        ProbeOutcome outcome = probeModem(job->port.path, options);
+        {
+            std::lock_guard<std::mutex> held(job->lock);
+            job->outcome = std::move(outcome);
+            job->done = true;
+        }
+        job->finished.notify_all();
+        QMetaObject::invokeMethod(
+            this, [this, job] { probeFinished(job); }, Qt::QueuedConnection);
+    }));
+    probe->thread->start();
+    m_probes.push_back(probe);
+    return probe;
+}
+
+void ModemBackend::probeFinished(Probe* job) {
+    const auto found =
+        std::find_if(m_probes.begin(), m_probes.end(), [job](const auto& p) { return p.get() == job; });
+    if (found == m_probes.end())
+        return;
+    const std::shared_ptr<Probe> probe = *found;
+    probe->thread->wait();
+    m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), probe), m_probes.end());
+    probe->reported = true;
+    if (std::find(m_round.begin(), m_round.end(), probe) != m_round.end()) {
+        finishSearchWhenDone();
+        return;
+    }
+    const bool wasApplied = probe->applied;
+    apply(probe);
+    if (!wasApplied && m_listener)
+        m_listener->devicesChanged(names());
+}
+
+void ModemBackend::finishSearchWhenDone() {
+    if (!m_searching || m_listing ||
+        !std::all_of(m_round.begin(), m_round.end(), [](const auto& p) { return p->reported || p->applied; }))
+        return;
+    // In the order of the ports, whichever answered first: the device list and the journal keep it.
+    for (const auto& probe : m_round)
+        apply(probe);
+    m_round.clear();
+    m_searching = false;
+    if (m_listener)
+        m_listener->devicesChanged(names());
+}
+
+void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
+    if (probe->applied)
+        return;
+    probe->applied = true;
+    const ProbeOutcome& outcome = probe->outcome;
+    const QString& path = probe->port.path;
+    Device* known = deviceFor(path);
+    if (known) {
+        known->lastOutcome = outcome.kind;
+        known->lastProbe.start();
+    }
+
+    std::optional<ModemInfo> found;
+    if (outcome.found()) {
+        found = outcome.info;
+        rememberModem(outcome.info);
+        QString what = QStringLiteral("found %1 in %2 ms: ").arg(outcome.info.name).arg(outcome.elapsedMs);
+        what += outcome.info.format ? QStringLiteral("voice format ") + describe(*outcome.info.format)
+                                    : QStringLiteral("no voice format the line can use");
+        what += outcome.info.fullDuplex ? QStringLiteral(", full duplex") : QStringLiteral(", half duplex");
+        journalOutcome(path, what);
+    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = rememberedModem(path))) {
+        // Most likely our other program has it open: listed as it was last found.
+        journalOutcome(path, QStringLiteral("in use; listed as found before: ") + found->name);
+    } else if (outcome.kind == ProbeOutcome::Kind::Missing && !known) {
+        // Unplugged since it was found: listed, unavailable, until it is back.
+        journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
+        if (std::optional<ModemInfo> before = rememberedModem(path)) {
+            auto absent = std::make_unique<Device>();
+            absent->info = *before;
+            absent->present = false;
+            absent->lastOutcome = outcome.kind;
+            absent->lastProbe.start();
+            m_devices.push_back(std::move(absent));
+            if (!m_watch.isActive())
+                m_watch.start();
+        }
+        return;
+    } else {
+        journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
+        if (outcome.kind == ProbeOutcome::Kind::NotVoice || outcome.kind == ProbeOutcome::Kind::Garbage)
+            forgetModem(path);
+    }
+
+    if (!found) {
+        if (known)
+            known->present = false;
+        if (known && !m_watch.isActive())
+            m_watch.start();
+        return;
+    }
+    if (known && known->info.name == found->name) {
+        known->info = *found;
+        known->present = true;
+        return;
+    }
+    // Another modem on a known port is another device; the old one stays listed, unavailable.
+    if (known)
+        known->present = false;
+    auto added = std::make_unique<Device>();
+    added->info = *found;
+    added->lastProbe.start();
+    m_devices.push_back(std::move(added));
+}
+
+void ModemBackend::watch() {
+    bool absent = false;
+    for (const auto& device : m_devices) {
+        if (device->present || device->session)
+            continue;
+        absent = true;
+        if (device->probe && !device->probe->applied)
+            continue;
+        if (!QFileInfo::exists(device->info.path))
+            continue;
+        // A port that was gone is tried as soon as it is back; a mute one now and then.
+        const bool returned = device->lastOutcome == ProbeOutcome::Kind::Missing;
+        if (returned || !device->lastProbe.isValid() || device->lastProbe.elapsed() >= RetryMs)
+            startProbe({device->info.path, false});
+    }
+    if (!absent)
+        m_watch.stop();
+}
+
+void ModemBackend::journal(const QString& path, const QString& text) const {
+    common::writeSystemJournal(QStringLiteral("Modem ") + portLabel(path), text);
+}
+
+void ModemBackend::journalOutcome(const QString& path, const QString& text) {
+    // The same finding again on every initialisation says nothing new; the numbers in it may differ.
+    QString key = text;
+    key.remove(QRegularExpression(QStringLiteral("\\d+ ms")));
+    if (m_journalled[path] == key)
+        return;
+    m_journalled[path] = key;
+    journal(path, text);
+}
+
+void ModemBackend::capabilities(int line, LineDevCaps& caps) const {
+    const Device* found = device(line);
+    if (!found)
+        return;
+    caps.tapiCapability = true;
+    caps.voiceCapability = true;
+    caps.monitorDigits = found->info.detectsDigits;
+    caps.generateDigits = found->info.generatesDigits;
+    // Recommended: it can take a call (a voice format the line converts) and hear touch tones.
+    caps.secondCapability = found->info.format.has_value() && found->info.detectsDigits;
+}
+
+bool ModemBackend::openLine(int line, int privileges, int mediaModes) {
+    Q_UNUSED(mediaModes);
+    Device* found = device(line);
+    if (!found)
+        return false;
+    if (found->probe && !found->probe->applied) {
+        // Being probed again (this initialisation): its outcome decides.
+        if (found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000))
+            apply(found->probe);
+        finishSearchWhenDone();
+    }
+    if (!found->present) {
+        journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
+        return false;
+    }
+    if (!(privileges & OwnerPrivilege)) {
+        found->openForIds = true;
+        return true;
+    }
+    return startSession(*found, line);
+}
+
+bool ModemBackend::startSession(Device& found, int line) {
+    found.audio = std::make_shared<ModemAudio>();
+    found.session = new ModemSession(found.info, found.audio, m_timing);
+    found.thread = new QThread;
+    found.thread->setObjectName(QStringLiteral("modem ") + portLabel(found.info.path));
+    found.session->moveToThread(found.thread);
+    const int generation = ++found.generation;
+    ModemSession* session = found.session;
+    auto mine = [this, line, generation] {
+        const Device* current = device(line);
+        return current && current->session && current->generation == generation && m_listener;
+    };
+    connect(session, &ModemSession::ring, this, [this, line, mine] {
+        if (mine())
+            m_listener->callerRing(line);
+    });
+    connect(session, &ModemSession::callerId, this,
+            [this, line, mine](const QString& number, const QString& name) {
+                if (mine())
+                    m_listener->callerId(line, number, name);
+            });
+    connect(session, &ModemSession::digit, this, [this, line, mine](const QString& digit) {
+        if (mine())
+            m_listener->callerDigit(line, digit);
+    });
+    connect(session, &ModemSession::farEndGone, this, [this, line, mine] {
+        if (mine())
+            m_listener->callerHangup(line);
+    });
+    connect(session, &ModemSession::answered, this, [this, line, mine] {
+        if (mine())
+            m_listener->callerAnswer(line);
+    });
+    connect(session, &ModemSession::lost, this,
+            [this, line, generation](const QString& why) { sessionLost(line, generation, why); });
+    const QString path = found.info.path;
+    connect(session, &ModemSession::journal, this,
+            [this, path](const QString& text) { journal(path, text); });
+    found.thread->start();
+
+    QString why;
+    QMetaObject::invokeMethod(
+        session, [session, &why] { why = session->open(); }, Qt::BlockingQueuedConnection);
+    if (!why.isEmpty()) {
+        journal(path, QStringLiteral("the line cannot be opened: ") + why);
+        endSession(found, false);
+        return false;
+    }
+    LineAudioPort::publish(waveId(line), found.audio);
+    rememberModem(found.info);
+    return true;
+}
+
+void ModemBackend::endSession(Device& found, bool closePort) {
+    found.openForIds = false;
+    if (!found.session)
+        return;
+    ++found.generation;
+    const int line = indexOf(found);
+    if (found.audio && LineAudioPort::forWaveId(waveId(line)) == found.audio)
+        LineAudioPort::withdraw(waveId(line));
+    ModemSession* session = found.session;
+    if (closePort)
+        QMetaObject::invokeMethod(
+            session, [session] { session->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        session, [session] { delete session; }, Qt::BlockingQueuedConnection);
+    found.thread->quit();
+    found.thread->wait();
+    delete found.thread;
+    found.thread = nullptr;
+    found.session = nullptr;
+    found.audio.reset();
+}
+
+void ModemBackend::sessionLost(int line, int generation, const QString& why) {
+    Device* found = device(line);
+    if (!found || !found->session || found->generation != generation)
+        return;
+    journal(found->info.path, QStringLiteral("lost the line: ") + why);
+    endSession(*found, false);
+    found->present = false;
+    found->lastOutcome =
+        QFileInfo::exists(found->info.path) ? ProbeOutcome::Kind::NoAnswer : ProbeOutcome::Kind::Missing;
+    found->lastProbe.start();
+    m_journalled.erase(found->info.path);
+    m_watch.start();
+    if (m_listener) {
+        // The call ends first, as when the far end hangs up; then the line goes.
+        m_listener->callerHangup(line);
+        m_listener->lineLost(line);
+    }
+}
+
+void ModemBackend::closeLine(int line) {
+    if (Device* found = device(line))
+        endSession(*found, true);
+}
+
+int ModemBackend::deviceId(int line, int deviceClass) const {
+    const Device* found = device(line);
+    if (!found)
+        return -1;
+    if (deviceClass == 1 || deviceClass == 2)
+        return found->session ? waveId(line) : -1;
+    if (deviceClass == 22)
+        return found->info.comPort > 0 ? found->info.comPort : -1;
+    return -1;
+}
+
+void ModemBackend::report(int line, const QString& event) {
+    Device* found = device(line);
+    if (!found || !found->session)
+        return;
+    ModemSession* session = found->session;
+    if (event == QLatin1String("ANSWERED")) {
+        QMetaObject::invokeMethod(session, &ModemSession::answer, Qt::QueuedConnection);
+    } else if (event == QLatin1String("DROPPED")) {
+        QMetaObject::invokeMethod(session, &ModemSession::drop, Qt::QueuedConnection);
+    } else if (event.startsWith(QLatin1String("DIALED "))) {
+        const QString number = event.mid(7);
+        QMetaObject::invokeMethod(
+            session, [session, number] { session->dial(number); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace EzTapi::modem

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "LineBackend.h"
+#include "ModemPorts.h"
+#include "ModemProbe.h"
+#include "ModemSession.h"
+
+class QThread;
+
+namespace EzTapi::modem {
+
+class ModemAudio;
+
+// The voice modems as line devices: one per modem found on the ports (ModemPorts.h). Each
+// initialisation lists and probes the ports again in the background, in parallel; the devices stay listed
+// (an unplugged one as unavailable) so their indexes hold, and the listener hears of the list when
+// a search ends or a device comes back. An open line runs on a thread of its own (ModemSession).
+class ModemBackend final : public QObject, public LineBackend {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModemBackend)
+
+public:
+    explicit ModemBackend(SessionTiming timing = {}, ProbeOptions probing = {}, QObject* parent = nullptr);
+    ~ModemBackend() override;
+
+    void setListener(Listener* listener) override { m_listener = listener; }
+    QStringList initialize() override;
+    void shutdown() override {}
+    bool discovering() const override;
+    void capabilities(int line, LineDevCaps& caps) const override;
+    bool openLine(int line, int privileges, int mediaModes) override;
+    bool present(int line) const override { return available(line); }
+    void closeLine(int line) override;
+    int deviceId(int line, int deviceClass) const override;
+    void report(int line, const QString& event) override;
+
+    // The line index of this backend's first device among all the line control's devices, for the
+    // wave ids of its lines (1000 + line index).
+    void setFirstLine(int first) { m_firstLine = first; }
+    QStringList names() const;
+    // What probing found of a listed device; null for a bad index.
+    const ModemInfo* info(int line) const;
+    bool available(int line) const;
+
+private:
+    struct Probe;
+    struct Device {
+        ModemInfo info;
+        bool present = true;
+        std::shared_ptr<Probe> probe;
+        ProbeOutcome::Kind lastOutcome = ProbeOutcome::Kind::Found;
+        QElapsedTimer lastProbe;
+        // The open line.
+        QThread* thread = nullptr;
+        ModemSession* session = nullptr;
+        std::shared_ptr<ModemAudio> audio;
+        bool openForIds = false; // opened only to learn its ids: the port is not held
+        int generation = 0;
+    };
+
+    Device* device(int line);
+    const Device* device(int line) const;
+    Device* deviceFor(const QString& path);
+    int indexOf(const Device& device) const;
+    std::shared_ptr<Probe> startProbe(const ModemPort& port);
+    void probeFinished(Probe* job);
+    void apply(const std::shared_ptr<Probe>& probe);
+    void probeAll(const std::vector<ModemPort>& ports);
+    // When the ports are listed and every probe of the search has ended: the devices, in the order
+    // of the ports, and the listener told.
+    void finishSearchWhenDone();
+    void watch();
+    void journal(const QString& path, const QString& text) const;
+    void journalOutcome(const QString& path, const QString& text);
+    bool startSession(Device& device, int line);
+    void endSession(Device& device, bool closePort);
+    void sessionLost(int line, int generation, const QString& why);
+    int waveId(int line) const { return 1000 + m_firstLine + line; }
+
+    const SessionTiming m_timing;
+    const ProbeOptions m_probing;
+    Listener* m_listener = nullptr;
+    int m_firstLine = 0;
+    std::vector<std::unique_ptr<Device>> m_devices;
+    bool m_searching = false;
+    std::unique_ptr<QThread> m_listing;           // lists the system's ports
+    std::vector<std::shared_ptr<Probe>> m_round;  // the probes of the search
+    std::vector<std::shared_ptr<Probe>> m_probes; // every probe whose thread may still run
+    std::map<QString, QString> m_journalled;      // the last outcome journalled per port
+    QTimer m_watch;
+};
+
+} // namespace EzTapi::modem

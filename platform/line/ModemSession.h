@@ -1,0 +1,169 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+#include <deque>
+#include <optional>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ModemProbe.h"
+#include "ModemText.h"
+
+namespace EzTapi::modem {
+
+class ModemAudio;
+
+// How long the line waits for the modem; tests shorten them.
+struct SessionTiming {
+    int commandMs = 3000;     // a command's result
+    int dialMs = 90000;       // a dialled call's answer
+    int ringGapMs = 8000;     // an offered call whose rings stop for longer has been given up
+    int callerIdMs = 400;     // the caller-ID lines of a ring come together
+    int stopMs = 500;         // a stop code that brings no end of data is followed by the next one
+    int transmitIdleMs = 150; // half duplex: the modem goes back to listening after this much quiet
+    int tickMs = 20;          // the audio pump
+    int duplexLeadMs = 60;    // full duplex: what the modem's buffer holds between plays
+};
+
+// One open voice-modem line, on a thread of its own: the port, the AT commands, the voice streams
+// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made on the line control's thread and moved to its own; every member is
+// then called there (queued, or blocking for open and close), and its signals reach the line
+// control's thread queued.
+class ModemSession final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModemSession)
+
+public:
+    ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, SessionTiming timing = {});
+    ~ModemSession() override;
+
+    // Opens the port and readies the modem for calls (voice mode, caller ID, format, on hook),
+    // blocking; the reason it could not, or empty.
+    QString open();
+    // Hangs up when off hook and closes the port, blocking.
+    void close();
+
+    void answer();
+    void drop();
+    void dial(const QString& number);
+
+signals:
+    void ring();
+    void callerId(const QString& number, const QString& name);
+    void digit(const QString& digit);
+    // The far end is gone: busy or dial tone, loop current break, silence, a failed dial, rings
+    // that stopped.
+    void farEndGone(const QString& why);
+    // A dialled call was answered.
+    void answered();
+    // The port went away or the modem stopped answering for good; the session is over.
+    void lost(const QString& why);
+    void journal(const QString& text);
+
+private:
+    enum class Stream { None, Receive, Transmit, Duplex };
+    enum class Phase { Command, Starting, Streaming, Stopping };
+
+    struct Step {
+        QByteArray command;
+        bool required; // the line cannot work without it
+    };
+    // What readies the modem for calls after ATZ: voice mode, caller ID, format, flow control, on hook.
+    std::vector<Step> voiceSetup() const;
+
+    struct Command {
+        QByteArray text;
+        int timeoutMs = 0;
+        std::function<void(Result, const QStringList&)> done;
+    };
+
+    // Commands, one at a time, each with its result.
+    void send(const QByteArray& text, std::function<void(Result, const QStringList&)> done = {},
+              int timeoutMs = 0);
+    void sendNext();
+    void commandTimedOut();
+    void finishCommand(Result result);
+    bool commandsIdle() const { return !m_current && m_queue.empty(); }
+    // Blocking, while opening.
+    Result sendNow(const QByteArray& text, int timeoutMs, QStringList* lines = nullptr);
+    bool readyForCalls(QString* why);
+
+    void readPort();
+    void portError(QSerialPort::SerialPortError error);
+    void goLost(const QString& why);
+    void commandLine(const QByteArray& line);
+    void dleEvent(char code);
+    void ringArrived();
+    void callerIdLine(const CallerIdLine& line);
+    void flushCallerId();
+    void ringsStopped();
+
+    // The voice streams of a connected call.
+    void callConnected();
+    void callOver();
+    void pump();
+    void startStream(Stream stream);
+    void stopStream(std::function<void()> then);
+    void streamEnded();
+    void sendSamples(const std::vector<int16_t>& samples);
+    void takeData(const QByteArray& data);
+    void resetModem(const QString& why);
+    // The far end is gone (told once per call); endCall only while off hook.
+    void farEnd(const QString& why);
+    void endCall(const QString& why);
+
+    const ModemInfo m_info;
+    const std::shared_ptr<ModemAudio> m_audio;
+    const SessionTiming m_timing;
+    const Encoding m_encoding;
+    QSerialPort* m_port = nullptr; // made on the session's thread
+
+    LineReader m_lines;
+    DataReader m_data;
+    SampleDecoder m_decoder;
+    std::vector<int16_t> m_samples;
+
+    std::deque<Command> m_queue;
+    std::unique_ptr<Command> m_current;
+    QStringList m_answer;
+    QTimer m_commandTimer{this};
+    bool m_resetting = false;
+
+    // The call.
+    bool m_offered = false;
+    bool m_offHook = false;
+    bool m_connected = false;
+    bool m_farEndGone = false;
+    QTimer m_ringTimer{this};
+    QTimer m_callerIdTimer{this};
+    bool m_callerIdSent = false;
+    std::optional<QString> m_number;
+    std::optional<QString> m_name;
+
+    // The voice data state.
+    Stream m_stream = Stream::None;
+    Phase m_phase = Phase::Command;
+    std::vector<std::function<void()>> m_afterStop;
+    QTimer m_pump{this};
+    QTimer m_stopTimer{this};
+    int m_stopTries = 0;
+    QElapsedTimer m_streamClock;
+    qint64 m_sent = 0;
+    QElapsedTimer m_quiet;
+    int m_streamStarts = 0;
+    bool m_dataEnded = false;
+    bool m_afterConnect = false;
+    bool m_dialing = false;
+    int m_resets = 0;
+    int m_overlongReported = 0;
+    int m_underruns = 0;
+    int m_overruns = 0;
+    bool m_lost = false;
+};
+
+} // namespace EzTapi::modem

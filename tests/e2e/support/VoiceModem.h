@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "EmulatorProcess.h"
+
+namespace e2e {
+
+// A V.253 voice modem on a pseudo-terminal (the voice_modem program), played by the test. The
+// product opens port() as its serial port: a link in a folder of its own that stays the same name
+// while the modem is unplugged and plugged in again. What the modem plays to the line is kept whole.
+class VoiceModem final : public EmulatorProcess {
+public:
+    // `name` is the link's file name, which the device name shows: "Voice Modem 56K (<name>)".
+    explicit VoiceModem(const QString& name = QStringLiteral("ttyVM0"));
+
+    // Starts the emulator; false when it or its terminal did not come up within the deadline.
+    bool start(int deadlineMs = 10000);
+    bool started() const { return m_ready; }
+    QString port() const { return m_link; }
+    // The device name the line control gives the modem with the default model.
+    QString deviceName(const QString& model = QStringLiteral("Voice Modem 56K")) const;
+
+    // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come.
+    void set(const QString& key, const QString& value);
+    void mute(bool on);
+    void garbage(bool on);
+    // A call: `rings` rings `gapMs` apart, the caller ID after the first.
+    void call(int rings, int gapMs, const QString& number, const QString& name);
+    void ring();
+    // What the caller says from now on: an 8 kHz mono wave file.
+    void say(const QString& wavePath);
+    void digits(const QString& digits, int gapMs = 150);
+    void event(char code);
+    // The caller hangs up: busy tone while the line is off hook.
+    void hangup();
+    // The called party answers a call dialled with "dial wait".
+    void answer();
+    // The next sound played to the line is timed ("SOUND <ns>").
+    void mark();
+    void unplug();
+    void plug();
+
+    // The first event not consumed yet that is `prefix` or starts with it and a blank; everything
+    // before it is consumed too. Empty on timeout.
+    QString waitFor(const QString& prefix, int deadlineMs = 10000);
+    // Every event so far ("AT ATZ", "STATE OFFHOOK", ...), and the AT commands alone.
+    QStringList events() const { return m_events; }
+    QStringList commands() const;
+    // How many times an event was printed so far.
+    qsizetype count(const QString& event) const { return m_events.count(event); }
+
+    // Everything the modem has played to the line so far, as 16-bit samples.
+    std::vector<int16_t> lineOut() const;
+
+    static QString executable();
+
+private:
+    void outputLine(const QString& line) override;
+
+    QTemporaryDir m_dir;
+    QString m_link;
+    QString m_out;
+    QStringList m_events;
+    qsizetype m_next = 0;
+    bool m_ready = false;
+};
+
+// Samples of `needle` found in `haystack` at an offset, within `tolerance` for every sample; the
+// offset of the first place, or -1. Silence at the needle's ends is not looked for.
+qsizetype findSamples(const std::vector<int16_t>& haystack, const std::vector<int16_t>& needle,
+                      int tolerance);
+
+} // namespace e2e

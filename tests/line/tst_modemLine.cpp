@@ -1,0 +1,714 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Journal.h"
+#include "LineAudio.h"
+#include "LineBackends.h"
+#include "ModemPorts.h"
+#include "Tapi.h"
+#include "VoiceModem.h"
+#include "WaveFixtures.h"
+
+using e2e::VoiceModem;
+using EzTapi::Tapi;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Deadline = 10000;
+
+// The line's waits, short enough for a test to see them end.
+EzTapi::modem::SessionTiming shortTiming() {
+    EzTapi::modem::SessionTiming timing;
+    timing.commandMs = 1500;
+    timing.ringGapMs = 800;
+    return timing;
+}
+
+// The system journal as the line control writes it, gathered from any thread.
+class JournalLines {
+public:
+    JournalLines() {
+        common::setSystemJournal([this](const QString& source, const QString& text, qint32) {
+            QMutexLocker locker(&m_lock);
+            m_lines << source + u"->"_s + text;
+        });
+    }
+    ~JournalLines() { common::setSystemJournal({}); }
+    QStringList lines() const {
+        QMutexLocker locker(&m_lock);
+        return m_lines;
+    }
+    QString text() const { return lines().join(u'\n'); }
+    bool has(const QString& part) const {
+        return QTest::qWaitFor([&] { return text().contains(part); }, Deadline);
+    }
+
+private:
+    mutable QMutex m_lock;
+    QStringList m_lines;
+};
+
+// The control's events in the order the owner receives them.
+class EventLog {
+public:
+    explicit EventLog(Tapi& tapi) {
+        QObject::connect(&tapi, &Tapi::InComeCall, &tapi, [this] { events << u"InComeCall"_s; });
+        QObject::connect(&tapi, &Tapi::Ring, &tapi, [this](int n) { events << u"Ring %1"_s.arg(n); });
+        QObject::connect(&tapi, &Tapi::CallerID, &tapi, [this](const QString& name, const QString& number) {
+            events << u"CallerID %1|%2"_s.arg(name, number);
+        });
+        QObject::connect(&tapi, &Tapi::Connected, &tapi, [this] { events << u"Connected"_s; });
+        QObject::connect(&tapi, &Tapi::MonitorDigit, &tapi,
+                         [this](const QString& d) { events << u"Digit "_s + d; });
+        QObject::connect(&tapi, &Tapi::Disconnected, &tapi, [this] { events << u"Disconnected"_s; });
+        QObject::connect(&tapi, &Tapi::Idle, &tapi, [this] { events << u"Idle"_s; });
+        QObject::connect(&tapi, &Tapi::DevicesChanged, &tapi, [this] { events << u"DevicesChanged"_s; });
+        QObject::connect(&tapi, &Tapi::LineLost, &tapi, [this] { events << u"LineLost"_s; });
+    }
+    bool waitFor(const QString& event, int deadlineMs = Deadline) {
+        return QTest::qWaitFor([&] { return events.contains(event); }, deadlineMs);
+    }
+    QString text() const { return events.join(u" | "_s); }
+    QStringList events;
+};
+
+// A line control on the emulated modems alone (no simulated device), in a program folder of its own.
+struct ModemLine {
+    QTemporaryDir home;
+    JournalLines journal;
+    std::unique_ptr<Tapi> tapi;
+    std::unique_ptr<EventLog> log;
+
+    explicit ModemLine(const QStringList& ports) {
+        qputenv("VELLUMOR_HOME", home.path().toUtf8());
+        qputenv("VELLUMOR_SIMLINES", "");
+        qputenv("VELLUMOR_MODEMS", ports.join(u';').toUtf8());
+        tapi = std::make_unique<Tapi>(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+        log = std::make_unique<EventLog>(*tapi);
+    }
+    // Initialises and waits for the search to end; the device list.
+    QStringList devices() {
+        if (tapi->LineInitialize() != Tapi::Success)
+            return {};
+        if (!log->waitFor(u"DevicesChanged"_s))
+            return {};
+        QStringList names;
+        for (int i = 0; i < tapi->LineDeviceCount(); ++i) {
+            tapi->setLineIndex(i);
+            EzTapi::LineDevCaps caps;
+            tapi->LineGetDevCaps(caps);
+            names << caps.deviceName;
+        }
+        return names;
+    }
+    bool open(int index = 0) {
+        tapi->setLineIndex(index);
+        return tapi->LineOpen(6, 6) == Tapi::Success;
+    }
+    // Ready for calls: a new call's caller ID comes through.
+    bool takesCalls(VoiceModem& modem) {
+        log->events.clear();
+        modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
+        return log->waitFor(u"CallerID BOB|5550000"_s);
+    }
+    // The line open on the one modem found.
+    bool opened() { return devices().size() == 1 && open(); }
+    // A call that is answered at its first ring, and the voice stream the modem then runs.
+    bool answered(VoiceModem& modem, const QString& stream = u"STREAM VTR"_s) {
+        modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
+        return log->waitFor(u"Ring 1"_s) && tapi->LineAnswer() == Tapi::Success &&
+               !modem.waitFor(stream).isEmpty();
+    }
+    std::shared_ptr<LineAudioPort> audio() const {
+        return LineAudioPort::forWaveId(tapi->LineGetID(Tapi::WaveOutClass));
+    }
+};
+
+// Plays samples into the line in real time, as the wave layer does: a block of a tenth of a second
+// at a time, one block ahead.
+void playInto(LineAudioPort& port, const std::vector<int16_t>& samples) {
+    port.report(u"PLAY test"_s);
+    QElapsedTimer clock;
+    clock.start();
+    size_t written = 0;
+    while (written < samples.size()) {
+        const size_t due = std::min(samples.size(), size_t(clock.elapsed() / 100 + 1) * 800);
+        if (due > written) {
+            port.writeOutput(samples.data() + written, int(due - written));
+            written = due;
+        }
+        QTest::qWait(10);
+    }
+    port.report(u"PLAYEND test done"_s);
+}
+
+// Records from the line in real time, as the wave layer does, for `ms` milliseconds; `started` runs
+// once the recording has started.
+std::vector<int16_t> recordFrom(LineAudioPort& port, int ms, const std::function<void()>& started) {
+    port.report(u"RECORD test"_s);
+    started();
+    std::vector<int16_t> samples;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 blocks = 0;
+    while (clock.elapsed() < ms) {
+        for (; blocks < clock.elapsed() / 100; ++blocks) {
+            int16_t block[800];
+            port.readInput(block, 800);
+            samples.insert(samples.end(), block, block + 800);
+        }
+        QTest::qWait(10);
+    }
+    port.report(u"RECORDEND test"_s);
+    return samples;
+}
+
+int tolerance(const QString& format) {
+    return format == u"ulaw" || format == u"alaw" ? 1100 : format == u"pcm8" ? 256 : 0;
+}
+
+} // namespace
+
+// A voice-modem line through the line control, on the emulated modem: the devices found, the calls,
+// the audio both ways, the events in the voice streams and the device's faults.
+class tst_modemLine final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void probing_data();
+    void probing();
+    void systemPortsInTheBackground();
+    void capabilities_data();
+    void capabilities();
+    void incomingCall_data();
+    void incomingCall();
+    void ringsThatStop();
+    void audioBothWays_data();
+    void audioBothWays();
+    void streamEvents_data();
+    void streamEvents();
+    void dropAndCallAgain();
+    void dialledCalls();
+    void unplugAndReturn();
+    void muteModemIsReset();
+    void garbageMidCall();
+    void idsWithoutHoldingThePort();
+    void heldByOurOtherProgram();
+    void modemcheck();
+};
+
+void tst_modemLine::cleanup() {
+    qunsetenv("VELLUMOR_MODEMS");
+    qunsetenv("VELLUMOR_SIMLINES");
+    qunsetenv("VELLUMOR_COM7");
+}
+
+void tst_modemLine::probing_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("journalled");
+    QTest::newRow("no modem") << u"mute"_s << u"no answer to ATZ"_s;
+    QTest::newRow("data-only modem") << u"data"_s << u"not a voice modem (AT+FCLASS=? answered 0,1,2 OK)"_s;
+    QTest::newRow("held by another program") << u"held"_s << u"held by another program"_s;
+    QTest::newRow("garbage") << u"garbage"_s << u"answers garbage"_s;
+    QTest::newRow("not there") << u"missing"_s << u"not there"_s;
+}
+
+void tst_modemLine::probing() {
+    QFETCH(QString, fault);
+    QFETCH(QString, journalled);
+    VoiceModem bad(u"ttyBAD"_s);
+    VoiceModem good(u"ttyVM0"_s);
+    QVERIFY(bad.start());
+    QVERIFY(good.start());
+    QSerialPort holder;
+    if (fault == u"mute")
+        bad.mute(true);
+    else if (fault == u"data")
+        bad.set(u"classes"_s, u"0,1,2"_s);
+    else if (fault == u"garbage")
+        bad.garbage(true);
+    else if (fault == u"held")
+        holder.setPortName(bad.port());
+    if (fault == u"held")
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    const QString badPort = fault == u"missing" ? bad.port() + u"-gone"_s : bad.port();
+    QVERIFY(bad.sync());
+
+    ModemLine line({badPort, good.port()});
+    QElapsedTimer clock;
+    clock.start();
+    // The search runs in the background: the control is ready at once, with no device yet.
+    QCOMPARE(line.tapi->LineInitialize(), int(Tapi::Success));
+    QVERIFY(clock.elapsed() < 200);
+    QVERIFY(line.tapi->LineDevicesPending());
+    QCOMPARE(line.tapi->LineDeviceCount(), 0);
+    QVERIFY(line.log->waitFor(u"DevicesChanged"_s));
+    // The ports were probed side by side: the bad one cost no more than a second.
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!line.tapi->LineDevicesPending());
+    QCOMPARE(line.tapi->LineDeviceCount(), 1);
+    EzTapi::LineDevCaps caps;
+    QCOMPARE(line.tapi->LineGetDevCaps(caps), int(Tapi::Success));
+    QCOMPARE(caps.deviceName, good.deviceName());
+
+    const QStringList skipped =
+        line.journal.lines().filter(u"Modem "_s + badPort.section(u'/', -1) + u"->"_s);
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY2(skipped.first().contains(journalled), qPrintable(skipped.first()));
+    const QRegularExpressionMatch took =
+        QRegularExpression(u"skipped after (\\d+) ms"_s).match(skipped.first());
+    QVERIFY2(took.hasMatch() && took.captured(1).toInt() <= 1000, qPrintable(skipped.first()));
+    QVERIFY(line.journal.text().contains(u"->found "_s + good.deviceName()));
+    // A second initialisation finds the same: nothing new is journalled.
+    const qsizetype before = line.journal.lines().size();
+    line.log->events.clear();
+    QCOMPARE(line.tapi->LineInitialize(), int(Tapi::Success)); // still initialised: no new search
+    QCOMPARE(line.tapi->LineShutdown(), int(Tapi::Success));
+    QCOMPARE(line.tapi->LineInitialize(), int(Tapi::Success));
+    QVERIFY(line.log->waitFor(u"DevicesChanged"_s));
+    QCOMPARE(line.tapi->LineDeviceCount(), 1);
+    QCOMPARE(line.journal.lines().size(), before);
+}
+
+void tst_modemLine::systemPortsInTheBackground() {
+    // No ports named: the system's are listed, on a thread of their own.
+    QTemporaryDir home;
+    qputenv("VELLUMOR_HOME", home.path().toUtf8());
+    qputenv("VELLUMOR_SIMLINES", "Modem A");
+    qunsetenv("VELLUMOR_MODEMS");
+    Tapi tapi(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+    QSignalSpy changed(&tapi, &Tapi::DevicesChanged);
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+    QCOMPARE(tapi.LineDeviceCount(), 1);
+    QVERIFY(tapi.LineDevicesPending());
+    QVERIFY(changed.wait(Deadline));
+    QVERIFY(!tapi.LineDevicesPending());
+    // Never the terminal the kernel's console is on.
+    QFile active(u"/sys/class/tty/console/active"_s);
+    const QStringList consoles = active.open(QIODevice::ReadOnly)
+                                     ? QString::fromLatin1(active.readAll()).simplified().split(u' ')
+                                     : QStringList();
+    for (const EzTapi::modem::ModemPort& port : EzTapi::modem::modemPorts())
+        QVERIFY2(!consoles.contains(QFileInfo(port.path).fileName()), qPrintable(port.path));
+}
+
+void tst_modemLine::capabilities_data() {
+    QTest::addColumn<QStringList>("settings"); // key=value for the emulated modem
+    QTest::addColumn<bool>("recommended");
+    QTest::addColumn<bool>("generates");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("full voice modem")
+        << QStringList() << true << true << true << u"Voice Modem 56K (ttyVM0)"_s;
+    QTest::newRow("model by ATI3") << QStringList{u"gmm=off"_s, u"model=Old Modem 33.6"_s} << true << true
+                                   << true << u"Old Modem 33.6 (ttyVM0)"_s;
+    QTest::newRow("compressed voice only")
+        << QStringList{u"formats=adpcm"_s} << false << true << false << u"Voice Modem 56K (ttyVM0)"_s;
+}
+
+void tst_modemLine::capabilities() {
+    QFETCH(QStringList, settings);
+    QFETCH(bool, recommended);
+    QFETCH(bool, opens);
+    QFETCH(QString, name);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    for (const QString& setting : settings)
+        modem.set(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    qputenv("VELLUMOR_COM7", modem.port().toUtf8());
+    ModemLine line({modem.port()});
+    QCOMPARE(line.devices(), QStringList{name});
+    EzTapi::LineDevCaps caps;
+    QCOMPARE(line.tapi->LineGetDevCaps(caps), int(Tapi::Success));
+    QVERIFY(caps.tapiCapability && caps.voiceCapability && caps.monitorDigits);
+    QCOMPARE(caps.secondCapability, recommended);
+    QVERIFY(caps.generateDigits);
+
+    const int result = line.tapi->LineOpen(6, 6);
+    if (!opens) {
+        QCOMPARE(result, int(Tapi::DeviceUnavailable));
+        QVERIFY(line.journal.has(u"the line cannot be opened: the modem offers no voice format"_s));
+        return;
+    }
+    QCOMPARE(result, int(Tapi::Success));
+    // The serial layer's COM number of the modem's port, and its audio as the line's wave devices.
+    QCOMPARE(line.tapi->LineGetID(Tapi::CommPortClass), 7);
+    QCOMPARE(line.tapi->LineGetID(Tapi::WaveInClass), 1000);
+    QVERIFY(line.audio());
+    QVERIFY(line.journal.has(u"ready for calls: voice format 133 \"LINEAR\" 16-bit"_s));
+    QCOMPARE(line.tapi->LineClose(), int(Tapi::Success));
+    QVERIFY(!LineAudioPort::forWaveId(1000));
+    // Closed, the modem is back in data mode for the other users of the port.
+    QVERIFY(!modem.waitFor(u"AT ATZ"_s).isEmpty());
+    QVERIFY(modem.sync());
+    QCOMPARE(modem.commands().last(), u"ATZ"_s);
+}
+
+void tst_modemLine::incomingCall_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("told"); // the CallerID event, empty when none comes
+    QTest::newRow("formatted") << u"formatted"_s << u"5551234"_s << u"ANN"_s << u"CallerID ANN|5551234"_s;
+    QTest::newRow("unformatted") << u"unformatted"_s << u"5551234"_s << u"ANN"_s << u"CallerID ANN|5551234"_s;
+    QTest::newRow("by AT#CID") << u"hash"_s << u"5550000"_s << u"BOB"_s << u"CallerID BOB|5550000"_s;
+    QTest::newRow("withheld") << u"formatted"_s << QString() << QString() << QString();
+}
+
+void tst_modemLine::incomingCall() {
+    QFETCH(QString, style);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QString, told);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"cid"_s, style);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    modem.call(3, 300, number, name);
+    QVERIFY2(line.log->waitFor(u"Ring 3"_s), qPrintable(line.log->text()));
+    QStringList expected{u"InComeCall"_s, u"Ring 1"_s};
+    if (!told.isEmpty())
+        expected << told;
+    expected << u"Ring 2"_s << u"Ring 3"_s;
+    QCOMPARE(line.log->events.filter(QRegularExpression(u"^(InComeCall|Ring|CallerID)"_s)), expected);
+
+    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
+    QVERIFY(!modem.waitFor(u"STATE OFFHOOK"_s).isEmpty());
+    // The modem listens once the call is connected.
+    QVERIFY(!modem.waitFor(u"STREAM"_s).isEmpty());
+}
+
+void tst_modemLine::ringsThatStop() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    modem.call(2, 300, u"5551234"_s, u"ANN"_s);
+    QVERIFY(line.log->waitFor(u"Ring 2"_s));
+    // The caller gave up: once the ring cadence has passed without a ring, the call ends.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(line.log->waitFor(u"Disconnected"_s), qPrintable(line.log->text()));
+    QVERIFY(clock.elapsed() >= 400);
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(line.log->waitFor(u"Idle"_s));
+    QVERIFY(line.journal.has(u"the rings stopped: the caller gave up"_s));
+}
+
+void tst_modemLine::audioBothWays_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("offersDuplex");
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<bool>("duplex"); // what the line runs
+    QTest::newRow("16-bit, full duplex") << u"linear16"_s << true << u"dle!"_s << u"hardware"_s << true;
+    QTest::newRow("16-bit, half duplex") << u"linear16"_s << false << u"dle!"_s << u"hardware"_s << false;
+    QTest::newRow("mu-law, half duplex, stopped by DC4")
+        << u"ulaw"_s << false << u"dc4"_s << u"none"_s << false;
+    QTest::newRow("mu-law, full duplex") << u"ulaw"_s << true << u"dle!"_s << u"hardware"_s << true;
+    QTest::newRow("8-bit unsigned, half duplex") << u"pcm8"_s << false << u"dle!"_s << u"hardware"_s << false;
+    QTest::newRow("A-law, full duplex") << u"alaw"_s << true << u"dle!"_s << u"hardware"_s << true;
+    // XON and XOFF bytes are everywhere in 16-bit audio: they must reach the recording as samples.
+    QTest::newRow("16-bit, XON/XOFF: half duplex")
+        << u"linear16"_s << true << u"dle!"_s << u"software"_s << false;
+}
+
+void tst_modemLine::audioBothWays() {
+    QFETCH(QString, format);
+    QFETCH(bool, offersDuplex);
+    QFETCH(QString, stop);
+    QFETCH(QString, flow);
+    QFETCH(bool, duplex);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"formats"_s, format + u",adpcm"_s);
+    modem.set(u"duplex"_s, offersDuplex ? u"on"_s : u"off"_s);
+    modem.set(u"stop"_s, stop);
+    modem.set(u"ifc"_s, flow);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    const std::shared_ptr<LineAudioPort> port = line.audio();
+    QVERIFY(port);
+    QVERIFY(line.answered(modem, duplex ? u"STREAM VTR"_s : u"STREAM VRX"_s));
+
+    // Played into the line: the samples reach the modem's line out, whole and in order.
+    const std::vector<int16_t> greeting = e2e::toneSamples(6000, 1, 12000);
+    playInto(*port, greeting);
+    if (!duplex)
+        QVERIFY(!modem.waitFor(u"STREAM VTX"_s).isEmpty());
+    QVERIFY2(
+        QTest::qWaitFor([&] { return e2e::findSamples(modem.lineOut(), greeting, tolerance(format)) >= 0; },
+                        Deadline),
+        qPrintable(modem.events().join(u" | "_s) + u"\n"_s + line.journal.text() +
+                   u"\nline out: %1 samples"_s.arg(modem.lineOut().size())));
+
+    // The caller speaks: the same samples come out of the line's input.
+    if (!duplex)
+        QVERIFY(!modem.waitFor(u"STREAM VRX"_s).isEmpty());
+    QTemporaryDir dir;
+    const QString words = dir.filePath(u"words.wav"_s);
+    const std::vector<int16_t> said = e2e::toneSamples(4000, 1, 9000, 8000);
+    QVERIFY(e2e::writeWave(words, said));
+    const std::vector<int16_t> heard = recordFrom(*port, 1500, [&] { modem.say(words); });
+    QVERIFY2(e2e::findSamples(heard, said, tolerance(format)) >= 0,
+             "the caller's words are not in the recording");
+
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
+    QVERIFY(!line.journal.text().contains(u"resetting"_s));
+}
+
+void tst_modemLine::streamEvents_data() {
+    QTest::addColumn<char>("code");
+    QTest::addColumn<QString>("outcome"); // an event of the control, or a journal text
+    QTest::newRow("busy tone") << 'b' << u"Disconnected"_s;
+    QTest::newRow("dial tone") << 'd' << u"Disconnected"_s;
+    QTest::newRow("loop current break") << 'l' << u"Disconnected"_s;
+    QTest::newRow("silence") << 's' << u"Disconnected"_s;
+    QTest::newRow("quiet after speech") << 'q' << u"Disconnected"_s;
+    QTest::newRow("handset off hook") << 'H' << u"the local handset went off hook"_s;
+    QTest::newRow("handset on hook") << 'h' << u"the local handset went on hook"_s;
+    QTest::newRow("transmit underrun") << 'u' << u"transmit underrun"_s;
+    QTest::newRow("receive overrun") << 'o' << u"receive overrun"_s;
+}
+
+void tst_modemLine::streamEvents() {
+    QFETCH(char, code);
+    QFETCH(QString, outcome);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    QVERIFY(line.answered(modem));
+    // Digits reach the owner while it listens for them, in the order keyed.
+    QCOMPARE(line.tapi->LineMonitorDigits(true), int(Tapi::Success));
+    modem.digits(u"12*#A"_s, 50);
+    QVERIFY2(line.log->waitFor(u"Digit A"_s), qPrintable(line.log->text()));
+    QCOMPARE(line.log->events.filter(u"Digit"_s),
+             (QStringList{u"Digit 1"_s, u"Digit 2"_s, u"Digit *"_s, u"Digit #"_s, u"Digit A"_s}));
+
+    modem.event(code);
+    if (outcome == u"Disconnected") {
+        QVERIFY2(line.log->waitFor(outcome), qPrintable(line.log->text()));
+        QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+        QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
+    } else {
+        QVERIFY(line.journal.has(outcome));
+        // The call goes on: the modem still streams and digits still come.
+        modem.digits(u"9"_s);
+        QVERIFY(line.log->waitFor(u"Digit 9"_s));
+        QVERIFY(!line.log->events.contains(u"Disconnected"_s));
+    }
+}
+
+void tst_modemLine::dropAndCallAgain() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"duplex"_s, u"off"_s);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    for (int call = 1; call <= 3; ++call) {
+        line.log->events.clear();
+        modem.call(1, 5000, u"555000"_s + QString::number(call), u"CALLER"_s);
+        QVERIFY2(line.log->waitFor(u"CallerID CALLER|555000"_s + QString::number(call)),
+                 qPrintable(line.log->text()));
+        QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
+        QVERIFY(!modem.waitFor(u"STREAM VRX"_s).isEmpty());
+        // Dropped while it listens: the stream stops and the modem hangs up.
+        QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+        QVERIFY2(!modem.waitFor(u"STREAM END"_s).isEmpty(),
+                 qPrintable(modem.events().join(u" | "_s) + u"\n"_s + line.journal.text()));
+        QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
+    }
+    QVERIFY(!line.journal.text().contains(u"resetting"_s));
+}
+
+void tst_modemLine::dialledCalls() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+
+    // Answered: connected, and its audio runs.
+    QCOMPARE(line.tapi->LineMakeCall(u"555-1234"_s), int(Tapi::Success));
+    QCOMPARE(modem.waitFor(u"DIALED"_s), u"DIALED 5551234"_s);
+    QVERIFY(line.log->waitFor(u"Connected"_s));
+    QVERIFY(!modem.waitFor(u"STREAM VTR"_s).isEmpty());
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
+
+    // Busy: the far end is gone.
+    line.log->events.clear();
+    modem.set(u"dial"_s, u"BUSY"_s);
+    QCOMPARE(line.tapi->LineMakeCall(u"5550000"_s), int(Tapi::Success));
+    QCOMPARE(modem.waitFor(u"DIALED"_s), u"DIALED 5550000"_s);
+    QVERIFY2(line.log->waitFor(u"Disconnected"_s), qPrintable(line.log->text()));
+    QVERIFY(!line.log->events.contains(u"Connected"_s));
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(line.journal.has(u"the dialled call was not answered: BUSY"_s));
+
+    // Dropped while it still rings at the far end: the dialling is ended and the modem hangs up.
+    line.log->events.clear();
+    modem.set(u"dial"_s, u"wait"_s);
+    QCOMPARE(line.tapi->LineMakeCall(u"5550001"_s), int(Tapi::Success));
+    QCOMPARE(modem.waitFor(u"DIALED"_s), u"DIALED 5550001"_s);
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(!modem.waitFor(u"AT ATH"_s).isEmpty());
+    QVERIFY(!line.log->events.contains(u"Connected"_s));
+}
+
+void tst_modemLine::unplugAndReturn() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    QVERIFY(line.answered(modem));
+
+    // Unplugged mid-call: the call ends as a hang-up, then the line goes.
+    line.log->events.clear();
+    modem.unplug();
+    QVERIFY2(line.log->waitFor(u"LineLost"_s), qPrintable(line.log->text()));
+    QCOMPARE(line.log->events.filter(QRegularExpression(u"^(Disconnected|LineLost)$"_s)),
+             (QStringList{u"Disconnected"_s, u"LineLost"_s}));
+    QVERIFY(line.journal.has(u"lost the line"_s));
+    QVERIFY(!LineAudioPort::forWaveId(1000));
+    QCOMPARE(line.tapi->LineClose(), int(Tapi::Success));
+    QCOMPARE(line.tapi->LineOpen(6, 6), int(Tapi::DeviceNotPresent));
+    // Still listed while it is away, so its index holds.
+    QCOMPARE(line.tapi->LineDeviceCount(), 1);
+
+    // Back: the device list says so, and the line opens again.
+    line.log->events.clear();
+    modem.plug();
+    QVERIFY2(line.log->waitFor(u"DevicesChanged"_s), qPrintable(line.log->text()));
+    QCOMPARE(line.tapi->LineOpen(6, 6), int(Tapi::Success));
+    modem.call(1, 5000, u"5559999"_s, u"BOB"_s);
+    QVERIFY(line.log->waitFor(u"CallerID BOB|5559999"_s));
+}
+
+void tst_modemLine::muteModemIsReset() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
+    QVERIFY(line.log->waitFor(u"Ring 1"_s));
+    modem.mute(true);
+    QVERIFY(modem.sync());
+    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
+    // The answer goes unanswered: the modem is reset (and answers that), and the call it could not
+    // take ends.
+    QVERIFY(!modem.waitFor(u"AT AT+VLS=1"_s).isEmpty());
+    modem.mute(false);
+    QVERIFY(line.journal.has(u"the modem did not answer AT+VLS=1 within 1500 ms: resetting it (ATZ)"_s));
+    QVERIFY(line.log->waitFor(u"Disconnected"_s));
+    QVERIFY(line.journal.has(u"the modem answers again"_s));
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(line.takesCalls(modem));
+}
+
+void tst_modemLine::garbageMidCall() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"duplex"_s, u"off"_s);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    // Rings between junk: NUL bytes, an endless line, control bytes.
+    modem.ring();
+    QVERIFY(line.log->waitFor(u"Ring 1"_s));
+    line.tapi->LineAnswer();
+    QVERIFY(!modem.waitFor(u"STATE OFFHOOK"_s).isEmpty());
+    modem.garbage(true);
+    QVERIFY(modem.sync());
+    // The next command the line sends is answered with junk and an endless line: cut and journalled,
+    // and the modem is reset rather than the line hanging.
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(line.journal.has(u"the modem sent a line longer than 256 bytes: cut"_s));
+    modem.garbage(false);
+    QVERIFY(line.journal.has(u"resetting it (ATZ)"_s));
+    QVERIFY(line.journal.has(u"the modem answers again"_s));
+    QVERIFY(line.takesCalls(modem));
+}
+
+void tst_modemLine::idsWithoutHoldingThePort() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    qputenv("VELLUMOR_COM7", modem.port().toUtf8());
+    ModemLine line({modem.port()});
+    QCOMPARE(line.devices().size(), 1);
+    QVERIFY(modem.sync());
+    const qsizetype probed = modem.commands().size();
+    // Monitor privilege only, as the desktop program opens a line to learn its modem's port.
+    QCOMPARE(line.tapi->LineOpen(2, 16), int(Tapi::Success));
+    QCOMPARE(line.tapi->LineGetID(Tapi::CommPortClass), 7);
+    QCOMPARE(line.tapi->LineGetID(Tapi::WaveOutClass), -1);
+    QSerialPort other;
+    other.setPortName(modem.port());
+    QVERIFY2(other.open(QIODevice::ReadWrite), "the port is held");
+    other.close();
+    QCOMPARE(line.tapi->LineClose(), int(Tapi::Success));
+    QVERIFY(modem.sync());
+    QCOMPARE(modem.commands().size(), probed);
+}
+
+void tst_modemLine::heldByOurOtherProgram() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine service({modem.port()});
+    QCOMPARE(service.devices(), QStringList{modem.deviceName()});
+    QVERIFY(service.open());
+    // Another program of the same folder (the desktop program) finds the port held and still lists the
+    // modem, as it was found.
+    auto desktop = std::make_unique<Tapi>(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+    EventLog desktopLog(*desktop);
+    QCOMPARE(desktop->LineInitialize(), int(Tapi::Success));
+    QVERIFY(desktopLog.waitFor(u"DevicesChanged"_s));
+    QCOMPARE(desktop->LineDeviceCount(), 1);
+    EzTapi::LineDevCaps caps;
+    QCOMPARE(desktop->LineGetDevCaps(caps), int(Tapi::Success));
+    QCOMPARE(caps.deviceName, modem.deviceName());
+    QVERIFY(caps.secondCapability);
+    QVERIFY(service.journal.has(u"in use; listed as found before: "_s + modem.deviceName()));
+}
+
+void tst_modemLine::modemcheck() {
+    VoiceModem good;
+    VoiceModem dataOnly(u"ttyDATA"_s);
+    QVERIFY(good.start());
+    QVERIFY(dataOnly.start());
+    good.set(u"formats"_s, u"ulaw,adpcm"_s);
+    good.set(u"cid"_s, u"hash"_s);
+    dataOnly.set(u"classes"_s, u"0,1,2"_s);
+    QVERIFY(good.sync() && dataOnly.sync());
+    QProcess check;
+    check.start(QStringLiteral(VELLUMOR_PROGRAM_DIR "/modemcheck"), {good.port(), dataOnly.port()});
+    QVERIFY(check.waitForFinished(Deadline));
+    const QString out = QString::fromUtf8(check.readAllStandardOutput());
+    QCOMPARE(check.exitCode(), 1); // not every port holds a voice modem
+    for (const QString& part :
+         {u"offered as:        \"Voice Modem 56K (ttyVM0)\""_s, u"131 \"ULAW\" 8-bit (G.711 mu-law)"_s,
+          u"129 \"IMA ADPCM\" 4-bit (not taken)"_s,
+          u"line takes:        131 \"ULAW\" 8-bit as G.711 mu-law at 8000 Hz"_s,
+          u"caller ID:         AT+VCID=1 -> ERROR, AT#CID=1 -> OK"_s, u"full duplex:       yes (AT+VTR)"_s,
+          u"flow control:      hardware (RTS/CTS)"_s, u"recommended:       yes"_s,
+          u"not offered:       not a voice modem (AT+FCLASS=? answered 0,1,2 OK)"_s,
+          u"AT+FCLASS=? -> 0,1,2 | OK"_s})
+        QVERIFY2(out.simplified().contains(part.simplified()), qPrintable(part + u"\n---\n"_s + out));
+}
+
+QTEST_GUILESS_MAIN(tst_modemLine)
+#include "tst_modemLine.moc"
