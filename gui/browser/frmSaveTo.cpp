@@ -42,7 +42,6 @@ void frmSaveTo::Form_Load() {
     m_ui->cmbCopyOrMove->clear();
     m_ui->cmbCopyOrMove->addItems({sTrans(415), sTrans(416)});
     m_ui->cmbCopyOrMove->setCurrentIndex(0);
-    m_ui->cmbCopyOrMove->setAccessibleName(sTrans(415) + u" / "_s + sTrans(416));
     m_ui->cmdOK->setText(sTrans(11));
     m_ui->cmdCancel->setText(sTrans(12));
     m_ui->vbalTreeView1->setAccessibleName(sTrans(141));

@@ -130,13 +130,15 @@ void frmAnsweringMode::SetTexts() {
     for (int tab = 0; tab < 3; ++tab)
         m_ui->TabControl1->setTabText(tab, shared[3 + tab]);
 
-    const QStringList record = page({sTrans(233), sTrans(235), sTrans(249), sTrans(246), sTrans(234)});
-    m_ui->lblSetRec->setText(sTrans(232));
-    m_ui->chkDetectPickUp->setText(record[0]);
-    m_ui->lblRecFormat->setText(record[1]);
-    m_ui->chkRecPreScreen->setText(record[2]);
-    m_ui->chkMaxRecCall->setText(record[3]);
-    m_ui->chkLegalRecMSG->setText(record[4]);
+    const QStringList record =
+        page({sTrans(232), sTrans(233), sTrans(235), sTrans(249), sTrans(246), sTrans(234), sTrans(255)});
+    m_ui->lblSetRec->setText(record[0]);
+    m_ui->chkDetectPickUp->setText(record[1]);
+    m_ui->lblRecFormat->setText(record[2]);
+    m_ui->chkRecPreScreen->setText(record[3]);
+    m_ui->chkMaxRecCall->setText(record[4]);
+    m_ui->chkLegalRecMSG->setText(record[5]);
+    m_ui->lblLegalRecMSG->setText(record[6]);
     const QStringList answering =
         page({sTrans(253), sTrans(254), sTrans(255), sTrans(256), sTrans(257), sTrans(258), sTrans(264)});
     m_ui->lblSetAnswering->setText(sTrans(252));
@@ -169,9 +171,7 @@ void frmAnsweringMode::SetTexts() {
     m_ui->txtNumOfRing->clear();
 
     // Controls that show no text of their own are named after the caption beside them.
-    m_ui->cmbRecWhen->setAccessibleName(sTrans(232));
     m_ui->cmbMaxRecCall->setAccessibleName(sTrans(246));
-    m_ui->cmbLegalRecMSG->setAccessibleName(sTrans(234));
     m_ui->txtRecLong->setAccessibleName(sTrans(264));
     m_ui->txtSilenceSecRec->setAccessibleName(sTrans(268) + u": "_s + sTrans(266));
     m_ui->txtListRecMoreThen->setAccessibleName(sTrans(248));
@@ -238,9 +238,9 @@ void frmAnsweringMode::FitCaptions() {
 void frmAnsweringMode::MirrorLayout() {
     setLayoutDirection(Qt::RightToLeft);
     for (QLabel* label :
-         {m_ui->lblSetRec, m_ui->lblRecWhenDescription, m_ui->lblRecFormat, m_ui->lblSetAnswering,
-          m_ui->lblNumOfRings, m_ui->lblGreeting, m_ui->lblRecAnsweringMachineFormat, m_ui->lblDesRec,
-          m_ui->lblSetDis, m_ui->lblSilenceSensRec, m_ui->lblSilenceSens})
+         {m_ui->lblSetRec, m_ui->lblRecWhenDescription, m_ui->lblRecFormat, m_ui->lblLegalRecMSG,
+          m_ui->lblSetAnswering, m_ui->lblNumOfRings, m_ui->lblGreeting, m_ui->lblRecAnsweringMachineFormat,
+          m_ui->lblDesRec, m_ui->lblSetDis, m_ui->lblSilenceSensRec, m_ui->lblSilenceSens})
         label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute |
                             (label->alignment() & Qt::AlignVertical_Mask));
     // The small boxes go to the left side of their captions.
@@ -269,16 +269,17 @@ void frmAnsweringMode::FillGreetingLists() {
 
 void frmAnsweringMode::EnableCallRecording() {
     const bool on = m_ui->chkDetectPickUp->isChecked();
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ui->cmbRecWhen, m_ui->lblRecWhenDescription, m_ui->lblRecFormat,
-                                         m_ui->cmbRecordFormatRec, m_ui->chkMaxRecCall, m_ui->cmbMaxRecCall,
-                                         m_ui->chkLegalRecMSG, m_ui->cmbLegalRecMSG, m_ui->chkRecPreScreen})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ui->cmbRecWhen, m_ui->lblRecWhenDescription, m_ui->lblRecFormat, m_ui->cmbRecordFormatRec,
+             m_ui->chkMaxRecCall, m_ui->cmbMaxRecCall, m_ui->chkLegalRecMSG, m_ui->lblLegalRecMSG,
+             m_ui->cmbLegalRecMSG, m_ui->chkRecPreScreen})
         control->setEnabled(on);
     m_legalPicker->EnableButtons(on);
 }
 
 void frmAnsweringMode::EnableLegalGreeting() {
     const bool on = m_ui->chkLegalRecMSG->isChecked();
+    m_ui->lblLegalRecMSG->setEnabled(on);
     m_ui->cmbLegalRecMSG->setEnabled(on);
     m_legalPicker->EnableButtons(on);
 }

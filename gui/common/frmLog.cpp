@@ -31,7 +31,6 @@ frmLog::frmLog(QWidget* parent)
     m_ui->lblDetails->setText(sTrans(638));
     m_ui->cmdSaveAs->setText(sTrans(639));
     m_ui->cmdDelete->setText(sTrans(640));
-    m_ui->cmbWhatToShow->setAccessibleName(m_ui->lblDisplay->text());
     m_ui->List1->setAccessibleName(m_ui->lblCat->text());
     m_ui->List2->setAccessibleName(m_ui->lblDetails->text());
 

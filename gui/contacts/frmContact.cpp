@@ -195,38 +195,39 @@ void frmContact::ApplyTexts() {
     ui.Image1->setStyleSheet(u"QLabel { background: white; border: 1px dotted gray; }"_s);
 
     ui.lblSetForward->setText(sTrans(492));
-    const QStringList actions = withMnemonics(
-        {sTrans(493), sTrans(495), sTrans(494), sTrans(303), sTrans(323), sTrans(311), sTrans(312)});
+    const QStringList actions =
+        withMnemonics({sTrans(493), sTrans(495), sTrans(494), sTrans(303), sTrans(909), sTrans(323),
+                       sTrans(311), sTrans(909), sTrans(312)});
     ui.ptnActionAsDefault->setText(actions[0]);
     ui.ptnNothingActions->setText(actions[1]);
     ui.ptnSpecificActions->setText(actions[2]);
     ui.chkSendToMail->setText(actions[3]);
-    ui.lblMailTo->setText(actions[4]);
-    ui.chkApp->setText(actions[5]);
-    ui.lblAppPath->setText(actions[6]);
+    ui.lblActMail->setText(actions[4]);
+    ui.lblMailTo->setText(actions[5]);
+    ui.chkApp->setText(actions[6]);
+    ui.lblActApp->setText(actions[7]);
+    ui.lblAppPath->setText(actions[8]);
     for (QComboBox* list : {ui.cmbActMail, ui.cmbApp}) {
         list->clear();
         list->addItems({sTrans(304), sTrans(305), sTrans(324)});
         list->setCurrentIndex(0);
     }
-    ui.cmbActMail->setAccessibleName(sTrans(303));
-    ui.cmbApp->setAccessibleName(sTrans(311));
 
     ui.lblSetEvents->setText(sTrans(482));
-    const QStringList events = withMnemonics(
-        {sTrans(483), sTrans(485), sTrans(484), sTrans(273), sTrans(280), sTrans(274), sTrans(275)});
+    const QStringList events = withMnemonics({sTrans(483), sTrans(485), sTrans(484), sTrans(273), sTrans(636),
+                                              sTrans(280), sTrans(274), sTrans(914), sTrans(275)});
     ui.ptnEventsAsDefault->setText(events[0]);
     ui.ptnNothingEvents->setText(events[1]);
     ui.ptnSpecificEvents->setText(events[2]);
     ui.chkViewCD->setText(events[3]);
-    ui.chkViewLineControl->setText(events[4]);
-    ui.chkPlayIn->setText(events[5]);
-    ui.chkSayInCall->setText(events[6]);
+    ui.lblStyle->setText(events[4]);
+    ui.chkViewLineControl->setText(events[5]);
+    ui.chkPlayIn->setText(events[6]);
+    ui.lblSound->setText(events[7]);
+    ui.chkSayInCall->setText(events[8]);
     ui.cmbCallDisplayStyle->clear();
     ui.cmbCallDisplayStyle->addItems({sTrans(281), sTrans(282)});
     ui.cmbCallDisplayStyle->setCurrentIndex(0);
-    ui.cmbCallDisplayStyle->setAccessibleName(sTrans(273));
-    ui.CmbPlayWhen->setAccessibleName(sTrans(274));
     ui.txtTTS->setAccessibleName(sTrans(275));
 
     ui.lblAnweringMode->setText(sTrans(467));
@@ -343,9 +344,11 @@ void frmContact::EnableSpecificEvents() {
     for (QWidget* control : std::initializer_list<QWidget*>{ui.chkViewCD, ui.chkPlayIn, ui.chkSayInCall})
         control->setEnabled(specific);
     const bool display = specific && ui.chkViewCD->isChecked();
-    ui.cmbCallDisplayStyle->setEnabled(display);
-    ui.chkViewLineControl->setEnabled(display);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui.lblStyle, ui.cmbCallDisplayStyle, ui.chkViewLineControl})
+        control->setEnabled(display);
     const bool play = specific && ui.chkPlayIn->isChecked();
+    ui.lblSound->setEnabled(play);
     ui.CmbPlayWhen->setEnabled(play);
     m_soundPicker->EnableButtons(play);
     ui.txtTTS->setEnabled(specific && ui.chkSayInCall->isChecked());
@@ -357,10 +360,12 @@ void frmContact::EnableSpecificActions() {
     ui.chkSendToMail->setEnabled(specific);
     ui.chkApp->setEnabled(specific);
     const bool mail = specific && ui.chkSendToMail->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{ui.cmbActMail, ui.lblMailTo, ui.txtMailTo})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui.lblActMail, ui.cmbActMail, ui.lblMailTo, ui.txtMailTo})
         control->setEnabled(mail);
     const bool app = specific && ui.chkApp->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{ui.cmbApp, ui.lblAppPath, ui.txtAppTo})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ui.lblActApp, ui.cmbApp, ui.lblAppPath, ui.txtAppTo})
         control->setEnabled(app);
 }
 

@@ -84,9 +84,11 @@ frmEvents::frmEvents(Links links, QWidget* parent)
     m_ui->setupUi(this);
     Ui::frmEvents& ui = *m_ui;
     m_incoming = {ui.chkViewCD_IC,
+                  ui.lblStyle_IC,
                   ui.cmbCallDisplayStyleIncomming,
                   ui.lblTry_IC,
                   ui.chkPlayIn_IC,
+                  ui.lblSound_IC,
                   ui.CmbPlayWhen_IC,
                   nullptr,
                   ui.chkSayInCall_IC,
@@ -95,9 +97,11 @@ frmEvents::frmEvents(Links links, QWidget* parent)
                   ui.cmdStopSay_IC,
                   802};
     m_ended = {ui.chkViewCD_DC,
+               ui.lblStyle_DC,
                ui.cmbCallDisplayStyleDiconnect,
                ui.lblTry_DC,
                ui.chkPlayIn_DC,
+               ui.lblSound_DC,
                ui.CmbPlayWhen_DC,
                nullptr,
                ui.chkSayInCall_DC,
@@ -211,8 +215,8 @@ void frmEvents::SetTexts() {
     const auto page = [&shared](const QStringList& texts) {
         return withMnemonics(shared + texts).mid(shared.size());
     };
-    const QStringList incoming =
-        page({sTrans(273), sTrans(274), sTrans(275), sTrans(188), sTrans(189), sTrans(280), sTrans(276)});
+    const QStringList incoming = page({sTrans(273), sTrans(274), sTrans(275), sTrans(188), sTrans(189),
+                                       sTrans(280), sTrans(276), sTrans(636), sTrans(914)});
     ui.chkViewCD_IC->setText(incoming[0]);
     ui.chkPlayIn_IC->setText(incoming[1]);
     ui.chkSayInCall_IC->setText(incoming[2]);
@@ -220,8 +224,10 @@ void frmEvents::SetTexts() {
     ui.cmdStopSay_IC->setText(incoming[4]);
     ui.chkViewLineControl_IC->setText(incoming[5]);
     ui.chkWhenCallerID->setText(incoming[6]);
-    const QStringList ended =
-        page({sTrans(273), sTrans(274), sTrans(275), sTrans(188), sTrans(189), sTrans(279), sTrans(285)});
+    ui.lblStyle_IC->setText(incoming[7]);
+    ui.lblSound_IC->setText(incoming[8]);
+    const QStringList ended = page({sTrans(273), sTrans(274), sTrans(275), sTrans(188), sTrans(189),
+                                    sTrans(279), sTrans(285), sTrans(636), sTrans(914)});
     ui.chkViewCD_DC->setText(ended[0]);
     ui.chkPlayIn_DC->setText(ended[1]);
     ui.chkSayInCall_DC->setText(ended[2]);
@@ -229,6 +235,8 @@ void frmEvents::SetTexts() {
     ui.cmdStopSay_DC->setText(ended[4]);
     ui.chkOnlyIfGotMessage->setText(ended[5]);
     ui.chkOpenApplication_DC->setText(ended[6]);
+    ui.lblStyle_DC->setText(ended[7]);
+    ui.lblSound_DC->setText(ended[8]);
     const QStringList advanced = page({sTrans(288), sTrans(287), sTrans(290), sTrans(291), sTrans(292),
                                        sTrans(293), sTrans(294), sTrans(321), sTrans(289)});
     ui.chkClosePersonalAfrter->setText(advanced[0]);
@@ -254,10 +262,6 @@ void frmEvents::SetTexts() {
     ui.txtCLoseBallonAfter->setAccessibleName(sTrans(289));
     ui.txtCLosePersonalAfter->setAccessibleName(sTrans(288));
     ui.sldAnimateVal->setAccessibleName(sTrans(287));
-    ui.cmbCallDisplayStyleIncomming->setAccessibleName(sTrans(273));
-    ui.cmbCallDisplayStyleDiconnect->setAccessibleName(sTrans(273));
-    ui.CmbPlayWhen_IC->setAccessibleName(sTrans(274));
-    ui.CmbPlayWhen_DC->setAccessibleName(sTrans(274));
     ui.txtTTS_IC->setAccessibleName(sTrans(275));
     ui.txtTTS_DC->setAccessibleName(sTrans(275));
 }
@@ -385,12 +389,14 @@ void frmEvents::Store(const QString& sName, const QString& sValue) {
 
 void frmEvents::EnableView(const CallPage& page) {
     const bool on = page.chkViewCD->isChecked();
+    page.lblStyle->setEnabled(on);
     page.cmbStyle->setEnabled(on);
     page.lblTry->setEnabled(on);
 }
 
 void frmEvents::EnablePlay(const CallPage& page) {
     const bool on = page.chkPlayIn->isChecked();
+    page.lblSound->setEnabled(on);
     page.cmbPlayWhen->setEnabled(on);
     if (page.sounds)
         page.sounds->EnableButtons(on);

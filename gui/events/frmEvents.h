@@ -83,9 +83,11 @@ private:
     // The controls of one call page.
     struct CallPage {
         QCheckBox* chkViewCD;
+        QLabel* lblStyle;
         QComboBox* cmbStyle;
         QLabel* lblTry;
         QCheckBox* chkPlayIn;
+        QLabel* lblSound;
         QComboBox* cmbPlayWhen;
         GreetingPicker* sounds;
         QCheckBox* chkSayInCall;

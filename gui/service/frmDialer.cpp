@@ -94,11 +94,11 @@ void frmDialer::Form_Load() {
     if (mdlTrans::bRTL)
         setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(sTrans(363));
-    const QStringList buttons = withMnemonics({sTrans(364), sTrans(365), sTrans(369)});
-    m_ui->cndSend->setText(buttons[0]);
-    m_ui->cmdRecCall->setText(buttons[1]);
-    m_ui->cmdEnd->setText(buttons[2]);
-    cmbCallNumber->setAccessibleName(sTrans(363));
+    const QStringList texts = withMnemonics({sTrans(364), sTrans(365), sTrans(369), sTrans(915)});
+    m_ui->cndSend->setText(texts[0]);
+    m_ui->cmdRecCall->setText(texts[1]);
+    m_ui->cmdEnd->setText(texts[2]);
+    m_ui->lblCallNumber->setText(texts[3]);
     m_ui->Picture1->setAccessibleName(sTrans(365));
     m_ui->Picture1->setToolTip(sTrans(365));
     FillCombInLastCalls(*cmbCallNumber);
