@@ -72,7 +72,7 @@ private:
     // The first run as the program makes it; the time it took until the main window showed.
     std::unique_ptr<Forms> firstRun(qint64& shownAfterMs);
     // File > Exit; true when the line service the program started has ended too.
-    bool exitFromTheMenu(frmMain& main);
+    void exitFromTheMenu(frmMain& main);
 
     e2e::VirtualDisplay& m_display;
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -99,13 +99,14 @@ std::unique_ptr<Forms> tst_Desktop::firstRun(qint64& shownAfterMs) {
     return forms;
 }
 
-bool tst_Desktop::exitFromTheMenu(frmMain& main) {
-    if (!QTest::qWaitFor([this] { return m_folder->runningProgram(u"Dunlivo"_s) != 0; }, LineServiceDeadline))
-        return false;
+void tst_Desktop::exitFromTheMenu(frmMain& main) {
+    QVERIFY2(QTest::qWaitFor([this] { return m_folder->runningProgram(u"Dunlivo"_s) != 0; }, LineServiceDeadline),
+             "the line service did not start");
     main.findChild<QAction*>(u"Exit"_s)->trigger();
-    return main.IsUnloaded() && m_folder->settingValue(Root, u"bRun"_s) == u"0" &&
-           QTest::qWaitFor([this] { return m_folder->runningProgram(u"Dunlivo"_s) == 0; },
-                           LineServiceDeadline);
+    QVERIFY(main.IsUnloaded());
+    QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"0"_s);
+    QVERIFY2(QTest::qWaitFor([this] { return m_folder->runningProgram(u"Dunlivo"_s) == 0; }, LineServiceDeadline),
+             "the line service did not end");
 }
 
 void tst_Desktop::firstRunWithoutNotificationArea() {
@@ -126,7 +127,7 @@ void tst_Desktop::firstRunWithoutNotificationArea() {
     QVERIFY(main.isMinimized());
     QVERIFY(!main.IsUnloaded());
 
-    QVERIFY(exitFromTheMenu(main));
+    exitFromTheMenu(main);
 }
 
 void tst_Desktop::firstRunWithTrayHost() {
@@ -148,7 +149,7 @@ void tst_Desktop::firstRunWithTrayHost() {
     QVERIFY(!main.windowHandle()->close());
     QVERIFY(!main.isVisible());
 
-    QVERIFY(exitFromTheMenu(main));
+    exitFromTheMenu(main);
 }
 
 int main(int argc, char** argv) {
