@@ -68,13 +68,18 @@ QByteArray utf8ToAnsi(QByteArray utf8) {
     return ok ? out : utf8;
 }
 
-QString fromAnsi(QByteArrayView bytes) {
-    const QByteArray cp = codePage();
-    if (cp.isEmpty())
+AnsiCodePage::AnsiCodePage() : m_name(codePage()) {}
+
+QString AnsiCodePage::fromAnsi(QByteArrayView bytes) const {
+    if (m_name.isEmpty())
         return QString::fromUtf8(bytes);
     bool ok = false;
-    const QByteArray utf8 = convert("UTF-8", cp, bytes, &ok);
+    const QByteArray utf8 = convert("UTF-8", m_name, bytes, &ok);
     return ok ? QString::fromUtf8(utf8) : QString::fromLatin1(bytes);
+}
+
+QString fromAnsi(QByteArrayView bytes) {
+    return AnsiCodePage().fromAnsi(bytes);
 }
 
 QString cutToBytes(QStringView text, int width) {
@@ -110,7 +115,7 @@ QByteArray fitField(QStringView text, int width) {
     return bytes;
 }
 
-std::optional<QString> readField(QByteArrayView bytes) {
+std::optional<QString> AnsiCodePage::readField(QByteArrayView bytes) const {
     const qsizetype nul = bytes.indexOf('\0');
     if (bytes.isEmpty() || nul == 0)
         return std::nullopt;
@@ -122,6 +127,10 @@ std::optional<QString> readField(QByteArrayView bytes) {
     while (end > start && text.at(end - 1) == u' ')
         --end;
     return text.sliced(start, end - start);
+}
+
+std::optional<QString> readField(QByteArrayView bytes) {
+    return AnsiCodePage().readField(bytes);
 }
 
 } // namespace common

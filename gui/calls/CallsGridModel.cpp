@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSize>
 
+#include "CodePage.h"
 #include "FolderKey.h"
 #include "RegionalFormat.h"
 #include "TextDirection.h"
@@ -85,9 +86,11 @@ QList<CallRow> folderRows(const QString& folderKey) {
     const QByteArrayView all(*bytes);
     const int count = int(all.size() / CallRecord::RecordSize);
     rows.reserve(count);
+    const common::AnsiCodePage codePage;
     for (int n = 1; n <= count; ++n) {
         rows.append(CallRow::of(
-            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize)), folderKey, n));
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage), folderKey,
+            n));
     }
     return rows;
 }
