@@ -394,8 +394,9 @@ void tst_MainWindow::exitWaitsForCallsBeingMoved() {
     QVERIFY(held->open(recycleData, common::LockedFile::Mode::Create));
     grid->selectRow(0);
     deleteCommand->trigger();
-    auto* bar = main.findChild<QProgressBar*>();
-    QVERIFY(bar && bar->isVisible());
+    // The status bar's progress bar follows the move.
+    auto* bar = main.findChild<QStatusBar*>()->findChild<QProgressBar*>();
+    QVERIFY(bar && !bar->isHidden());
     QCOMPARE(grid->cursor().shape(), Qt::BusyCursor);
     // Meanwhile the window answers, and its commands on calls wait for the move.
     grid->selectRow(1);
@@ -411,6 +412,7 @@ void tst_MainWindow::exitWaitsForCallsBeingMoved() {
     QFile recycled(recycleData);
     QVERIFY(recycled.open(QIODevice::ReadOnly));
     QCOMPARE(recycled.size(), qint64(common::CallRecord::RecordSize));
+    QVERIFY(bar->isHidden());
     QCOMPARE(grid->cursor().shape(), Qt::ArrowCursor);
 }
 
