@@ -119,7 +119,20 @@ std::optional<QString> AnsiCodePage::readField(QByteArrayView bytes) const {
     const qsizetype nul = bytes.indexOf('\0');
     if (bytes.isEmpty() || nul == 0)
         return std::nullopt;
-    const QString text = fromAnsi(nul > 0 ? bytes.first(nul) : bytes);
+    if (nul > 0)
+        bytes = bytes.first(nul);
+    if (m_name.isEmpty()) {
+        // In UTF-8 a blank is the byte 0x20 and that byte is no part of another character: the
+        // padding goes before the bytes are decoded, not after.
+        qsizetype start = 0;
+        qsizetype end = bytes.size();
+        while (start < end && bytes.at(start) == ' ')
+            ++start;
+        while (end > start && bytes.at(end - 1) == ' ')
+            --end;
+        return QString::fromUtf8(bytes.sliced(start, end - start));
+    }
+    const QString text = fromAnsi(bytes);
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && text.at(start) == u' ')
