@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <iconv.h>
 
@@ -46,6 +47,18 @@ QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView 
     out.truncate(int(dst - out.data()));
     *ok = srcLeft == 0;
     return out;
+}
+
+// The bytes without the blanks at their end; the padding of a wide field is passed over eight bytes
+// at a time.
+QByteArrayView withoutTrailingBlanks(QByteArrayView bytes) {
+    constexpr char Blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    qsizetype end = bytes.size();
+    while (end >= 8 && std::memcmp(bytes.data() + end - 8, Blanks, 8) == 0)
+        end -= 8;
+    while (end > 0 && bytes[end - 1] == ' ')
+        --end;
+    return bytes.first(end);
 }
 
 } // namespace
@@ -116,23 +129,21 @@ QByteArray fitField(QStringView text, int width) {
 }
 
 std::optional<QString> AnsiCodePage::readField(QByteArrayView bytes) const {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (bytes.isEmpty() || nul == 0)
+    if (bytes.isEmpty() || bytes.front() == '\0')
         return std::nullopt;
-    if (nul > 0)
-        bytes = bytes.first(nul);
     if (m_name.isEmpty()) {
         // In UTF-8 a blank is the byte 0x20 and that byte is no part of another character: the
-        // padding goes before the bytes are decoded, not after.
+        // padding goes before the bytes are decoded, and the first NUL is looked for before it.
+        bytes = withoutTrailingBlanks(bytes);
+        if (const qsizetype nul = bytes.indexOf('\0'); nul > 0)
+            bytes = withoutTrailingBlanks(bytes.first(nul));
         qsizetype start = 0;
-        qsizetype end = bytes.size();
-        while (start < end && bytes.at(start) == ' ')
+        while (start < bytes.size() && bytes[start] == ' ')
             ++start;
-        while (end > start && bytes.at(end - 1) == ' ')
-            --end;
-        return QString::fromUtf8(bytes.sliced(start, end - start));
+        return QString::fromUtf8(bytes.sliced(start));
     }
-    const QString text = fromAnsi(bytes);
+    const qsizetype nul = bytes.indexOf('\0');
+    const QString text = fromAnsi(nul > 0 ? bytes.first(nul) : bytes);
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && text.at(start) == u' ')

@@ -139,12 +139,14 @@ ContactRecord ContactRecord::decode(QByteArrayView bytes) {
 
 ContactRecord ContactRecord::decode(QByteArrayView bytes, const AnsiCodePage& codePage) {
     ContactRecord record;
+    qint64 offset = 0; // the widths of the fields before added up
     for (int i = 0; i < FieldCount; ++i) {
         const auto f = Field(i);
-        const qint64 offset = fieldOffset(f);
+        const int width = fieldWidth(f);
         QByteArrayView raw;
         if (offset < bytes.size())
-            raw = bytes.sliced(offset, std::min<qsizetype>(fieldWidth(f), bytes.size() - offset));
+            raw = bytes.sliced(offset, std::min<qsizetype>(width, bytes.size() - offset));
+        offset += width;
         if (const std::optional<QString> text = codePage.readField(raw))
             record.field(f) = *text;
         else

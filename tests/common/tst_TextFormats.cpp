@@ -96,6 +96,14 @@ void TestTextFormats::readField_data() {
                                                     << u"\r\nCall back\r\n"_s;
         QTest::addRow("%s: only blanks", name) << page << QByteArray("     ") << true << QString();
         QTest::addRow("%s: cut at NUL", name) << page << QByteArray("Ann \0Bob  ", 11) << true << u"Ann"_s;
+        QTest::addRow("%s: a wide field's padding", name)
+            << page << QByteArray("Ann" + QByteArray(29, ' ')) << true << u"Ann"_s;
+        QTest::addRow("%s: a word past eight blanks", name)
+            << page << QByteArray("Ann" + QByteArray(12, ' ') + "x" + QByteArray(9, ' ')) << true
+            << u"Ann            x"_s;
+        QTest::addRow("%s: NUL in the padding", name)
+            << page << QByteArray("Ann" + QByteArray(10, ' ') + '\0' + QByteArray(10, ' ') + "Bob") << true
+            << u"Ann"_s;
         QTest::addRow("%s: NUL first", name) << page << QByteArray("\0Ann", 4) << false << QString();
         QTest::addRow("%s: no bytes", name) << page << QByteArray() << false << QString();
     }
