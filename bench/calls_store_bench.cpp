@@ -1,9 +1,11 @@
 // The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
 // view with its row heights) and a search through 200,000 records, each timed beside a plain read of
-// the same files with every record decoded; prints the ratios. Then how a timer ticks while that
-// search runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
-// 100,000-call folder deleted and moved from a shown grid, beside one plain rewrite of that folder's
-// record file, with the longest time the window's event loop was held.
+// the same files with every record decoded; prints the ratios. The same search in the Search window
+// as the owner runs it, beside the search without a window. Then how a timer ticks while that search
+// runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
+// 100,000-call folder deleted and moved from a shown grid as the main window runs them, beside one
+// plain rewrite of that folder's record file, with the longest time the window's event loop was held.
+// Each aim is printed with "met" or "missed".
 
 #include <algorithm>
 #include <cstdio>
