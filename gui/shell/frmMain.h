@@ -66,6 +66,8 @@ public:
     void HideToTray();
     // The shut-down has run.
     bool IsUnloaded() const { return m_unloaded; }
+    // Calls are being deleted or moved in the background; the grid follows when they are done.
+    bool HandlingCalls() const { return m_background.running(); }
 
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
