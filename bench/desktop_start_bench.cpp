@@ -27,7 +27,7 @@ constexpr int Runs = 21;
 
 // As the desktop program's main() runs it, with the clock on its main window.
 int runDesktop(int argc, char** argv) {
-    speech::SpeechEngine::instance();
+    speech::SpeechEngine::listVoicesApart();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint clock(u"frmMain"_s);

@@ -1,6 +1,7 @@
 #include "mdlMain.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,6 +43,27 @@ constexpr QStringView EnglishFile = u"English.txt";
 // The greeting and the legal notice the program folder comes with.
 constexpr QStringView InstalledGreeting = u"Greeting";
 constexpr QStringView InstalledNotice = u"Notice";
+// How long the start waits for the main window to be drawn before it goes on with the rest.
+constexpr int FirstPaintWaitMs = 1000;
+
+// Calls painted at the first paint of the watched widget.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted) : m_painted(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            m_painted();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
 
 // A start-up balloon and the wait that lets it be read; neither where no balloon reaches the user.
 void balloon(frmSysTray& tray, const StartParts& parts, const QString& text, qint32 tenths,
@@ -142,12 +164,30 @@ void WriteAnsweringDefaults(RegistryRoutines& settings) {
         missing(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s, InstalledNotice.toString());
 }
 
+// Returns once the window has been drawn for the first time, or after FirstPaintWaitMs when the window
+// system does not show it (a window on another desktop). The user's input waits meanwhile: the commands
+// that need a worker window find it made.
+void WaitForFirstPaint(frmMain& main) {
+    if (!main.isVisible() || main.isMinimized())
+        return;
+    QEventLoop loop;
+    const PaintWatch watch(main, [&loop] { loop.quit(); });
+    QTimer::singleShot(FirstPaintWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The owner sees the window before the worker windows are made and the line service and the mail
+// program are started.
 std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden) {
-    frmMain& main = forms->Main();
-    if (hidden)
+    frmMain& main = forms->PrepareMain();
+    main.LoadWindow();
+    if (hidden) {
         main.HideToTray();
-    else
+    } else {
         main.show();
+        WaitForFirstPaint(main);
+    }
+    main.LoadWorkerWindows();
     return forms;
 }
 
