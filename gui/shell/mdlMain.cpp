@@ -1,8 +1,13 @@
 #include "mdlMain.h"
 
+#include <thread>
+
 #include <QApplication>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -45,6 +50,31 @@ constexpr QStringView InstalledGreeting = u"Greeting";
 constexpr QStringView InstalledNotice = u"Notice";
 // How long the start waits for the main window to be drawn before it goes on with the rest.
 constexpr int FirstPaintWaitMs = 1000;
+
+// Qt reads the font configuration at the first text it measures, and loads every image plugin at the
+// first image it reads (it asks each plugin whether it reads the format before it uses its own reader);
+// the main window needs both. A thread of its own loads them while the start reads the settings and
+// makes the window; both are shared with the main thread and safe to load from another.
+class LoadAhead final {
+public:
+    LoadAhead() {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        m_thread = std::thread([] {
+            QFontDatabase::families();
+            QBuffer none;
+            QImageReader(&none, "png").canRead();
+        });
+    }
+    ~LoadAhead() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Q_DISABLE_COPY_MOVE(LoadAhead)
+
+private:
+    std::thread m_thread;
+};
 
 // Calls painted at the first paint of the watched widget.
 class PaintWatch final : public QObject {
@@ -252,6 +282,7 @@ StartParts programParts() {
 std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
     mdlFunctions::sAppName = u"Vellumor 1.1"_s;
     sVersion = u"1.1.0.2"_s;
+    const LoadAhead loadAhead;
     if (!WaitForSettings())
         return nullptr;
     mdlLog::Start();
