@@ -7,6 +7,7 @@
 // of a fork that failed; the program's own process writes the errno of an exec that failed. The
 // pipe closes when the exec succeeds.
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 
 #include <fcntl.h>
@@ -35,11 +36,29 @@ void report(int fd, int kind, long value) {
     }
 }
 
+// Every signal back to its default handling, also the two the C library keeps for itself: its
+// posix_spawn leaves those ignored in the spawned program, and ignored signals survive exec. Its
+// sigaction refuses them, so the system call is made directly.
+void defaultSignals() {
+    struct KernelAction {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        unsigned long mask;
+    };
+    const KernelAction standard{SIG_DFL, 0, nullptr, 0};
+    for (int signal = 1; signal <= 64; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::syscall(SYS_rt_sigaction, signal, &standard, nullptr, sizeof standard.mask);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
+    defaultSignals();
     // The report pipe moves off stdout, which the program gets as /dev/null.
     const int reportFd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
