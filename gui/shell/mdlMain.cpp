@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
@@ -51,17 +50,16 @@ constexpr QStringView InstalledNotice = u"Notice";
 // How long the start waits for the main window to be drawn before it goes on with the rest.
 constexpr int FirstPaintWaitMs = 1000;
 
-// Qt reads the font configuration at the first text it measures, and loads every image plugin at the
-// first image it reads (it asks each plugin whether it reads the format before it uses its own reader);
-// the main window needs both. A thread of its own loads them while the start reads the settings and
-// makes the window; both are shared with the main thread and safe to load from another.
+// Qt loads every image plugin at the first image it reads (it asks each plugin whether it reads the
+// format before it uses its own reader), and the main window's toolbars read images. A thread of its
+// own loads them while the start reads the settings and makes the window; the plugins are shared with
+// the main thread and safe to load from another.
 class LoadAhead final {
 public:
     LoadAhead() {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return;
         m_thread = std::thread([] {
-            QFontDatabase::families();
             QBuffer none;
             QImageReader(&none, "png").canRead();
         });
