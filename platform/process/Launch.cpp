@@ -101,7 +101,8 @@ StartResult startProgram(const QString& program, const QStringList& arguments) {
     posix_spawnattr_setsigdefault(&attributes, &mask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    const int spawned = ::posix_spawn(&child, launcher.constData(), &actions, &attributes, argv.data(), environ);
+    const int spawned =
+        ::posix_spawn(&child, launcher.constData(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(report[1]);
