@@ -54,6 +54,10 @@ public:
     void UnInstallRunServ();
     // Starts the line service's program as a process ("-gc") and watches it.
     void StartLineServiceProcess();
+    // At the exit, for an "UNLOAD" nobody received: the line service process this window started is
+    // still coming up and has not joined its channel, so it is asked to end by the stop signal, which
+    // it takes as "UNLOAD".
+    void EndStartedLineService();
     // Asks a desktop program that runs already to exit ("UnLoad_Me" on the report channel).
     void UnLoadApp();
 

@@ -77,6 +77,11 @@ void frmProc::WatchProcess(qint64 pid) {
     });
 }
 
+void frmProc::EndStartedLineService() {
+    if (m_processEnd)
+        process::stopWatched(int(m_processEnd->socket()));
+}
+
 void frmProc::HelloSent() {
     if (m_helloDeadline.isForever())
         m_helloDeadline = QDeadlineTimer(HelloAnswerMs);

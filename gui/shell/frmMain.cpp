@@ -323,8 +323,8 @@ void frmMain::ShutDown() {
         mdlCallsList::EmptyFolderFiles(common::RecycleFolderKey.toString(), *this);
     if (!NTServiceControl::bRunAsProc) {
         // Sent without joining: a line service process the service manager started ends on it.
-        if (frmProc* proc = m_forms.Proc())
-            proc->udiProc.Send(ChannelProtocol::UNLOAD.toString());
+        if (frmProc* proc = m_forms.Proc(); proc && !proc->udiProc.Send(ChannelProtocol::UNLOAD.toString()))
+            proc->EndStartedLineService();
     }
     m_settings.Subkey.clear();
     const int treeWidth = m_shown ? m_ui->splitter->sizes().value(0) : m_treeWidth;

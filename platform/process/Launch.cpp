@@ -150,4 +150,8 @@ int openEndWatch(qint64 pid) {
     return int(fd);
 }
 
+bool stopWatched(int endWatch) {
+    return endWatch >= 0 && ::syscall(SYS_pidfd_send_signal, endWatch, SIGTERM, nullptr, 0U) == 0;
+}
+
 } // namespace process

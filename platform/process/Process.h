@@ -36,6 +36,8 @@ bool startDetachedProgram(const QString& program, const QStringList& arguments, 
 // (a pidfd); -1 when it cannot be watched (it ended already, or the system offers no such thing).
 // The caller closes it.
 int openEndWatch(qint64 pid);
+// Sends the stop signal to the process an end watch watches; false when it has ended.
+bool stopWatched(int endWatch);
 
 // The seam through which the services start programs, so that a test can hand in a fake.
 class Launcher {

@@ -76,6 +76,7 @@ private slots:
     void otherUsersCannotReport_data();
     void otherUsersCannotReport();
     void lineServiceThatEndsIsStartedAgain();
+    void exitWhileTheLineServiceComesUp();
     void helloLeftUnansweredShowsTheLineOff();
 
 private:
@@ -430,6 +431,19 @@ void tst_ServiceManager::lineServiceThatEndsIsStartedAgain() {
     QVERIFY(!QTest::qWaitFor([&] { return launcher->pids.size() > 4; }, 3000));
     // The owner's choice of line state stays.
     QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"cmbLineStat"_s), u"0"_s);
+}
+
+void tst_ServiceManager::exitWhileTheLineServiceComesUp() {
+    auto launcher = std::make_shared<SleeperLauncher>();
+    m_proc = std::make_unique<frmProc>(m_main.get(), launcher);
+    m_proc->Load();
+    QCOMPARE(launcher->pids.size(), 1);
+    const pid_t started = pid_t(launcher->pids.last());
+    // The exit's "UNLOAD" reaches nobody: the process has not joined its channel yet.
+    QVERIFY(!m_proc->udiProc.Send(ChannelProtocol::UNLOAD.toString()));
+    m_proc->EndStartedLineService();
+    QVERIFY2(QTest::qWaitFor([&] { return ::kill(started, 0) != 0; }, 10000),
+             "the line service started for this run is still running after the exit");
 }
 
 void tst_ServiceManager::helloLeftUnansweredShowsTheLineOff() {
