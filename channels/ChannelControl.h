@@ -68,7 +68,10 @@ private:
     bool bind(int channel);
     void release();
     bool stillBound() const;
-    void reachReceivers();
+    // Check: each connection kept is asked whether its receiving end is still there. FromWrites: a
+    // connection counts as there until a write to it fails.
+    enum class Liveness { Check, FromWrites };
+    void reachReceivers(Liveness liveness);
     void dropOutgoing();
     QLocalSocket* connectTo(const QString& path);
     // Takes over an accepted connection's descriptor.
