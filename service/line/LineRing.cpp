@@ -42,7 +42,7 @@ QString frmLine::CleanCallerText(const QString& received) {
 }
 
 void frmLine::report(QStringView keyword, const QStringList& fields) {
-    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+    if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
     QStringList all{QString::number(Tapi1.LineIndex())};
     all += fields;
@@ -243,7 +243,7 @@ void frmLine::callerIdentified(const QString& receivedName, const QString& recei
                              flagText(CallOptions.chkICViewCD),
                              QString::number(CallOptions.cmbCallDisplayStyleIncomming),
                              flagText(CallOptions.chkViewLineControl_IC)};
-    if (udiCallerID.Connect(ChannelProtocol::CallerIdChannel)) {
+    if (joined(udiCallerID, ChannelProtocol::CallerIdChannel)) {
         QStringList all{QString::number(Tapi1.LineIndex())};
         all += fields;
         udiCallerID.Send(
