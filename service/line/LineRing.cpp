@@ -6,6 +6,7 @@
 #include "ChannelProtocol.h"
 #include "CodePage.h"
 #include "ContactsReader.h"
+#include "FolderKey.h"
 #include "mdlGlobal.h"
 
 using namespace Qt::StringLiterals;
@@ -69,13 +70,12 @@ void frmLine::Comm_InComeCall() {
 
 void frmLine::incomingCall(bool comm) {
     bInCall = true;
-    journal(Tapi1.ErrorText(0), 0,
-            (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
-                u')');
     ++lIncomingCount;
 
+    // The settings as they stand decide what the report says; the journal line and the day folder,
+    // which no peer looks at before the call goes on, come after it.
     LoadCallOptions();
-    SetCallInfo();
+    const QDate day = SetCallInfo(DayFolder::MadeLater);
 
     if (CallOptions.bDetectPickUP) {
         switch (CallOptions.cmbRecWhen) {
@@ -113,6 +113,11 @@ void frmLine::incomingCall(bool comm) {
 
     report(comm ? ChannelProtocol::Comm_Incomming : ChannelProtocol::Tapi_Incomming,
            {flagText(bRecordThisCall)});
+
+    journal(Tapi1.ErrorText(0), 0,
+            (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
+                u')');
+    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, day);
 }
 
 void frmLine::Tapi1_Ring(int ringCount) {

@@ -72,7 +72,9 @@ public:
     void ReadSpeechOptions();
 
     // The call in progress.
-    void SetCallInfo();
+    // The call's starting details, and its day, whose folder is made now or by the caller (MadeLater).
+    enum class DayFolder { MakeNow, MadeLater };
+    QDate SetCallInfo(DayFolder folder = DayFolder::MakeNow);
     void AnswerCall();
     void DropCall();
     void StopRecMessage();
