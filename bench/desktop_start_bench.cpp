@@ -24,10 +24,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Runs = 21;
+// The desktop program's start-up against the empty window's, at most.
+constexpr double RatioAim = 2.0;
 
 // As the desktop program's main() runs it, with the clock on its main window.
 int runDesktop(int argc, char** argv) {
-    speech::SpeechEngine::instance();
+    speech::SpeechEngine::listVoicesApart();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     FirstPaint clock(u"frmMain"_s);
@@ -105,6 +107,8 @@ int main(int argc, char** argv) {
                 qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("  Vellumor          %8.1f ms\n", programMs);
     std::printf("  empty QMainWindow %8.1f ms\n", emptyMs);
-    std::printf("  ratio             %8.2f   (aim: at most 2)\n", programMs / emptyMs);
+    const double ratio = programMs / emptyMs;
+    std::printf("  ratio             %8.2f   (aim: at most %.0f, %s)\n", ratio, RatioAim,
+                ratio <= RatioAim ? "met" : "missed");
     return 0;
 }

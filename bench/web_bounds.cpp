@@ -6,6 +6,7 @@
 //   bench_web_bounds
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -149,17 +150,27 @@ bool waitServing(quint16 port) {
 }
 
 void heading(const char* what) {
-    std::printf("\n%s\n%-44s %12s %12s %8s  %s\n", what, "", "baseline", "measured", "ratio", "bound");
+    std::printf("\n%s\n%-44s %12s %12s %8s  %s\n", what, "", "baseline", "measured", "ratio", "aim");
 }
 
-void row(const char* what, double baseline, double measured, const char* unit, const char* bound) {
-    std::printf("%-44s %9.2f %-2s %9.2f %-2s %7.2fx  %s\n", what, baseline, unit, measured, unit,
-                measured / baseline, bound);
+// The aim and whether the figure meets it; nothing without an aim.
+void printAim(const char* aim, bool met) {
+    if (*aim)
+        std::printf("  %s  %s", aim, met ? "met" : "missed");
+    std::printf("\n");
+}
+
+void row(const char* what, double baseline, double measured, const char* unit, const char* aim = "",
+         bool met = true) {
+    std::printf("%-44s %9.2f %-2s %9.2f %-2s %7.2fx", what, baseline, unit, measured, unit,
+                measured / baseline);
+    printAim(aim, met);
 }
 
 // A figure with nothing to set beside it.
-void figure(const char* what, double measured, const char* unit, const char* bound) {
-    std::printf("%-44s %12s %9.2f %-2s %8s  %s\n", what, "", measured, unit, "", bound);
+void figure(const char* what, double measured, const char* unit, const char* aim = "", bool met = true) {
+    std::printf("%-44s %12s %9.2f %-2s %8s", what, "", measured, unit, "");
+    printAim(aim, met);
 }
 
 // Holds that many connections open that send nothing; closed when it goes.
@@ -243,9 +254,10 @@ int main(int argc, char** argv) {
     qint64 before = statusKb(pid, "VmRSS");
     resetPeak(pid);
     const double largeJournal = medianMs(port, "/Journal?dt=12-1-2026_sys.txt");
-    row("reply, median of 5", smallJournal, largeJournal, "ms", "under 1000 ms");
-    figure("line service's memory growth at its peak", double(statusKb(pid, "VmHWM") - before) / 1024, "MB",
-           "under 50 MB");
+    row("reply, median of 5", smallJournal, largeJournal, "ms", "under 1000 ms", largeJournal < 1000);
+    const double journalGrowthMb = double(statusKb(pid, "VmHWM") - before) / 1024;
+    figure("line service's memory growth at its peak", journalGrowthMb, "MB", "under 50 MB",
+           journalGrowthMb < 50);
 
     heading("Calls page: an index of 30 lines, then of 1,000,000");
     const double smallIndex = medianMs(port, "/calls");
@@ -256,21 +268,25 @@ int main(int argc, char** argv) {
     before = statusKb(pid, "VmRSS");
     const Fetched first = fetch(port, "/calls");
     const double largeIndex = medianMs(port, "/calls");
-    row("first reply (the rows built)", smallIndex, first.ms, "ms", "under 2000 ms");
-    row("reply, median of 5", smallIndex, largeIndex, "ms", "");
-    figure("line service's memory after, over before", double(statusKb(pid, "VmRSS") - before) / 1024, "MB",
-           "within 50 MB");
+    row("first reply (the rows built)", smallIndex, first.ms, "ms", "under 2000 ms",
+        first.status == 200 && first.ms < 2000);
+    row("reply, median of 5", smallIndex, largeIndex, "ms");
+    const double indexGrowthMb = double(statusKb(pid, "VmRSS") - before) / 1024;
+    figure("line service's memory after, over before", indexGrowthMb, "MB", "within 50 MB",
+           std::abs(indexGrowthMb) <= 50);
 
     heading("A new client's calls page: no idle connections, then 2,000");
     const double unloaded = medianMs(port, "/calls");
-    double loaded = 0;
+    Fetched loaded;
     {
         IdleConnections idle(port, 2000);
         QThread::msleep(500); // let the server take what it can of them
-        loaded = fetch(port, "/calls").ms;
-        figure("idle connections held open", idle.count(), "", "");
+        loaded = fetch(port, "/calls");
+        figure("idle connections held open", idle.count(), "");
     }
-    row("reply", unloaded, loaded, "ms", "within the time-out (20 s) and 2 s");
+    // A page, not a refusal or a dropped connection, and in time.
+    row("reply", unloaded, loaded.ms, "ms", "within the time-out (20 s) and 2 s",
+        loaded.status == 200 && loaded.ms < 2000);
 
     heading("Web journal: a request of 100 bytes refused, then one of 16 KiB");
     const QString webJournal =
@@ -281,7 +297,7 @@ int main(int argc, char** argv) {
     size = QFileInfo(webJournal).size();
     fetch(port, "/calls", false, "X-Filler: " + QByteArray(16 * 1024 - 40, 'a') + "\r\n");
     const qint64 large = QFileInfo(webJournal).size() - size;
-    row("bytes added to the web journal", double(small), double(large), "B", "at most 2048 B");
+    row("bytes added to the web journal", double(small), double(large), "B", "at most 2048 B", large <= 2048);
 
     bench::stop(dunlivo);
     return 0;

@@ -1,6 +1,6 @@
 // Measures the line service's recent-calls page with 500 index entries against the same page served
 // as a static file by nginx (one process, started here on another port), at 1, 16 and 256 concurrent
-// clients, side by side in one run, and prints the ratios.
+// clients, side by side in one run, and prints the ratios beside their aims.
 //   bench_web_calls [seconds per run, default 5]
 #include <cstdio>
 #include <cstdlib>
@@ -198,9 +198,14 @@ int main(int argc, char** argv) {
         ratios.push_back({clients, theirs.perSecond() > 0 ? ours.perSecond() / theirs.perSecond() : 0,
                           theirs.p99Ms > 0 ? ours.p99Ms / theirs.p99Ms : 0});
     }
-    std::printf("\nDunlivo / nginx\n%8s %12s %12s\n", "clients", "replies/s", "p99 latency");
-    for (const Ratio& ratio : ratios)
-        std::printf("%8d %11.3fx %11.2fx\n", ratio.clients, ratio.perSecond, ratio.p99);
+    std::printf("\nDunlivo / nginx\n%8s %12s %12s  %s\n", "clients", "replies/s", "p99 latency",
+                "aim (replies/s)");
+    for (const Ratio& ratio : ratios) {
+        // One client at a time at least as many replies as nginx; many at once, most of its figure.
+        const double aim = ratio.clients == 1 ? 1.0 : 0.7;
+        std::printf("%8d %11.3fx %11.2fx  at least %.1fx  %s\n", ratio.clients, ratio.perSecond, ratio.p99, aim,
+                    ratio.perSecond >= aim ? "met" : "missed");
+    }
 
     bench::stop(nginx);
     bench::stop(dunlivo);

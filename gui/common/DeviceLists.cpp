@@ -118,7 +118,9 @@ QString SoundDeviceName(const EzWave::Wave& wave, qint32 lIndex) {
 }
 
 bool IsSapiInstalled() {
-    return speech::SpeechEngine::isInstalled();
+    // Known once espeak-ng has found its data, before it has read its voices: the start-up does not
+    // wait for them.
+    return speech::SpeechEngine::instance().hasData();
 }
 
 QString GetWindowsVersionName() {

@@ -148,9 +148,10 @@ Forms::~Forms() {
     m_proc.reset();
 }
 
-void Forms::PrepareMain() {
+frmMain& Forms::PrepareMain() {
     if (!m_main)
         m_main = std::make_unique<frmMain>(*this);
+    return *m_main;
 }
 
 frmMain& Forms::Main() {

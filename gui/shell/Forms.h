@@ -57,7 +57,7 @@ public:
     frmMain& Main();
     bool IsMainLoaded() const;
     // Makes the main window's controls without loading it: nothing is read, written or shown yet.
-    void PrepareMain();
+    frmMain& PrepareMain();
 
     // The worker windows, in the order the main window's load makes them; unloaded all together. The
     // service manager is unloaded but kept until the owner goes, since the exit may come in the middle

@@ -83,6 +83,11 @@ frmMain::~frmMain() {
 }
 
 void frmMain::Load() {
+    LoadWindow();
+    LoadWorkerWindows();
+}
+
+void frmMain::LoadWindow() {
     m_loaded = true;
     const QDateTime now = m_forms.parts().now();
     mdlFunctions::sLastDate = common::shortDate(now.date());
@@ -138,12 +143,15 @@ void frmMain::Load() {
         m_settings.GetRegistryValue(u"g_sColOrder"_s).toString() == u"DESC" ? QString() : u"DESC"_s;
     SortCallsGrid(mdlFunctions::lCol);
 
-    m_forms.LoadWorkerWindows(*this);
     // The program starts on the recent calls.
     vbalTreeView1_NodeClick(mdlTree::nodLast);
+    RestoreWindowPlacement();
+}
+
+void frmMain::LoadWorkerWindows() {
+    m_forms.LoadWorkerWindows(*this);
     mdlFunctions::bLoading = false;
     m_frmSysTray->setToolTip(mdlFunctions::sAppName);
-    RestoreWindowPlacement();
 }
 
 void frmMain::ApplyTexts() {

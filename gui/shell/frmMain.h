@@ -54,8 +54,12 @@ public:
     explicit frmMain(Forms& forms);
     ~frmMain() override;
 
-    // The window's load; it leaves the window unshown.
+    // The window's load; it leaves the window unshown. The two steps it takes, for a start that draws
+    // the window before the worker windows are made and the helper programs started: the window's own
+    // controls filled from the settings, then the worker windows.
     void Load();
+    void LoadWindow();
+    void LoadWorkerWindows();
     bool IsLoaded() const { return m_loaded; }
 
     // Sets the exit flag and unloads the window: the program shuts down.

@@ -23,9 +23,10 @@ void windowlessWhereNoDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     windowlessWhereNoDisplay(argc, argv);
-    // The speech engine loads its data on a thread of its own while the program starts; the start-up
-    // asks for it only later.
-    speech::SpeechEngine::instance();
+    // The desktop program never speaks itself (the line service does): the speechvoices program tells
+    // whether the speech engine is there while this one starts, and espeak-ng with its sound server
+    // libraries stays out of this program's memory.
+    speech::SpeechEngine::listVoicesApart();
     QApplication app(argc, argv);
     // Closing the main window hides it in the tray; the program ends only when it exits.
     QApplication::setQuitOnLastWindowClosed(false);

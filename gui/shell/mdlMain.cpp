@@ -1,7 +1,12 @@
 #include "mdlMain.h"
 
+#include <thread>
+
 #include <QApplication>
+#include <QBuffer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTime>
@@ -42,6 +47,51 @@ constexpr QStringView EnglishFile = u"English.txt";
 // The greeting and the legal notice the program folder comes with.
 constexpr QStringView InstalledGreeting = u"Greeting";
 constexpr QStringView InstalledNotice = u"Notice";
+// How long the start waits for the main window to be drawn before it goes on with the rest.
+constexpr int FirstPaintWaitMs = 1000;
+
+// Qt loads every image plugin at the first image it reads (it asks each plugin whether it reads the
+// format before it uses its own reader), and the main window's toolbars read images. A thread of its
+// own loads them while the start reads the settings and makes the window; the plugins are shared with
+// the main thread and safe to load from another.
+class LoadAhead final {
+public:
+    LoadAhead() {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        m_thread = std::thread([] {
+            QBuffer none;
+            QImageReader(&none, "png").canRead();
+        });
+    }
+    ~LoadAhead() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Q_DISABLE_COPY_MOVE(LoadAhead)
+
+private:
+    std::thread m_thread;
+};
+
+// Calls painted at the first paint of the watched widget.
+class PaintWatch final : public QObject {
+public:
+    PaintWatch(QWidget& widget, std::function<void()> painted) : m_painted(std::move(painted)) {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            m_painted();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
 
 // A start-up balloon and the wait that lets it be read; neither where no balloon reaches the user.
 void balloon(frmSysTray& tray, const StartParts& parts, const QString& text, qint32 tenths,
@@ -142,12 +192,30 @@ void WriteAnsweringDefaults(RegistryRoutines& settings) {
         missing(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s, InstalledNotice.toString());
 }
 
+// Returns once the window has been drawn for the first time, or after FirstPaintWaitMs when the window
+// system does not show it (a window on another desktop). The user's input waits meanwhile: the commands
+// that need a worker window find it made.
+void WaitForFirstPaint(frmMain& main) {
+    if (!main.isVisible() || main.isMinimized())
+        return;
+    QEventLoop loop;
+    const PaintWatch watch(main, [&loop] { loop.quit(); });
+    QTimer::singleShot(FirstPaintWaitMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The owner sees the window before the worker windows are made and the line service and the mail
+// program are started.
 std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden) {
-    frmMain& main = forms->Main();
-    if (hidden)
+    frmMain& main = forms->PrepareMain();
+    main.LoadWindow();
+    if (hidden) {
         main.HideToTray();
-    else
+    } else {
         main.show();
+        WaitForFirstPaint(main);
+    }
+    main.LoadWorkerWindows();
     return forms;
 }
 
@@ -212,6 +280,7 @@ StartParts programParts() {
 std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
     mdlFunctions::sAppName = u"Vellumor 1.1"_s;
     sVersion = u"1.1.0.2"_s;
+    const LoadAhead loadAhead;
     if (!WaitForSettings())
         return nullptr;
     mdlLog::Start();

@@ -1,11 +1,12 @@
 #include "Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,37 +14,14 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "LaunchReport.h"
+#include "ProgramModule.h"
+
 extern char** environ;
 
 namespace process {
 
 namespace {
-
-#ifndef CLOSE_RANGE_CLOEXEC
-constexpr unsigned closeRangeCloexec = 4U;
-#else
-constexpr unsigned closeRangeCloexec = CLOSE_RANGE_CLOEXEC;
-#endif
-
-// What the intermediate child reports through the pipe: the program's pid, or the errno of a failed exec.
-struct Report {
-    int kind; // 1 pid, 2 exec error, 3 fork error
-    long value;
-};
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
 
 size_t readAll(int fd, void* data, size_t size) {
     char* bytes = static_cast<char*>(data);
@@ -59,34 +37,18 @@ size_t readAll(int fd, void* data, size_t size) {
     return done;
 }
 
-// Runs in the grandchild between fork and exec: async-signal-safe calls only.
-[[noreturn]] void execProgram(const char* path, char* const* argv, int nullFd, int reportFd) {
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Ignored signals survive exec; handled ones are reset by it anyway.
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::sigaction(signal, &standard, nullptr);
-    if (nullFd >= 0) {
-        ::dup2(nullFd, 0);
-        ::dup2(nullFd, 1);
-        ::dup2(nullFd, 2);
-    }
-    // Sockets and files of the caller do not leak into the program; the report pipe closes on exec.
-    ::syscall(SYS_close_range, 3U, ~0U, closeRangeCloexec);
-    ::execve(path, argv, environ);
-    const Report failed{2, errno};
-    writeAll(reportFd, &failed, sizeof failed);
-    ::_exit(127);
-}
-
 StartResult failure(int error) {
     StartResult result;
     result.error = error;
     result.errorText = QString::fromLocal8Bit(std::strerror(error));
     return result;
+}
+
+// The small program that starts the others detached; found once, next to the program or in the
+// build's program folder.
+const QByteArray& launcherPath() {
+    static const QByteArray path = QFile::encodeName(common::helperProgram(QStringLiteral("startdetached")));
+    return path;
 }
 
 } // namespace
@@ -100,11 +62,15 @@ StartResult startProgram(const QString& program, const QStringList& arguments) {
         if (path.isEmpty())
             return failure(ENOENT);
     }
+    const QByteArray& launcher = launcherPath();
+    if (launcher.isEmpty())
+        return failure(ENOENT);
 
-    // Everything the children need is made before fork: after it only async-signal-safe calls.
-    const QByteArray pathBytes = QFile::encodeName(path);
+    // startdetached PATH ARGV0 ARGS...
     std::vector<QByteArray> argumentBytes;
-    argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 1);
+    argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 3);
+    argumentBytes.push_back(launcher);
+    argumentBytes.push_back(QFile::encodeName(path));
     argumentBytes.push_back(QFile::encodeName(program));
     for (const QString& argument : arguments)
         argumentBytes.push_back(argument.toLocal8Bit());
@@ -116,49 +82,51 @@ StartResult startProgram(const QString& program, const QStringList& arguments) {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return failure(errno);
-    const int nullFd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(report[0]);
-        ::close(report[1]);
-        if (nullFd >= 0)
-            ::close(nullFd);
-        return failure(error);
-    }
-    if (child == 0) {
-        ::close(report[0]);
-        ::setsid();
-        // A second fork leaves the program to init, so the caller never has a zombie to reap.
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0)
-            execProgram(pathBytes.constData(), argv.data(), nullFd, report[1]);
-        const Report started = grandchild > 0 ? Report{1, grandchild} : Report{3, errno};
-        writeAll(report[1], &started, sizeof started);
-        ::_exit(0);
-    }
-
+    // posix_spawn does not copy this process's memory the way fork does: the desktop program's is large.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, report[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // The line service blocks SIGTERM for its own use: the program starts with nothing blocked or
+    // ignored whatever this process set.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    sigdelset(&mask, SIGKILL);
+    sigdelset(&mask, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    const int spawned =
+        ::posix_spawn(&child, launcher.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(report[1]);
-    if (nullFd >= 0)
-        ::close(nullFd);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    if (spawned != 0) {
+        ::close(report[0]);
+        return failure(spawned);
+    }
+    // startdetached ends as soon as it has forked the program.
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 
     // The pid report comes first; a second report means the exec failed (the pipe closes on success).
-    Report first{};
-    Report second{};
+    LaunchReport first{};
+    LaunchReport second{};
     const bool gotFirst = readAll(report[0], &first, sizeof first) == sizeof first;
     const bool gotSecond = gotFirst && readAll(report[0], &second, sizeof second) == sizeof second;
     ::close(report[0]);
     if (!gotFirst)
         return failure(ECHILD);
-    if (first.kind == 3)
+    if (first.kind == LaunchReport::ForkError)
         return failure(static_cast<int>(first.value));
-    if (gotSecond && second.kind == 2)
+    if (gotSecond && second.kind == LaunchReport::ExecError)
         return failure(static_cast<int>(second.value));
-    if (first.kind == 2) // the exec error overtook the pid report
+    if (first.kind == LaunchReport::ExecError) // the exec error overtook the pid report
         return failure(static_cast<int>(first.value));
     StartResult result;
     result.ok = true;

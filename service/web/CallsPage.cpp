@@ -10,6 +10,7 @@
 #include "OptionValue.h"
 #include "RecentIndex.h"
 #include "RegionalFormat.h"
+#include "SettingsDatabase.h"
 #include "WaveFileName.h"
 #include "mdlHttp.h"
 
@@ -99,8 +100,20 @@ QString frmHTTP::GetTypeString(const QString& sType) {
 }
 
 int frmHTTP::LastCallsCap() {
+    // Read again only once the settings changed, whoever changed them: looking the value up costs a
+    // request more than the rest of a kept page.
+    const std::optional<common::registry::Version> version = common::registry::version();
+    if (version && m_cap && m_cap->version == *version)
+        return m_cap->value;
     m_reg.Subkey = u"Properties\\TabGeneral"_s;
-    return mdlCalls::lastIndexCap(option::toInt32(m_reg.GetRegistryValue(u"txtlNumOfItemsInLast"_s)).value);
+    const int cap =
+        mdlCalls::lastIndexCap(option::toInt32(m_reg.GetRegistryValue(u"txtlNumOfItemsInLast"_s)).value);
+    // A change between the two readings leaves a version that is no longer the database's.
+    if (version)
+        m_cap = ReadCap{*version, cap};
+    else
+        m_cap.reset();
+    return cap;
 }
 
 bool frmHTTP::DeleteCall(int line, QByteArrayView token) {

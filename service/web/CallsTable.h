@@ -43,6 +43,10 @@ private:
     QList<FileStamp> m_stamps;
     QByteArray m_codePage;
     int m_maxLines = 0;
+    // The program folder then, and the files' names below it as the store names them and as spelled.
+    QString m_root;
+    QStringList m_names;
+    QStringList m_spelledNames;
 };
 
 } // namespace svc

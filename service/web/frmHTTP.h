@@ -20,6 +20,7 @@
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "RegistryRoutines.h"
+#include "SettingsDatabase.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -135,7 +136,7 @@ private:
     void CheckTimeOuts();
 
     bool Authorized(const http::HttpRequest& request) const;
-    // The recent-calls cap, read anew.
+    // The recent-calls cap as the settings hold it now.
     int LastCallsCap();
     // A notice the pages show above their content: line n of the English language file, with value in
     // place of its "<%S>".
@@ -151,6 +152,12 @@ private:
     std::chrono::milliseconds m_timeOut = DefaultTimeOut;
     quint64 m_accepted = 0;
     CallsTable m_callsTable;
+    // The recent-calls cap last read, and the settings' version it was read in.
+    struct ReadCap {
+        common::registry::Version version;
+        int value = 0;
+    };
+    std::optional<ReadCap> m_cap;
     http::FormTokens m_tokens;
     // Lines 996 to 999 of the English language file.
     QStringList m_notices;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@
 #include "LineCaller.h"
 #include "NTServiceControl.h"
 #include "ProgramFolder.h"
+#include "Process.h"
 #include "RecordFile.h"
 #include "ServiceFiles.h"
 #include "StoredCalls.h"
@@ -49,6 +51,37 @@ QString balloon(int icon, const QString& text) {
 const QStringList MainWindowTray = {
     u"tray added"_s,     u"tip Vellumor 1.1"_s, u"tip Starting the line service..."_s,
     u"balloon closed"_s, u"tip Vellumor 1.1"_s, u"tip Vellumor 1.1"_s};
+
+// Records the names of the programs started, and starts them.
+class RecordingLauncher final : public process::Launcher {
+public:
+    process::StartResult start(const QString& program, const QStringList& arguments) override {
+        started << QFileInfo(program).fileName();
+        return process::Launcher::start(program, arguments);
+    }
+
+    QStringList started;
+};
+
+// What the launcher had started by the main window's first paint.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(const RecordingLauncher& launcher) : m_launcher(launcher) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::Paint && watched->objectName() == u"frmMain") {
+            painted = true;
+            startedAtPaint = m_launcher.started;
+        }
+        return false;
+    }
+
+    bool painted = false;
+    QStringList startedAtPaint;
+
+private:
+    const RecordingLauncher& m_launcher;
+};
 
 bool mainWindowExists() {
     const QWidgetList windows = QApplication::topLevelWidgets();
@@ -86,6 +119,7 @@ private slots:
     void settingsHeldByAnotherProgram_data();
     void settingsHeldByAnotherProgram();
     void cutMoveIsFinished();
+    void windowDrawnBeforeHelperProgramsStart();
 
 private:
     std::unique_ptr<Forms> start(const QString& command);
@@ -571,6 +605,28 @@ void tst_StartUp::cutMoveIsFinished() {
     QVERIFY(common::RecordFile::read(day, 1)->bytes != call->bytes);
     QVERIFY(QFile::exists(m_folder->path(u"Data/Saved/Ann Smith_5551234_12-16-2026_9-05-07 AM.wav"_s)));
     QVERIFY(m_folder->journalText().contains(u"FinishTransfers->"_s));
+}
+
+void tst_StartUp::windowDrawnBeforeHelperProgramsStart() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    auto launcher = std::make_shared<RecordingLauncher>();
+    FirstPaintWatch watch(*launcher);
+    qApp->installEventFilter(&watch);
+    mdlMain::StartParts parts;
+    parts.forms.makeSysTray = FakeSysTray::factory(m_log, m_desktop);
+    parts.forms.launcher = launcher;
+    parts.isSapiInstalled = [] { return true; };
+    parts.pause = [](qint32) {};
+    std::unique_ptr<Forms> forms = mdlMain::Main(QString(), std::move(parts));
+    qApp->removeEventFilter(&watch);
+    QVERIFY(forms);
+    // The owner sees the window before the line service and the mail program start, and the start
+    // is over with both started.
+    QVERIFY(watch.painted);
+    QVERIFY2(watch.startedAtPaint.isEmpty(), qPrintable(watch.startedAtPaint.join(u", "_s)));
+    QVERIFY2(launcher->started.contains(u"Dunlivo"_s), qPrintable(launcher->started.join(u", "_s)));
+    QVERIFY2(launcher->started.contains(u"Orrindel"_s), qPrintable(launcher->started.join(u", "_s)));
+    QVERIFY(forms->Proc());
 }
 
 QTEST_MAIN(tst_StartUp)

@@ -1,4 +1,5 @@
 #include <memory>
+#include <thread>
 
 #include <QFile>
 #include <QScopeGuard>
@@ -43,6 +44,8 @@ enum class Change {
     IndexRewrittenInPlace,
     CodePageChanged,
     CapLowered,
+    // As the desktop program does: through a connection of its own to the settings.
+    CapLoweredElsewhere,
 };
 
 } // namespace
@@ -171,6 +174,8 @@ void tst_CallsTable::pageFollowsEveryChange_data() {
         << Change::IndexRewrittenInPlace << u">3 Calls<"_s << u">Zoë<"_s;
     QTest::newRow("code page changed") << Change::CodePageChanged << u">ZoÃ«<"_s << u">Zoë<"_s;
     QTest::newRow("recent-calls cap lowered") << Change::CapLowered << u">2 Calls<"_s << u">Ann<"_s;
+    QTest::newRow("recent-calls cap lowered by another connection")
+        << Change::CapLoweredElsewhere << u">2 Calls<"_s << u">Ann<"_s;
 }
 
 void tst_CallsTable::pageFollowsEveryChange() {
@@ -210,6 +215,15 @@ void tst_CallsTable::pageFollowsEveryChange() {
     case Change::CapLowered:
         QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"2"_s));
         break;
+    case Change::CapLoweredElsewhere: {
+        // Each thread keeps its own connection to the settings.
+        bool written = false;
+        std::thread([&] {
+            written = m_folder->setting(u"Properties\\TabGeneral"_s, u"txtlNumOfItemsInLast"_s, u"2"_s);
+        }).join();
+        QVERIFY(written);
+        break;
+    }
     }
 
     // The very next request shows the change, as a page built afresh does.
