@@ -146,8 +146,6 @@ bool ChannelControl::Connect(int channel) {
     }
     if (m_role != Role::Receiving) {
         reachReceivers(Liveness::Check);
-        m_reachedInTurn = true;
-        m_reachedTurn = transport::eventTurn();
         joined = joined && !m_outgoing.isEmpty();
     }
     return joined;
@@ -156,11 +154,9 @@ bool ChannelControl::Connect(int channel) {
 bool ChannelControl::Send(const QString& text) {
     if (m_role == Role::Receiving || m_channel < 0)
         return false;
-    // The receivers Connect found in this turn of the event loop are the ones there are. Otherwise the
-    // folder tells of receiving ends that came or went; one that closed its end of a connection shows
-    // by the write failing, which costs nothing while it is there.
-    if (!std::exchange(m_reachedInTurn, false) || m_reachedTurn != transport::eventTurn())
-        reachReceivers(Liveness::FromWrites);
+    // The folder tells of receiving ends that came or went (one look while it is unchanged); one that
+    // closed its end of a connection shows by the write failing, which costs nothing while it is there.
+    reachReceivers(Liveness::FromWrites);
 
     const QByteArray frame = transport::encodeFrame(text);
     int delivered = 0;

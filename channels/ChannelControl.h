@@ -103,9 +103,6 @@ private:
     QString m_folder;
     quint64 m_listing = 0;
     qsizetype m_reachable = 0;
-    // Connect looked for the receiving ends in this turn of the event loop (transport::eventTurn).
-    bool m_reachedInTurn = false;
-    quint64 m_reachedTurn = 0;
 
     // Texts (and, as nullopt, the closed notice) waiting for their turn on the event loop.
     QList<std::optional<QString>> m_pending;
