@@ -85,7 +85,8 @@ void row(const char* what, double baseline, double measured, const char* unit, A
     std::printf("%-46s %10.3f %-2s %10.3f %-2s %7.2fx", what, baseline, unit, measured, unit, ratio);
     if (aim.kind != Aim::None) {
         const bool met = aim.kind == Aim::AtMost ? ratio <= aim.ratio : ratio >= aim.ratio;
-        const QByteArray text = (aim.kind == Aim::AtMost ? "<= " : ">= ") + QByteArray::number(aim.ratio) + 'x';
+        const QByteArray text =
+            (aim.kind == Aim::AtMost ? "<= " : ">= ") + QByteArray::number(aim.ratio) + 'x';
         std::printf(" %8s %s", text.constData(), met ? "met" : "missed");
     }
     std::printf("\n");

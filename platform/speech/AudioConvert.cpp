@@ -55,8 +55,8 @@ std::vector<int16_t> resample(const std::vector<int16_t>& samples, int fromRate,
     const soxr_quality_spec_t quality = converter.qualitySpec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = converter.runtimeSpec(1);
     size_t written = 0;
-    if (converter.oneshot(fromRate, toRate, 1, samples.data(), samples.size(), nullptr, out.data(), out.size(),
-                     &written, &io, &quality, &runtime) != nullptr)
+    if (converter.oneshot(fromRate, toRate, 1, samples.data(), samples.size(), nullptr, out.data(),
+                          out.size(), &written, &io, &quality, &runtime) != nullptr)
         return {};
     out.resize(written);
     return out;
