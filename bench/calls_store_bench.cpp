@@ -1,20 +1,28 @@
 // The calls grid filled from a 50,000-record folder (the model alone, and the model in the grid's
 // view with its row heights) and a search through 200,000 records, each timed beside a plain read of
-// the same files with every record decoded; prints the ratios. Then how a timer ticks while that
-// search runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
-// 100,000-call folder deleted and moved from a shown grid, beside one plain rewrite of that folder's
-// record file, with the longest time the window's event loop was held.
+// the same files with every record decoded; prints the ratios. The same search in the Search window
+// as the owner runs it, beside the search without a window. Then how a timer ticks while that search
+// runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
+// 100,000-call folder deleted and moved from a shown grid as the main window runs them, beside one
+// plain rewrite of that folder's record file, with the longest time the window's event loop was held.
+// Each aim is printed with "met" or "missed".
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,6 +31,7 @@
 #include "CallRecord.h"
 #include "CallsGridModel.h"
 #include "CallsGridView.h"
+#include "CallsInBackground.h"
 #include "CallsWindow.h"
 #include "FileLock.h"
 #include "FolderKey.h"
@@ -30,6 +39,7 @@
 #include "RecentIndex.h"
 #include "WalkTicks.h"
 #include "WaveFileName.h"
+#include "frmSearch.h"
 #include "mdlCallsList.h"
 
 using common::CallRecord;
@@ -113,8 +123,51 @@ double medianMs(const std::function<void()>& work) {
     return times.at(Runs / 2);
 }
 
+// The Search window's search has ended when its Search command is enabled again.
+class SearchEnd final : public QObject {
+public:
+    explicit SearchEnd(QWidget* command) : m_command(command) { command->installEventFilter(this); }
+    QEventLoop* loop = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_command && event->type() == QEvent::EnabledChange && m_command->isEnabled() && loop)
+            std::exchange(loop, nullptr)->quit();
+        return false;
+    }
+
+private:
+    QWidget* m_command;
+};
+
 void report(const char* what, double plain, double measured) {
     std::printf("%-44s %9.1f ms %9.1f ms %6.2fx\n", what, plain, measured, measured / plain);
+}
+
+// An aim of the figure: at most limit.
+void aim(const char* what, double figure, double limit, const char* unit) {
+    std::printf("  aim: %s at most %g%s: %.2f%s, %s\n", what, limit, unit, figure, unit,
+                figure <= limit ? "met" : "missed");
+}
+
+// The Search window searches the Diary for the bench's criteria from its Search command until it
+// offers the command again; the median in milliseconds, and the count found.
+double searchWindowMs(int& found) {
+    gui::frmSearch window({}, nullptr);
+    window.show();
+    window.findChild<QComboBox*>(u"cmbSearchIn"_s)->setCurrentIndex(gui::frmSearch::Diary);
+    window.SetCaller(u"Smith"_s, {});
+    window.findChild<QLineEdit*>(u"txtNotes"_s)->setText(u"order 77"_s);
+    QPushButton* command = window.findChild<QPushButton*>(u"cmdSearch"_s);
+    SearchEnd end(command);
+    const double ms = medianMs([&] {
+        QEventLoop loop;
+        end.loop = &loop;
+        window.cmdSearch_Click();
+        loop.exec();
+    });
+    found = window.findChild<QTableView*>(u"vbalGrid1"_s)->model()->rowCount();
+    return ms;
 }
 
 // The window a calls operation drives: the grid's view and a progress bar, shown.
@@ -210,17 +263,18 @@ struct Timed {
     double stallMs = 0;
 };
 
-// Runs work from the window's event loop with a timer ticking: how long the work took and the longest
-// gap between two ticks.
-Timed timeInEventLoop(const std::function<void()>& work) {
+// Starts work from the window's event loop with a timer ticking and runs the loop until the work says
+// it is done: how long that took and the longest gap between two ticks.
+Timed timeInEventLoop(const std::function<void(const std::function<void()>& done)>& work) {
     Timed timed;
     const walkticks::Ticks ticks = walkticks::during([&](QEventLoop& loop) {
         QTimer::singleShot(walkticks::TickMs, &loop, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            work();
-            timed.ms = double(clock.nsecsElapsed()) / 1e6;
-            QTimer::singleShot(walkticks::TickMs, &loop, &QEventLoop::quit);
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            work([&, clock] {
+                timed.ms = double(clock->nsecsElapsed()) / 1e6;
+                QTimer::singleShot(walkticks::TickMs, &loop, &QEventLoop::quit);
+            });
         });
     });
     timed.stallMs = ticks.longestGapMs;
@@ -230,13 +284,13 @@ Timed timeInEventLoop(const std::function<void()>& work) {
 // The median run of an operation on the chosen rows of the shown folder, each run on the folder as it
 // was; nullopt when the store could not be laid out again.
 std::optional<Timed> medianOperation(const ManyFolder& folder, gui::CallsGridModel& grid,
-                                     const std::function<void(QList<int>)>& operation) {
+                                     const std::function<void(QList<int>, const std::function<void()>&)>& operation) {
     QList<Timed> runs;
     for (int run = 0; run <= Runs; ++run) {
         if (!folder.restore())
             return std::nullopt;
         grid.setRows(gui::folderRows(ManyKey));
-        const Timed timed = timeInEventLoop([&] { operation(chosenRows()); });
+        const Timed timed = timeInEventLoop([&](const std::function<void()>& done) { operation(chosenRows(), done); });
         if (grid.rowCount() != ManyRecords - ChosenCalls)
             return std::nullopt;
         if (run > 0) // the first warms the page cache
@@ -260,12 +314,22 @@ bool transfers() {
 
     gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
     ShownWindow window(grid);
-    const std::optional<Timed> deleted = medianOperation(*folder, grid, [&](QList<int> rows) {
-        gui::mdlCallsList::DeleteSelectedForGood(grid, std::move(rows), window);
-    });
-    const std::optional<Timed> moved = medianOperation(*folder, grid, [&](QList<int> rows) {
-        gui::mdlCallsList::CopyOrMoveSelected(grid, std::move(rows), ManyKey, RecycleKey, false, window);
-    });
+    // As the main window runs them: the store's side on a thread of its own, the grid updated after.
+    gui::CallsInBackground background(grid, window);
+    const auto whenDone = [&](const std::function<void()>& done) {
+        QObject::connect(&background, &gui::CallsInBackground::finished, &background, done,
+                         Qt::SingleShotConnection);
+    };
+    const std::optional<Timed> deleted =
+        medianOperation(*folder, grid, [&](QList<int> rows, const std::function<void()>& done) {
+            whenDone(done);
+            background.DeleteSelectedForGood(std::move(rows));
+        });
+    const std::optional<Timed> moved =
+        medianOperation(*folder, grid, [&](QList<int> rows, const std::function<void()>& done) {
+            whenDone(done);
+            background.CopyOrMoveSelected(std::move(rows), ManyKey, RecycleKey, false);
+        });
     if (!deleted || !moved)
         return false;
     std::printf("\n%-44s %12s %12s %7s %12s\n", "", "rewrite", "measured", "ratio", "longest stall");
@@ -274,7 +338,9 @@ bool transfers() {
                     timed.stallMs);
     };
     line("20 of 100,000 calls deleted for good", *deleted);
+    aim("longest time the window does not answer", deleted->stallMs, 100, " ms");
     line("20 of 100,000 calls moved to Recycle", *moved);
+    aim("longest time the window does not answer", moved->stallMs, 100, " ms");
     std::printf("\naim: at most 3x one plain rewrite of the folder's record file.\n");
     return true;
 }
@@ -332,6 +398,14 @@ int main(int argc, char** argv) {
     });
     report("search through 200,000 records", plainSearch, searched);
 
+    // The same search as the owner runs it in the Search window: the Diary searched, the results in
+    // its grid, against the walk alone.
+    int foundInWindow = 0;
+    const double inWindow = searchWindowMs(foundInWindow);
+    std::printf("\n%-44s %12s %12s %7s\n", "", "no window", "window", "ratio");
+    report("Search window: 200,000 records searched", searched, inWindow);
+    aim("Search window / the same search without one", inWindow / searched, 1.2, "x");
+
     // The window's event loop while the walk runs, its results shown: a search window must go on
     // answering.
     gui::CallsGridView resultsView;
@@ -345,7 +419,8 @@ int main(int argc, char** argv) {
     });
     std::printf("\n%-44s %12s %12s %7s\n", "", "idle loop", "searching", "ratio");
     walkticks::report("timer during the 200,000-record search", walking, walkticks::idle(walking.elapsedMs));
-    std::printf("\n%d rows in the grid, %d found; aim: at most 3x the plain read.\n", grid.rowCount(), found);
+    std::printf("\n%d rows in the grid, %d found (%d in the Search window); aim: at most 3x the plain read.\n",
+                grid.rowCount(), found, foundInWindow);
 
     if (!transfers()) {
         std::fprintf(stderr, "could not lay out the store again in %s\n", qPrintable(home.path()));

@@ -97,6 +97,10 @@ QByteArray CallRecord::encode() const {
 }
 
 CallRecord CallRecord::decode(QByteArrayView bytes) {
+    return decode(bytes, AnsiCodePage());
+}
+
+CallRecord CallRecord::decode(QByteArrayView bytes, const AnsiCodePage& codePage) {
     CallRecord record;
     int offset = 0;
     for (int i = 0; i < FieldCount; ++i) {
@@ -106,7 +110,7 @@ CallRecord CallRecord::decode(QByteArrayView bytes) {
         if (offset < bytes.size())
             raw = bytes.sliced(offset, std::min<qsizetype>(width, bytes.size() - offset));
         offset += width;
-        if (const std::optional<QString> text = readField(raw))
+        if (const std::optional<QString> text = codePage.readField(raw))
             record.field(f) = *text;
         else
             record.leaveUnset(f);

@@ -7,6 +7,8 @@
 
 namespace common {
 
+class AnsiCodePage;
+
 // The codes of CallRecord::CallType.
 namespace CallType {
 inline constexpr QStringView Incoming = u"0";
@@ -71,6 +73,8 @@ struct CallRecord {
 
     // Reads the first 467 bytes; missing bytes count as NUL. A field that begins with NUL comes back unset.
     static CallRecord decode(QByteArrayView bytes);
+    // The same with the code page read once for many records.
+    static CallRecord decode(QByteArrayView bytes, const AnsiCodePage& codePage);
 
     // A valid record has a call date that reads as a date.
     bool isValid() const;

@@ -1,6 +1,7 @@
 #include "CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <iconv.h>
 
@@ -48,6 +49,18 @@ QByteArray convert(const QByteArray& to, const QByteArray& from, QByteArrayView 
     return out;
 }
 
+// The bytes without the blanks at their end; the padding of a wide field is passed over eight bytes
+// at a time.
+QByteArrayView withoutTrailingBlanks(QByteArrayView bytes) {
+    constexpr char Blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    qsizetype end = bytes.size();
+    while (end >= 8 && std::memcmp(bytes.data() + end - 8, Blanks, 8) == 0)
+        end -= 8;
+    while (end > 0 && bytes[end - 1] == ' ')
+        --end;
+    return bytes.first(end);
+}
+
 } // namespace
 
 QByteArray codePageName() {
@@ -68,13 +81,18 @@ QByteArray utf8ToAnsi(QByteArray utf8) {
     return ok ? out : utf8;
 }
 
-QString fromAnsi(QByteArrayView bytes) {
-    const QByteArray cp = codePage();
-    if (cp.isEmpty())
+AnsiCodePage::AnsiCodePage() : m_name(codePage()) {}
+
+QString AnsiCodePage::fromAnsi(QByteArrayView bytes) const {
+    if (m_name.isEmpty())
         return QString::fromUtf8(bytes);
     bool ok = false;
-    const QByteArray utf8 = convert("UTF-8", cp, bytes, &ok);
+    const QByteArray utf8 = convert("UTF-8", m_name, bytes, &ok);
     return ok ? QString::fromUtf8(utf8) : QString::fromLatin1(bytes);
+}
+
+QString fromAnsi(QByteArrayView bytes) {
+    return AnsiCodePage().fromAnsi(bytes);
 }
 
 QString cutToBytes(QStringView text, int width) {
@@ -110,10 +128,21 @@ QByteArray fitField(QStringView text, int width) {
     return bytes;
 }
 
-std::optional<QString> readField(QByteArrayView bytes) {
-    const qsizetype nul = bytes.indexOf('\0');
-    if (bytes.isEmpty() || nul == 0)
+std::optional<QString> AnsiCodePage::readField(QByteArrayView bytes) const {
+    if (bytes.isEmpty() || bytes.front() == '\0')
         return std::nullopt;
+    if (m_name.isEmpty()) {
+        // In UTF-8 a blank is the byte 0x20 and that byte is no part of another character: the
+        // padding goes before the bytes are decoded, and the first NUL is looked for before it.
+        bytes = withoutTrailingBlanks(bytes);
+        if (const qsizetype nul = bytes.indexOf('\0'); nul > 0)
+            bytes = withoutTrailingBlanks(bytes.first(nul));
+        qsizetype start = 0;
+        while (start < bytes.size() && bytes[start] == ' ')
+            ++start;
+        return QString::fromUtf8(bytes.sliced(start));
+    }
+    const qsizetype nul = bytes.indexOf('\0');
     const QString text = fromAnsi(nul > 0 ? bytes.first(nul) : bytes);
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -122,6 +151,10 @@ std::optional<QString> readField(QByteArrayView bytes) {
     while (end > start && text.at(end - 1) == u' ')
         --end;
     return text.sliced(start, end - start);
+}
+
+std::optional<QString> readField(QByteArrayView bytes) {
+    return AnsiCodePage().readField(bytes);
 }
 
 } // namespace common

@@ -9,6 +9,21 @@ namespace common {
 
 // Texts that files and channels keep in the "ANSI" code page: UTF-8 unless VELLUMOR_CODEPAGE names
 // another iconv code page (for stores made elsewhere).
+
+// The code page as the environment names it, read once for a run of texts (the fields of the records
+// of one read) rather than for each text.
+class AnsiCodePage {
+public:
+    AnsiCodePage();
+
+    QString fromAnsi(QByteArrayView bytes) const;
+    // As readField below.
+    std::optional<QString> readField(QByteArrayView bytes) const;
+
+private:
+    QByteArray m_name; // empty: UTF-8
+};
+
 QByteArray toAnsi(QStringView text);
 // The same from the text's UTF-8 bytes.
 QByteArray utf8ToAnsi(QByteArray utf8);

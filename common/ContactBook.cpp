@@ -32,8 +32,8 @@ std::optional<QByteArray> readBook() {
     return file.readAll();
 }
 
-ContactRecord recordAt(const QByteArray& bytes, int recordNumber) {
-    return ContactRecord::decode(QByteArrayView(bytes).sliced((recordNumber - 1) * Size, Size));
+ContactRecord recordAt(const QByteArray& bytes, int recordNumber, const AnsiCodePage& codePage = {}) {
+    return ContactRecord::decode(QByteArrayView(bytes).sliced((recordNumber - 1) * Size, Size), codePage);
 }
 
 } // namespace
@@ -134,14 +134,20 @@ QByteArray ContactRecord::encode() const {
 }
 
 ContactRecord ContactRecord::decode(QByteArrayView bytes) {
+    return decode(bytes, AnsiCodePage());
+}
+
+ContactRecord ContactRecord::decode(QByteArrayView bytes, const AnsiCodePage& codePage) {
     ContactRecord record;
+    qint64 offset = 0; // the widths of the fields before added up
     for (int i = 0; i < FieldCount; ++i) {
         const auto f = Field(i);
-        const qint64 offset = fieldOffset(f);
+        const int width = fieldWidth(f);
         QByteArrayView raw;
         if (offset < bytes.size())
-            raw = bytes.sliced(offset, std::min<qsizetype>(fieldWidth(f), bytes.size() - offset));
-        if (const std::optional<QString> text = readField(raw))
+            raw = bytes.sliced(offset, std::min<qsizetype>(width, bytes.size() - offset));
+        offset += width;
+        if (const std::optional<QString> text = codePage.readField(raw))
             record.field(f) = *text;
         else
             record.leaveUnset(f);
@@ -171,8 +177,9 @@ QList<ContactRecord> readAll() {
         return records;
     const int n = wholeRecords(bytes->size());
     records.reserve(n);
+    const AnsiCodePage codePage;
     for (int i = 1; i <= n; ++i)
-        records.append(recordAt(*bytes, i));
+        records.append(recordAt(*bytes, i, codePage));
     return records;
 }
 
@@ -189,8 +196,9 @@ int findFirst(const std::function<bool(const ContactRecord&)>& test, ContactReco
     if (!bytes)
         return -1;
     const int n = wholeRecords(bytes->size());
+    const AnsiCodePage codePage;
     for (int i = 1; i <= n; ++i) {
-        ContactRecord record = recordAt(*bytes, i);
+        ContactRecord record = recordAt(*bytes, i, codePage);
         if (test(record)) {
             if (found)
                 *found = std::move(record);

@@ -10,6 +10,8 @@
 
 namespace common {
 
+class AnsiCodePage;
+
 // One contact of the contact book: 27 fixed-width fields, 1794 bytes, records numbered from 1.
 struct ContactRecord {
     enum Field : int {
@@ -89,6 +91,8 @@ struct ContactRecord {
     // Reads the first 1794 bytes (missing bytes count as zero). A field that begins with a zero byte
     // comes back unset; other fields are cut at their first zero byte.
     static ContactRecord decode(QByteArrayView bytes);
+    // The same with the code page read once for many records.
+    static ContactRecord decode(QByteArrayView bytes, const AnsiCodePage& codePage);
 
     // The trimmed value of the field when it is set and equals text exactly (case-sensitive).
     bool fieldEquals(Field field, const QString& text) const;

@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include "AppPaths.h"
+#include "CodePage.h"
 #include "FileLock.h"
 #include "FolderKey.h"
 
@@ -224,6 +225,7 @@ QList<Resolved> resolveAndPrune(PruneReport* report, std::optional<int> maxLines
     const bool written = editHead(maxLines, [&](QStringList& lines) {
         linesRead = lines.size();
         QHash<QString, RecordFile::RecordsRead> folders; // each record file read once
+        const AnsiCodePage codePage;
         QStringList kept;
         for (qsizetype line = 0; line < lines.size(); ++line) {
             // A line goes only when it names nothing: no entry, no such folder or record file, a
@@ -245,7 +247,7 @@ QList<Resolved> resolveAndPrune(PruneReport* report, std::optional<int> maxLines
                 continue;
             StoredRecord stored;
             stored.bytes = records->mid(recordOffset(entry->record), CallRecord::RecordSize);
-            stored.record = CallRecord::decode(stored.bytes);
+            stored.record = CallRecord::decode(stored.bytes, codePage);
             if (stored.record.isValid()) {
                 resolved.append({*entry, std::move(stored), line, kept.size()});
                 kept.append(entry->format());

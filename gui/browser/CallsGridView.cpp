@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 
 #include "CallsGridModel.h"
@@ -84,6 +85,11 @@ void CallsGridView::setModel(QAbstractItemModel* model) {
 
 void CallsGridView::applyRowHeights(int first, int last) {
     QHeaderView* rows = verticalHeader();
+    // A shown header works out where each resized row is on the screen, which costs a pass over the
+    // rows above it: the rows are sized unseen and drawn once after.
+    const bool shown = rows->updatesEnabled();
+    rows->setUpdatesEnabled(false);
+    const auto drawAgain = qScopeGuard([rows, shown] { rows->setUpdatesEnabled(shown); });
     for (int r = first; r <= last; ++r) {
         const QVariant size = model()->index(r, 0).data(Qt::SizeHintRole);
         if (size.isValid())

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QSize>
 
+#include "CodePage.h"
 #include "FolderKey.h"
 #include "RegionalFormat.h"
 #include "TextDirection.h"
@@ -85,9 +86,11 @@ QList<CallRow> folderRows(const QString& folderKey) {
     const QByteArrayView all(*bytes);
     const int count = int(all.size() / CallRecord::RecordSize);
     rows.reserve(count);
+    const common::AnsiCodePage codePage;
     for (int n = 1; n <= count; ++n) {
         rows.append(CallRow::of(
-            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize)), folderKey, n));
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage), folderKey,
+            n));
     }
     return rows;
 }
@@ -115,7 +118,7 @@ int CallsGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString CallsGridModel::cellText(int r, int column) const {
-    const CallRow& row = m_rows.at(r);
+    const CallRow& row = (*m_rows.at(r));
     const CallRecord& c = row.record;
     const bool hasWave = common::CallType::hasWaveFile(c.CallType);
     switch (column) {
@@ -147,7 +150,7 @@ QString CallsGridModel::cellText(int r, int column) const {
 }
 
 int CallsGridModel::cellImage(int r, int column) const {
-    const CallRow& row = m_rows.at(r);
+    const CallRow& row = (*m_rows.at(r));
     const CallRecord& c = row.record;
     switch (column) {
     case EmergencyColumn:
@@ -183,7 +186,7 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         if (column == CallerColumn) {
-            const CallRecord& c = m_rows.at(r).record;
+            const CallRecord& c = (*m_rows.at(r)).record;
             return QString(common::isolated(c.CallerName) + u" - " + common::isolated(c.CallerNumber));
         }
         const QString text = cellText(r, column);
@@ -197,7 +200,7 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::FontRole:
         if (column <= ResponseColumn)
-            return m_rows.at(r).bold ? m_boldFont : m_rowFont;
+            return (*m_rows.at(r)).bold ? m_boldFont : m_rowFont;
         return {};
     case Qt::ForegroundRole:
         return column == BodyColumn ? QVariant(QColor(0, 0, 191)) : QVariant();
@@ -206,7 +209,7 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
             return QVariant(Qt::AlignLeft | Qt::AlignTop);
         return column <= ResponseColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant();
     case Qt::SizeHintRole:
-        if (const int height = noteRowHeight(m_rows.at(r)))
+        if (const int height = noteRowHeight((*m_rows.at(r))))
             return QSize(-1, height);
         return {};
     default:
@@ -250,38 +253,53 @@ bool CallsGridModel::removeRows(int row, int count, const QModelIndex& parent) {
     return true;
 }
 
+namespace {
+
+// Each row on its own, so rows leaving a grid of many move pointers, not calls.
+QList<std::shared_ptr<CallRow>> heldRows(QList<CallRow> rows) {
+    QList<std::shared_ptr<CallRow>> held;
+    held.reserve(rows.size());
+    for (CallRow& row : rows)
+        held.append(std::make_shared<CallRow>(std::move(row)));
+    return held;
+}
+
+} // namespace
+
 void CallsGridModel::setRows(QList<CallRow> rows) {
+    QList<std::shared_ptr<CallRow>> held = heldRows(std::move(rows));
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = std::move(held);
     endResetModel();
 }
 
 void CallsGridModel::appendRows(QList<CallRow> rows) {
     if (rows.isEmpty())
         return;
-    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
-    m_rows.append(std::move(rows));
+    QList<std::shared_ptr<CallRow>> held = heldRows(std::move(rows));
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + held.size() - 1));
+    m_rows.append(std::move(held));
     endInsertRows();
 }
 
 void CallsGridModel::SetRowBold(int r, bool bold) {
-    if (r < 0 || r >= m_rows.size() || m_rows[r].bold == bold)
+    if (r < 0 || r >= m_rows.size() || m_rows[r]->bold == bold)
         return;
-    m_rows[r].bold = bold;
+    m_rows[r]->bold = bold;
     emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::FontRole, ImageRole, Qt::DecorationRole});
 }
 
 void CallsGridModel::SetRowFlag(int r, bool flagged) {
     if (r < 0 || r >= m_rows.size())
         return;
-    m_rows[r].record.FlagMark = flagged ? u"1"_s : u"0"_s;
+    m_rows[r]->record.FlagMark = flagged ? u"1"_s : u"0"_s;
     emit dataChanged(index(r, FlagColumn), index(r, FlagColumn), {ImageRole, Qt::DecorationRole});
 }
 
 bool CallsGridModel::RefreshRow(int r) {
     if (r < 0 || r >= m_rows.size())
         return false;
-    CallRow& row = m_rows[r];
+    CallRow& row = *m_rows[r];
     const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
     if (!stored || !row.identity().matches(stored->record))
         return false;
@@ -309,7 +327,7 @@ bool CallsGridModel::SelectedRowHasVoice(int currentRow) const {
 
 void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
     for (int r = 0; r < m_rows.size(); ++r) {
-        CallRow& row = m_rows[r];
+        CallRow& row = *m_rows[r];
         if (row.index > n && common::sameFolderKey(row.folderKey, folderKey)) {
             --row.index;
             emit dataChanged(index(r, IndexColumn), index(r, IndexColumn), {Qt::DisplayRole});
@@ -320,7 +338,7 @@ void CallsGridModel::RenumberRowsAfter(int n, const QString& folderKey) {
 
 void CallsGridModel::RenameFolder(const QString& oldKey, const QString& newKey) {
     for (int r = 0; r < m_rows.size(); ++r) {
-        CallRow& row = m_rows[r];
+        CallRow& row = *m_rows[r];
         if (const std::optional<QString> moved = common::movedFolderKey(row.folderKey, oldKey, newKey)) {
             row.folderKey = *moved;
             emit dataChanged(index(r, MsgPathColumn), index(r, MsgPathColumn), {Qt::DisplayRole});
@@ -336,7 +354,7 @@ int CallsGridModel::rowOfCall(const CallRow& call, int hint) const {
     const common::CallIdentity identity = call.identity();
     for (int step = 0; step < count; ++step) {
         const int r = (hint + step) % count;
-        const CallRow& row = m_rows.at(r);
+        const CallRow& row = (*m_rows.at(r));
         if (row.index == call.index && common::sameFolderKey(row.folderKey, call.folderKey) &&
             identity.matches(row.record))
             return r;
@@ -390,10 +408,10 @@ void CallsGridModel::RemoveCallRows(const RemovedRecords& removed) {
     int first = -1;
     int last = -1;
     for (int r = 0; r < m_rows.size(); ++r) {
-        const int removedBelow = removed.below(m_rows.at(r));
+        const int removedBelow = removed.below((*m_rows.at(r)));
         if (removedBelow == 0 || std::binary_search(gone.begin(), gone.end(), r))
             continue;
-        m_rows[r].index -= removedBelow;
+        m_rows[r]->index -= removedBelow;
         first = first < 0 ? r : first;
         last = r;
     }
@@ -449,11 +467,11 @@ void CallsGridModel::sort(int column, Qt::SortOrder order) {
             break;
         }
         case IndexColumn:
-            key.number = m_rows[r].index;
+            key.number = m_rows[r]->index;
             break;
         case SortDateColumn:
-            key.number = callMoment(m_rows[r].record);
-            key.text = sortDateText(m_rows[r].record);
+            key.number = callMoment(m_rows[r]->record);
+            key.text = sortDateText(m_rows[r]->record);
             break;
         default:
             key.text = cellText(r, column);
@@ -467,7 +485,7 @@ void CallsGridModel::sort(int column, Qt::SortOrder order) {
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newRowOf(m_rows.size());
-    QList<CallRow> sorted;
+    QList<std::shared_ptr<CallRow>> sorted;
     sorted.reserve(m_rows.size());
     for (int pos = 0; pos < sequence.size(); ++pos) {
         newRowOf[sequence[pos]] = pos;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QIcon>
@@ -116,7 +118,7 @@ public:
     // Sorts again by the last sort() settings, if any.
     void sortAgain();
 
-    const CallRow& row(int r) const { return m_rows.at(r); }
+    const CallRow& row(int r) const { return *m_rows.at(r); }
     void setRows(QList<CallRow> rows);
     void appendRows(QList<CallRow> rows);
     void clear() { setRows({}); }
@@ -172,7 +174,8 @@ private:
     int noteRowHeight(const CallRow& row) const;
 
     Layout m_layout;
-    QList<CallRow> m_rows;
+    // Held one by one: a grid of many calls loses rows without moving the calls after them.
+    QList<std::shared_ptr<CallRow>> m_rows;
     QStringList m_headers;
     QList<int> m_headerImages;
     QList<QIcon> m_images;

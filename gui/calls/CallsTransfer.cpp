@@ -50,17 +50,23 @@ void restoreSelection(const CallsGridModel& grid, CallsWindow& window) {
     }
 }
 
+// The steps of an operation carried out on the window's own thread: the bar and the grid follow at once.
+Steps stepsOn(CallsGridModel& grid, CallsWindow& window) {
+    return {[&window](int call) { window.setProgress(call); },
+            [&grid](const QList<CallRow>& calls) { grid.RemoveCallRows(RemovedRecords(calls)); }};
+}
+
 // At most this many calls are written down and carried out together: a batch costs one rewrite of
 // each of its source folders' record files however many calls it holds, and its journal stays small.
 constexpr int BatchCalls = 100;
 
-// Records that left their folders (numbered as the calls were before): their rows leave the grid, and
-// the calls from the given place on are numbered as the record files are now.
-void followRemoved(CallsGridModel& grid, const QList<CallRow>& calls, QList<CallRow>& later, qsizetype from) {
+// Records that left their folders (numbered as the calls were before) are told to the steps, and the
+// calls from the given place on are numbered as the record files are now.
+void followRemoved(const Steps& steps, const QList<CallRow>& calls, QList<CallRow>& later, qsizetype from) {
     if (calls.isEmpty())
         return;
+    steps.left(calls);
     const RemovedRecords removed(calls);
-    grid.RemoveCallRows(removed);
     for (qsizetype i = from; i < later.size(); ++i)
         later[i].index -= removed.below(later.at(i));
 }
@@ -201,8 +207,7 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
                            copy, window);
 }
 
-bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
-                     const QString& destinationKey, bool copy, CallsWindow& window) {
+int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool copy, const Steps& steps) {
     int failed = 0;
     QList<Prepared> batch;
     QSet<QString> waves; // the batch's recordings, folded
@@ -212,32 +217,31 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
         if (batch.isEmpty())
             return;
         const qsizetype from = batch.first().at;
-        window.setProgress(int(from + 1));
+        steps.progress(int(from + 1));
         const QList<int> stayed = carryOutBatch(batch, destinationKey, copy, [&](int k) {
             if (k > 0)
-                window.setProgress(int(batch.at(k).at + 1));
+                steps.progress(int(batch.at(k).at + 1));
         });
         QList<CallRow> moved;
         for (qsizetype k = 0; k < batch.size() && !copy; ++k) {
             if (!stayed.contains(int(k)))
                 moved.append(calls.at(batch.at(k).at));
         }
-        followRemoved(grid, moved, calls, from);
+        followRemoved(steps, moved, calls, from);
         // A batch that could not get through as one (no room to write it down or to write a folder
         // anew) is tried call by call: a call alone needs less room, the last record of a folder none.
         for (const int k : stayed) {
             const qsizetype at = batch.at(k).at;
             if (batch.size() > 1)
-                window.setProgress(int(at + 1));
+                steps.progress(int(at + 1));
             if (batch.size() == 1 || !CopyOrMoveCall(calls.at(at), destinationKey, copy))
                 ++failed;
             else if (!copy)
-                followRemoved(grid, {calls.at(at)}, calls, at + 1);
+                followRemoved(steps, {calls.at(at)}, calls, at + 1);
         }
         batch.clear();
         waves.clear();
     };
-    window.showProgress(int(calls.size()));
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const QString wave = common::WaveFileName(calls.at(i).record).toCaseFolded();
         if (batch.size() == BatchCalls || waves.contains(wave))
@@ -251,6 +255,11 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
         waves.insert(wave);
     }
     runBatch();
+    return failed;
+}
+
+void CopyOrMoveDone(CallsGridModel& grid, const QString& sourceKey, const QString& destinationKey, bool copy,
+                    int failed, CallsWindow& window) {
     window.setProgress(0);
     window.hideProgress();
     if (!copy) {
@@ -262,16 +271,21 @@ bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& 
         window.refreshFolderCaption(key);
     if (failed > 0)
         window.reportNotMoved(failed);
+}
+
+bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
+                     const QString& destinationKey, bool copy, CallsWindow& window) {
+    window.showProgress(int(calls.size()));
+    const int failed = CopyOrMoveCalls(std::move(calls), destinationKey, copy, stepsOn(grid, window));
+    CopyOrMoveDone(grid, sourceKey, destinationKey, copy, failed, window);
     return failed == 0;
 }
 
-bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
-    QList<CallRow> calls = SelectedCalls(grid, std::move(selectedRows));
+int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
     int failed = 0;
-    window.showProgress(int(calls.size()));
     for (qsizetype from = 0; from < calls.size(); from += BatchCalls) {
         const qsizetype end = std::min<qsizetype>(from + BatchCalls, calls.size());
-        window.setProgress(int(from + 1));
+        steps.progress(int(from + 1));
         // Each folder's records of the batch go in one step; then the recordings no call names any more.
         QList<CallRow> removed;
         QList<qsizetype> stayed;
@@ -301,20 +315,31 @@ bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsW
                     QFile::remove(wavePath(folder, waveFiles.at(k)));
             }
         }
-        followRemoved(grid, removed, calls, from);
+        followRemoved(steps, removed, calls, from);
         // As a move's batch: a folder that could not be written anew gets its calls one by one.
         std::sort(stayed.begin(), stayed.end());
         for (const qsizetype i : std::as_const(stayed)) {
             if (end - from == 1 || !deleteCall(calls.at(i)))
                 ++failed;
             else
-                followRemoved(grid, {calls.at(i)}, calls, i + 1);
+                followRemoved(steps, {calls.at(i)}, calls, i + 1);
         }
     }
+    return failed;
+}
+
+void DeleteDone(CallsGridModel& grid, CallsWindow& window) {
     window.setProgress(0);
     window.hideProgress();
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
+}
+
+bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window) {
+    QList<CallRow> calls = SelectedCalls(grid, std::move(selectedRows));
+    window.showProgress(int(calls.size()));
+    const int failed = DeleteForGood(std::move(calls), stepsOn(grid, window));
+    DeleteDone(grid, window);
     return failed == 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "CodePage.h"
 #include "FolderKey.h"
 #include "RecordFile.h"
 
@@ -100,11 +101,12 @@ bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock
     const QByteArrayView all(folder.records);
     const int total = int(all.size() / CallRecord::RecordSize);
     QList<CallRow> found;
+    const common::AnsiCodePage codePage;
     while (folder.nextRecord < total) {
         if ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= SliceMs)
             break;
         const int n = ++folder.nextRecord;
-        CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize));
+        CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
         if (matches(record, m_filters))
             found.append(CallRow::of(std::move(record), folder.key, n));
     }

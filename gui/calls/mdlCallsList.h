@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -59,6 +61,20 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 bool CopyOrMoveCalls(CallsGridModel& grid, QList<CallRow> calls, const QString& sourceKey,
                      const QString& destinationKey, bool copy, CallsWindow& window);
 bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
+
+// The same operations in two halves, for a caller that carries the store's side out on another
+// thread: the first half changes only files and tells its steps as it goes, the second brings the
+// window up to date once every step has reached the grid. Each first half returns the number of
+// calls that could not be handled.
+struct Steps {
+    std::function<void(int call)> progress;             // the call under way, counting from 1
+    std::function<void(const QList<CallRow>&)> left;    // calls that left their folders, numbered as before
+};
+int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool copy, const Steps& steps);
+void CopyOrMoveDone(CallsGridModel& grid, const QString& sourceKey, const QString& destinationKey, bool copy,
+                    int failed, CallsWindow& window);
+int DeleteForGood(QList<CallRow> calls, const Steps& steps);
+void DeleteDone(CallsGridModel& grid, CallsWindow& window);
 void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
 void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window);
 // Deletes every ordinary file of the folder, its record file included; subfolders stay.

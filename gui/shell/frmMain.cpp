@@ -281,6 +281,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Calls being deleted or moved are finished first; the program then exits.
+    if (m_background.running()) {
+        m_exitWhenDone = true;
+        event->ignore();
+        return;
+    }
     ShutDown();
     event->accept();
 }

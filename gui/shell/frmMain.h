@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "CallsGrid.h"
+#include "CallsInBackground.h"
 #include "CallsGridModel.h"
 #include "FolderTreeModel.h"
 #include "MainWindowLink.h"
@@ -69,6 +70,8 @@ public:
     void HideToTray();
     // The shut-down has run.
     bool IsUnloaded() const { return m_unloaded; }
+    // Calls are being deleted or moved in the background; the grid follows when they are done.
+    bool HandlingCalls() const { return m_background.running(); }
 
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);
@@ -266,6 +269,7 @@ private:
     QList<int> SelectedRows() const;
     // Deletes the selected calls as the shown folder's kind says.
     void DeleteSelectedCalls();
+    void CallsHandled();
     void SetReadMarks(bool bRead);
     void SaveToComputer();
     void CallBack();
@@ -303,6 +307,10 @@ private:
     RegistryRoutines m_settings;
     FolderTreeModel m_tree;
     CallsGridModel m_grid{CallsGridModel::Layout::Main};
+    // Deletes and moves of the grid's calls, carried out while the window goes on answering.
+    CallsInBackground m_background{m_grid, *this};
+    // The program was told to exit while calls were being deleted or moved: it does when they are.
+    bool m_exitWhenDone = false;
     cPopupMenu* m_cMenu = nullptr;
     std::unique_ptr<frmSysTray> m_frmSysTray;
     std::unique_ptr<EzWave::WavePlayer> Wave1;

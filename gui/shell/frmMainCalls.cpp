@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QProgressBar>
 
@@ -24,6 +26,7 @@ namespace gui {
 
 void frmMain::ConnectCommands() {
     ConnectGrid();
+    connect(&m_background, &CallsInBackground::finished, this, &frmMain::CallsHandled);
     ConnectFolders();
     connect(m_ui->vbalTreeView1, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { vbalTreeView1_NodeClick(m_tree.itemFromIndex(index)); });
@@ -51,7 +54,7 @@ void frmMain::ConnectCommands() {
 }
 
 bool frmMain::Busy() const {
-    return vbalProgressBar1 && !vbalProgressBar1->isHidden();
+    return m_background.running() || (vbalProgressBar1 && !vbalProgressBar1->isHidden());
 }
 
 QList<int> frmMain::SelectedRows() const {
@@ -113,16 +116,32 @@ void frmMain::DeleteSelectedCalls() {
     // The folder the grid shows decides, whatever the tree has selected meanwhile.
     const QString& shown = mdlMain::sCurFolderKey;
     const QList<int> rows = SelectedRows();
+    bool started = false;
     if (common::sameFolderKey(shown, common::RecycleFolderKey)) {
-        mdlCallsList::DeleteSelectedForGood(m_grid, rows, *this);
+        started = m_background.DeleteSelectedForGood(rows);
     } else if (shown == common::LastFolderKey && !mdlFunctions::bDelFromDiaryWhenDelLast) {
         mdlCallsList::RemoveSelectedFromLast(m_grid, rows, *this);
     } else {
         const int row = currentRow();
         const QString source = row >= 0 ? m_grid.row(row).folderKey : shown;
-        mdlCallsList::CopyOrMoveSelected(m_grid, rows, source, common::RecycleFolderKey.toString(), false,
-                                         *this);
+        started =
+            m_background.CopyOrMoveSelected(rows, source, common::RecycleFolderKey.toString(), false);
     }
+    // The window answers meanwhile; its commands on calls wait (Busy) and the pointer says so.
+    if (started)
+        m_ui->vbalGrid1->setCursor(Qt::BusyCursor);
+}
+
+// A delete or move of calls is done, its rows gone from the grid.
+void frmMain::CallsHandled() {
+    m_ui->vbalGrid1->unsetCursor();
+    for (const QStandardItem* node : {mdlTree::nodLast, mdlTree::nodToday}) {
+        if (node)
+            refreshFolderCaption(node->data(FolderTreeModel::KeyRole).toString());
+    }
+    refreshFolderCaption(mdlMain::sCurFolderKey);
+    if (std::exchange(m_exitWhenDone, false))
+        close();
 }
 
 void frmMain::SetReadMarks(bool bRead) {

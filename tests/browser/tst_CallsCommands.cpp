@@ -57,6 +57,11 @@ private slots:
     void refreshWhileTheDialogIsOpen();
 
 private:
+    // Runs a command of the calls toolbar; a delete or move it starts is waited for.
+    static void click(frmMain& main, int button) {
+        main.tlbrCallsList_ButtonClick(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.HandlingCalls(), 10000);
+    }
     void selectRows(const QList<int>& rows) {
         m_f.gridView().clearSelection();
         for (const int r : rows)
@@ -174,7 +179,7 @@ void tst_CallsCommands::deleteByTheShownFolder() {
         // The call is put there first.
         m_f.open(store::Day16);
         selectRows({0});
-        main.tlbrCallsList_ButtonClick(5);
+        click(main, 5);
         QCOMPARE(callersIn(store::Recycle), QStringList{u"Ann Smith"_s});
     }
     if (!treeNode.isEmpty() && shown != store::Recycle) {
@@ -191,7 +196,7 @@ void tst_CallsCommands::deleteByTheShownFolder() {
     QVERIFY(row >= 0);
     selectRows({row});
     const int before = m_f.grid().rowCount();
-    main.tlbrCallsList_ButtonClick(5);
+    click(main, 5);
     QCOMPARE(m_f.grid().rowCount(), before - 1);
     QCOMPARE(callersIn(store::Day16), day16);
     QCOMPARE(callersIn(store::Recycle), recycle);

@@ -98,6 +98,8 @@ private:
     void run(const QString& key) {
         cPopupMenu& menu = m_f.main().Menu();
         m_f.main().m_cMenu_Click(menu.IndexForKey(key));
+        // A delete or move of calls ends in the background: what follows looks at its end.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_f.main().HandlingCalls(), 10000);
     }
     // Runs the key's command, answering a modal window it opens ("modal <name>" in the log).
     void runClosingModals(const QString& key);

@@ -186,14 +186,18 @@ void TransferFaultsTest::movesCutOffAtRandomMoments() {
         // randomness, not a wait for something.
         const int after = int(random.bounded(2, 60));
         int moved = 0;
-        QElapsedTimer pace;
+        int movedAtPace = 0;
+        QElapsedTimer pace; // from the first calls reported, however many one read brings
         while (moved < after && child.state() == QProcess::Running) {
             if (child.waitForReadyRead(30000))
                 moved += int(child.readAll().size());
-            if (moved == 1 && !pace.isValid())
+            if (moved >= 1 && !pace.isValid()) {
                 pace.start();
+                movedAtPace = moved;
+            }
         }
-        const qint64 perCallUs = pace.nsecsElapsed() / 1000 / std::max(1, moved - 1);
+        const qint64 perCallUs =
+            pace.isValid() ? pace.nsecsElapsed() / 1000 / std::max(1, moved - movedAtPace) : 0;
         QThread::usleep(random.bounded(quint32(perCallUs * 3 / 2 + 1)));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(30000));

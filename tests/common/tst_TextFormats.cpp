@@ -19,6 +19,9 @@ private slots:
     void cutToBytes_data();
     void cutToBytes();
     void otherCodePage();
+    void readField_data();
+    void readField();
+    void codePageReadOnceForARun();
     void formats();
     void formatsReadAsTheLocaleWrites();
     void parseDate_data();
@@ -79,6 +82,59 @@ void TestTextFormats::otherCodePage() {
     QCOMPARE(common::fitField(u"Zoë", 5), QByteArray("Zo\xeb  "));
     QCOMPARE(common::cutToBytes(u"Zoë €"_s.repeated(1 << 18), 7), u"Zoë €Zo"_s);
     QCOMPARE(common::toAnsi(u"a\u4e00"), QByteArray("a?")); // not in the code page
+}
+
+void TestTextFormats::readField_data() {
+    QTest::addColumn<QByteArray>("codePage"); // empty: UTF-8
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("text");
+    for (const QByteArray& page : {QByteArray(), QByteArray("CP1252")}) {
+        const char* name = page.isEmpty() ? "UTF-8" : page.constData();
+        QTest::addRow("%s: blanks round it", name) << page << QByteArray("  Ann Smith   ") << true << u"Ann Smith"_s;
+        QTest::addRow("%s: line breaks kept", name) << page << QByteArray("\r\nCall back\r\n  ") << true
+                                                    << u"\r\nCall back\r\n"_s;
+        QTest::addRow("%s: only blanks", name) << page << QByteArray("     ") << true << QString();
+        QTest::addRow("%s: cut at NUL", name) << page << QByteArray("Ann \0Bob  ", 11) << true << u"Ann"_s;
+        QTest::addRow("%s: a wide field's padding", name)
+            << page << QByteArray("Ann" + QByteArray(29, ' ')) << true << u"Ann"_s;
+        QTest::addRow("%s: a word past eight blanks", name)
+            << page << QByteArray("Ann" + QByteArray(12, ' ') + "x" + QByteArray(9, ' ')) << true
+            << u"Ann            x"_s;
+        QTest::addRow("%s: NUL in the padding", name)
+            << page << QByteArray("Ann" + QByteArray(10, ' ') + '\0' + QByteArray(10, ' ') + "Bob") << true
+            << u"Ann"_s;
+        QTest::addRow("%s: NUL first", name) << page << QByteArray("\0Ann", 4) << false << QString();
+        QTest::addRow("%s: no bytes", name) << page << QByteArray() << false << QString();
+    }
+    QTest::newRow("UTF-8: a character of two bytes at the blanks")
+        << QByteArray() << QByteArray(" Zo\xc3\xab ") << true << u"Zoë"_s;
+    QTest::newRow("UTF-8: a sequence cut short before the padding")
+        << QByteArray() << QByteArray("Zo\xc3   ") << true << u"Zo\ufffd"_s;
+    QTest::newRow("CP1252") << QByteArray("CP1252") << QByteArray(" Zo\xeb \x80  ") << true << u"Zoë €"_s;
+}
+
+void TestTextFormats::readField() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, set);
+    QFETCH(QString, text);
+    if (!codePage.isEmpty())
+        qputenv("VELLUMOR_CODEPAGE", codePage);
+    const std::optional<QString> field = common::readField(bytes);
+    QCOMPARE(field.has_value(), set);
+    if (set)
+        QCOMPARE(*field, text);
+    QCOMPARE(common::AnsiCodePage().readField(bytes), field);
+}
+
+// A code page taken for a run of texts reads the environment when it is taken, not for each text.
+void TestTextFormats::codePageReadOnceForARun() {
+    qputenv("VELLUMOR_CODEPAGE", "CP1252");
+    const common::AnsiCodePage taken;
+    qunsetenv("VELLUMOR_CODEPAGE");
+    QCOMPARE(taken.fromAnsi("Zo\xeb"), u"Zoë"_s);
+    QCOMPARE(common::fromAnsi("Zo\xc3\xab"), u"Zoë"_s);
 }
 
 void TestTextFormats::formats() {

@@ -5,16 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 
+#include "AppPaths.h"
 #include "CallsGridModel.h"
 #include "FakeSysTray.h"
+#include "FileLock.h"
 #include "FolderKey.h"
 #include "FolderTreeModel.h"
 #include "Forms.h"
@@ -66,6 +70,7 @@ private slots:
     void exitTellsOnlyALineServiceProcess();
     void recycleFolderOnExit_data();
     void recycleFolderOnExit();
+    void exitWaitsForCallsBeingMoved();
     void opensOnTheRecentCalls();
     void clockAndDayChange();
     void linePanelOpensTheCallController_data();
@@ -366,6 +371,49 @@ void tst_MainWindow::recycleFolderOnExit() {
     const QStringList left = recycle.entryList(QDir::Files);
     QCOMPARE(left.isEmpty(), emptied);
     QVERIFY(QFileInfo(recycle.filePath(u"Kept"_s)).isDir());
+}
+
+void tst_MainWindow::exitWaitsForCallsBeingMoved() {
+    QVERIFY(m_folder->copyIn(QStringLiteral(VELLUMOR_TEST_DATA) + u"/store"_s));
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, u"chkDelFromDiaryWhenDelLast"_s, u"1"_s));
+    const QString recycleData = common::dataFilePath(common::RecycleFolderKey.toString());
+    QVERIFY(QDir().mkpath(QFileInfo(recycleData).absolutePath()));
+    frmMain& main = load();
+    auto* grid = main.findChild<QTableView*>(u"vbalGrid1"_s);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QAction* deleteCommand = nullptr;
+    for (QAction* action : main.findChild<QToolBar*>(u"tlbrCallsList"_s)->actions()) {
+        if (action->data().toInt() == 5)
+            deleteCommand = action;
+    }
+    QVERIFY(deleteCommand);
+
+    // Another program holds the recycle folder's record file: the move to it waits, off the window's
+    // thread.
+    auto held = std::make_unique<common::LockedFile>();
+    QVERIFY(held->open(recycleData, common::LockedFile::Mode::Create));
+    grid->selectRow(0);
+    deleteCommand->trigger();
+    // The status bar's progress bar follows the move.
+    auto* bar = main.findChild<QStatusBar*>()->findChild<QProgressBar*>();
+    QVERIFY(bar && !bar->isHidden());
+    QCOMPARE(grid->cursor().shape(), Qt::BusyCursor);
+    // Meanwhile the window answers, and its commands on calls wait for the move.
+    grid->selectRow(1);
+    deleteCommand->trigger();
+    main.ExitApp();
+    QVERIFY(!main.IsUnloaded());
+    QCOMPARE(grid->model()->rowCount(), 5);
+
+    held.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(main.IsUnloaded(), 10000);
+    // Only the first call went; the program exited once it was in the recycle folder.
+    QCOMPARE(grid->model()->rowCount(), 4);
+    QFile recycled(recycleData);
+    QVERIFY(recycled.open(QIODevice::ReadOnly));
+    QCOMPARE(recycled.size(), qint64(common::CallRecord::RecordSize));
+    QVERIFY(bar->isHidden());
+    QCOMPARE(grid->cursor().shape(), Qt::ArrowCursor);
 }
 
 void tst_MainWindow::opensOnTheRecentCalls() {
