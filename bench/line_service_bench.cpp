@@ -68,9 +68,28 @@ void heading(const char* what) {
     std::printf("\n%s\n%-46s %13s %13s %8s %8s\n", what, "", "baseline", "measured", "ratio", "aim");
 }
 
-void row(const char* what, double baseline, double measured, const char* unit, const char* aim) {
-    std::printf("%-46s %10.3f %-2s %10.3f %-2s %7.2fx %8s\n", what, baseline, unit, measured, unit,
-                measured / baseline, aim);
+// The ratio a figure is held to: at most or at least `ratio` times its baseline.
+struct Aim {
+    enum Kind { None, AtMost, AtLeast } kind = None;
+    double ratio = 0;
+};
+constexpr Aim atMost(double ratio) {
+    return {Aim::AtMost, ratio};
+}
+constexpr Aim atLeast(double ratio) {
+    return {Aim::AtLeast, ratio};
+}
+
+void row(const char* what, double baseline, double measured, const char* unit, Aim aim = {}) {
+    const double ratio = measured / baseline;
+    std::printf("%-46s %10.3f %-2s %10.3f %-2s %7.2fx", what, baseline, unit, measured, unit, ratio);
+    if (aim.kind != Aim::None) {
+        const bool met = aim.kind == Aim::AtMost ? ratio <= aim.ratio : ratio >= aim.ratio;
+        const QByteArray text =
+            (aim.kind == Aim::AtMost ? "<= " : ">= ") + QByteArray::number(aim.ratio) + 'x';
+        std::printf(" %8s %s", text.constData(), met ? "met" : "missed");
+    }
+    std::printf("\n");
 }
 
 void fail(const char* what) {
@@ -160,8 +179,8 @@ void measureStart(const Options& options, bench::LineProbe& probe) {
         idleKb.append(double(memory) / 1024);
     }
     heading("Start-up and memory (medians)");
-    row("start to first LineStatus / bare start+end", medianOf(bare), medianOf(started), "ms", "<= 3x");
-    row("idle resident memory, line open / bare idle", medianOf(bareKb), medianOf(idleKb), "MB", "<= 2x");
+    row("start to first LineStatus / bare start+end", medianOf(bare), medianOf(started), "ms", atMost(2));
+    row("idle resident memory, line open / bare idle", medianOf(bareKb), medianOf(idleKb), "MB", atMost(2));
 }
 
 // Data\Last with `entries` lines, newest first, replaced whole as the programs replace it.
@@ -220,13 +239,13 @@ void measureCalls(const Options& options, const e2e::ProgramFolder& folder, benc
     }
     const double trip = medianOf(rtt);
     heading("Calls on the simulated line, each against a bare Unix-socket round trip (medians)");
-    row("RING to Tapi_Ring", trip, medianOf(ring), "ms", "<= 1.5x");
-    row("OFFER to Tapi_Incomming", trip, medianOf(offer), "ms", "");
-    row("  the same against RING to Tapi_Ring", medianOf(ring), medianOf(offer), "ms", "<= 2x");
-    row("HANGUP to Tapi_Idle, 30 index entries", trip, medianOf(endShort), "ms", "");
+    row("RING to Tapi_Ring", trip, medianOf(ring), "ms", atMost(1.5));
+    row("OFFER to Tapi_Incomming", trip, medianOf(offer), "ms");
+    row("  the same against RING to Tapi_Ring", medianOf(ring), medianOf(offer), "ms", atMost(2));
+    row("HANGUP to Tapi_Idle, 30 index entries", trip, medianOf(endShort), "ms");
     const QByteArray longLabel = "HANGUP to Tapi_Idle, " + QByteArray::number(options.longIndex) + " entries";
-    row(longLabel.constData(), trip, medianOf(endLong), "ms", "");
-    row("  the same against 30 entries", medianOf(endShort), medianOf(endLong), "ms", "<= 1.2x");
+    row(longLabel.constData(), trip, medianOf(endLong), "ms");
+    row("  the same against 30 entries", medianOf(endShort), medianOf(endLong), "ms", atMost(1.2));
     std::printf("%-46s %10.3f us per index entry beyond 30\n", "",
                 (medianOf(endLong) - medianOf(endShort)) * 1000 / (options.longIndex - 30));
 }
@@ -294,8 +313,8 @@ void measureMakeWave(const Options& options, const e2e::ProgramFolder& folder, b
     }
     heading("MakeWave on 106 (medians)");
     std::printf("%.1f s of audio in %s\n", medianOf(audio), qPrintable(QDir::toNativeSeparators(wave)));
-    row("audio seconds per second / real time", 1, medianOf(speed), "x", ">= 100x");
-    row("  the same / the speech engine alone", medianOf(engine), medianOf(speed), "x", ">= 0.6x");
+    row("audio seconds per second / real time", 1, medianOf(speed), "x", atLeast(100));
+    row("  the same / the speech engine alone", medianOf(engine), medianOf(speed), "x", atLeast(0.6));
     std::printf("%-46s %10.3f ms for HELLO to LineStatus meanwhile\n", "event thread held", medianOf(held));
 }
 

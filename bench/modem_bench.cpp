@@ -178,9 +178,19 @@ Figures measure(const char* name, Line& line, const e2e::ProgramFolder& folder, 
     return figures;
 }
 
-void row(const char* what, double baseline, double measured, const char* unit) {
-    std::printf("%-52s %10.1f %-5s %10.1f %-5s %7.2fx\n", what, baseline, unit, measured, unit,
+// The aims the voice-modem line keeps (docs/voicemodems.md): its buffer 60 ms ahead of the modem, so
+// a played file reaches the line out at most that much later than on the simulated line; the recorder
+// never more than a second behind the caller.
+constexpr double PlayAheadMs = 60;
+constexpr double RecorderBehindMs = 1000;
+
+void row(const char* what, double baseline, double measured, const char* unit, const QString& aim = {},
+         bool met = false) {
+    std::printf("%-52s %10.1f %-5s %10.1f %-5s %7.2fx", what, baseline, unit, measured, unit,
                 baseline > 0 ? measured / baseline : 0.0);
+    if (!aim.isEmpty())
+        std::printf("  %s %s", qPrintable(aim), met ? "met" : "missed");
+    std::printf("\n");
 }
 
 } // namespace
@@ -260,10 +270,15 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nVoice modem (emulated, full duplex, 16-bit linear) against the simulated line, medians\n");
-    std::printf("%-52s %16s %16s %8s\n", "", "simulated", "voice modem", "ratio");
-    row("played file (greeting) to the line out", medianOf(simulated.outMs), medianOf(modem.outMs), "ms");
-    row("caller's samples into the line to the recording", medianOf(simulated.inMs), medianOf(modem.inMs),
-        "ms");
+    std::printf("%-52s %16s %16s %8s  %s\n", "", "simulated", "voice modem", "ratio", "aim");
+    const double outSimulated = medianOf(simulated.outMs);
+    const double outModem = medianOf(modem.outMs);
+    row("played file (greeting) to the line out", outSimulated, outModem, "ms",
+        u"<= simulated + %1 ms"_s.arg(PlayAheadMs), outModem <= outSimulated + PlayAheadMs);
+    const double inModem = medianOf(modem.inMs);
+    row("caller's samples into the line to the recording", medianOf(simulated.inMs), inModem, "ms",
+        u"<= %1 ms"_s.arg(RecorderBehindMs), inModem <= RecorderBehindMs);
+    // The CPU has no aim of its own: the ratio shows what the modem's streams cost beside the simulated line.
     row(qPrintable(u"line service CPU during %1 s of call, per second"_s.arg(minute)), simulated.cpuPerSecond,
         modem.cpuPerSecond, "ms/s");
     return 0;

@@ -73,9 +73,16 @@ int listenOn(const QByteArray& path) {
     return fd;
 }
 
-bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
+enum class Written {
+    Whole,
+    // Nothing of the frame went: the receiving end had closed the connection.
+    PeerGone,
+    Failed,
+};
+
+Written writeWhole(QLocalSocket* socket, const QByteArray& frame) {
     if (socket->state() != QLocalSocket::ConnectedState)
-        return false;
+        return Written::PeerGone;
     // Straight to the system while the socket holds nothing unwritten: a frame the system takes whole
     // is written without a turn through the socket's buffer and a wait for it.
     qsizetype done = 0;
@@ -83,21 +90,23 @@ bool writeWhole(QLocalSocket* socket, const QByteArray& frame) {
         const ssize_t sent = ::send(static_cast<int>(socket->socketDescriptor()), frame.constData(),
                                     static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent == frame.size())
-            return true;
+            return Written::Whole;
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN))
+            return Written::PeerGone;
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+            return Written::Failed;
         done = qMax<ssize_t>(sent, 0);
     }
     const QByteArray rest = frame.sliced(done);
     if (socket->write(rest) != rest.size())
-        return false;
+        return Written::Failed;
     const QDeadlineTimer deadline(WriteWaitMs);
     while (socket->bytesToWrite() > 0) {
         if (socket->state() != QLocalSocket::ConnectedState || deadline.hasExpired())
-            return false;
+            return Written::Failed;
         socket->waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
     }
-    return socket->state() == QLocalSocket::ConnectedState;
+    return socket->state() == QLocalSocket::ConnectedState ? Written::Whole : Written::Failed;
 }
 
 bool peerAllowed(int fd) {
@@ -136,9 +145,7 @@ bool ChannelControl::Connect(int channel) {
         joined = bind(channel);
     }
     if (m_role != Role::Receiving) {
-        reachReceivers();
-        m_reachedInTurn = true;
-        m_reachedTurn = transport::eventTurn();
+        reachReceivers(Liveness::Check);
         joined = joined && !m_outgoing.isEmpty();
     }
     return joined;
@@ -147,9 +154,9 @@ bool ChannelControl::Connect(int channel) {
 bool ChannelControl::Send(const QString& text) {
     if (m_role == Role::Receiving || m_channel < 0)
         return false;
-    // The receivers Connect found in this turn of the event loop are the ones there are.
-    if (!std::exchange(m_reachedInTurn, false) || m_reachedTurn != transport::eventTurn())
-        reachReceivers();
+    // The folder tells of receiving ends that came or went (one look while it is unchanged); one that
+    // closed its end of a connection shows by the write failing, which costs nothing while it is there.
+    reachReceivers(Liveness::FromWrites);
 
     const QByteArray frame = transport::encodeFrame(text);
     int delivered = 0;
@@ -158,7 +165,8 @@ bool ChannelControl::Send(const QString& text) {
         QLocalSocket* socket = it.value();
         if (!socket)
             continue;
-        if (writeWhole(socket, frame)) {
+        Written written = writeWhole(socket, frame);
+        if (written == Written::Whole) {
             ++delivered;
             continue;
         }
@@ -166,6 +174,20 @@ bool ChannelControl::Send(const QString& text) {
         if (m_outgoing.value(it.key()) == socket)
             m_outgoing.remove(it.key());
         closeQuietly(socket, this);
+        // A receiving end that closed the connection, while its socket stayed: whoever listens there now
+        // gets the frame on a new one.
+        if (written != Written::PeerGone)
+            continue;
+        QLocalSocket* fresh = connectTo(it.key());
+        if (!fresh)
+            continue;
+        written = writeWhole(fresh, frame);
+        if (written == Written::Whole) {
+            m_outgoing.insert(it.key(), fresh);
+            ++delivered;
+        } else {
+            closeQuietly(fresh, this);
+        }
     }
     return delivered > 0;
 }
@@ -254,15 +276,16 @@ bool ChannelControl::stillBound() const {
     return ::lstat(QFile::encodeName(m_socketPath).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-void ChannelControl::reachReceivers() {
+void ChannelControl::reachReceivers(Liveness liveness) {
     if (m_channel < 0)
         return;
     const transport::Listing listing = transport::socketListing(m_folder);
     // The folder as it was at the last look and every receiving end still connected: nothing to do.
     if (listing.number != 0 && listing.number == m_listing && m_outgoing.size() == m_reachable &&
-        std::all_of(m_outgoing.cbegin(), m_outgoing.cend(), [](const QPointer<QLocalSocket>& socket) {
+        std::all_of(m_outgoing.cbegin(), m_outgoing.cend(), [liveness](const QPointer<QLocalSocket>& socket) {
             return socket && socket->state() == QLocalSocket::ConnectedState &&
-                   transport::connectionAlive(static_cast<int>(socket->socketDescriptor()));
+                   (liveness == Liveness::FromWrites ||
+                    transport::connectionAlive(static_cast<int>(socket->socketDescriptor())));
         }))
         return;
     const QStringList ends = transport::receivingEnds(listing, m_folder, m_channel);

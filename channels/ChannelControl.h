@@ -68,7 +68,10 @@ private:
     bool bind(int channel);
     void release();
     bool stillBound() const;
-    void reachReceivers();
+    // Check: each connection kept is asked whether its receiving end is still there. FromWrites: a
+    // connection counts as there until a write to it fails.
+    enum class Liveness { Check, FromWrites };
+    void reachReceivers(Liveness liveness);
     void dropOutgoing();
     QLocalSocket* connectTo(const QString& path);
     // Takes over an accepted connection's descriptor.
@@ -100,9 +103,6 @@ private:
     QString m_folder;
     quint64 m_listing = 0;
     qsizetype m_reachable = 0;
-    // Connect looked for the receiving ends in this turn of the event loop (transport::eventTurn).
-    bool m_reachedInTurn = false;
-    quint64 m_reachedTurn = 0;
 
     // Texts (and, as nullopt, the closed notice) waiting for their turn on the event loop.
     QList<std::optional<QString>> m_pending;

@@ -2,16 +2,15 @@
 
 #include <cerrno>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QPointer>
 #include <QSet>
 #include <QtEndian>
 
@@ -94,12 +93,22 @@ Listing socketListing(const QString& folder) {
         return g_listing.listing;
 
     Listing listing{++g_readings, {}};
-    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names) {
-        struct stat st {};
-        if (::lstat(QFile::encodeName(folder + u'/' + name).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
-            listing.sockets.append(name);
+    // The entry's type as the folder gives it; looked up only where the file system does not say.
+    const QByteArray native = QFile::encodeName(folder);
+    if (DIR* dir = ::opendir(native.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            bool socket = entry->d_type == DT_SOCK;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                socket = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISSOCK(st.st_mode);
+            }
+            if (socket)
+                listing.sockets.append(QFile::decodeName(entry->d_name));
+        }
+        ::closedir(dir);
     }
+    listing.sockets.sort();
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     if (now.tv_sec - dir.st_mtim.tv_sec > 1)
@@ -121,25 +130,6 @@ QStringList receivingEnds(const Listing& listing, const QString& folder, int cha
 
 QStringList receivingEnds(const QString& folder, int channel) {
     return receivingEnds(socketListing(folder), folder, channel);
-}
-
-quint64 eventTurn() {
-    struct Turns {
-        QPointer<QAbstractEventDispatcher> counted;
-        quint64 count = 0;
-    };
-    thread_local Turns turns;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher)
-        return ++turns.count;
-    if (turns.counted != dispatcher) {
-        turns.counted = dispatcher;
-        ++turns.count;
-        // Every round of the loop begins with awake, whichever dispatcher runs it.
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher,
-                         [count = &turns.count] { ++*count; });
-    }
-    return turns.count;
 }
 
 bool peerUidAllowed(uid_t peer, uid_t self) {

@@ -40,11 +40,6 @@ Listing socketListing(const QString& folder);
 QStringList receivingEnds(const QString& folder, int channel);
 QStringList receivingEnds(const Listing& listing, const QString& folder, int channel);
 
-// The turns of this thread's event loop so far: what was found out in a turn still holds later in the
-// same turn, since nothing else of the program has run in between. Without an event loop every call is
-// a turn of its own.
-quint64 eventTurn();
-
 // Only our own user and root may talk to us.
 bool peerUidAllowed(uid_t peer, uid_t self);
 

@@ -11,10 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace svc {
 
-void frmLine::SetCallInfo() {
+QDate frmLine::SetCallInfo(DayFolder folder) {
     // One reading of the clock names both the folder made and the folder recorded into, even at midnight.
     const common::LocalNow now = common::localNow();
-    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, now.date);
+    if (folder == DayFolder::MakeNow)
+        mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, now.date);
 
     CurCall.CallerName = u"UNKNOWN"_s;
     CurCall.CallerNumber = u"UNKNOWN"_s;
@@ -27,6 +28,7 @@ void frmLine::SetCallInfo() {
     CurCall.CallType = u"0"_s;
 
     sDayFolderPath = mdlGlobal::sAppPath + common::dayFolderKey(now.date);
+    return now.date;
 }
 
 void frmLine::AnswerCall() {

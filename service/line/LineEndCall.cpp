@@ -117,9 +117,9 @@ void frmLine::closeCall(bool serialPath, bool backToPort) {
 
     const QString idleText = ChannelProtocol::message(
         serialPath ? ChannelProtocol::Comm_Idle : ChannelProtocol::Tapi_Idle, {lineIndex, CurCall.CallType});
-    if (udiIdle.Connect(ChannelProtocol::CallEndChannel))
+    if (joined(udiIdle, ChannelProtocol::CallEndChannel))
         udiIdle.Send(idleText);
-    if (udiOut.Connect(ChannelProtocol::ReportChannel))
+    if (joined(udiOut, ChannelProtocol::ReportChannel))
         udiOut.Send(idleText);
 
     if (CallOptions.chkSendToMail && forwardUnder(CallOptions.cmbActMail, CurCall.CallType))

@@ -77,7 +77,7 @@ void frmLine::SendToApp() {
 void frmLine::Mail1_Progress(qint32 total, qint32 sent) {
     if (total == 0)
         return;
-    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+    if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
     // A half goes to the even neighbour.
     const auto percent = static_cast<qint64>(std::nearbyint(double(sent) * 100.0 / double(total)));

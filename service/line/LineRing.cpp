@@ -6,6 +6,7 @@
 #include "ChannelProtocol.h"
 #include "CodePage.h"
 #include "ContactsReader.h"
+#include "FolderKey.h"
 #include "mdlGlobal.h"
 
 using namespace Qt::StringLiterals;
@@ -42,7 +43,7 @@ QString frmLine::CleanCallerText(const QString& received) {
 }
 
 void frmLine::report(QStringView keyword, const QStringList& fields) {
-    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+    if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
     QStringList all{QString::number(Tapi1.LineIndex())};
     all += fields;
@@ -69,13 +70,12 @@ void frmLine::Comm_InComeCall() {
 
 void frmLine::incomingCall(bool comm) {
     bInCall = true;
-    journal(Tapi1.ErrorText(0), 0,
-            (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
-                u')');
     ++lIncomingCount;
 
+    // The settings as they stand decide what the report says; the journal line and the day folder,
+    // which no peer looks at before the call goes on, come after it.
     LoadCallOptions();
-    SetCallInfo();
+    const QDate day = SetCallInfo(DayFolder::MadeLater);
 
     if (CallOptions.bDetectPickUP) {
         switch (CallOptions.cmbRecWhen) {
@@ -113,6 +113,11 @@ void frmLine::incomingCall(bool comm) {
 
     report(comm ? ChannelProtocol::Comm_Incomming : ChannelProtocol::Tapi_Incomming,
            {flagText(bRecordThisCall)});
+
+    journal(Tapi1.ErrorText(0), 0,
+            (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
+                u')');
+    mdlGlobal::MakeDayFolder(mdlGlobal::sAppPath + common::LogFolderKey, day);
 }
 
 void frmLine::Tapi1_Ring(int ringCount) {
@@ -243,7 +248,7 @@ void frmLine::callerIdentified(const QString& receivedName, const QString& recei
                              flagText(CallOptions.chkICViewCD),
                              QString::number(CallOptions.cmbCallDisplayStyleIncomming),
                              flagText(CallOptions.chkViewLineControl_IC)};
-    if (udiCallerID.Connect(ChannelProtocol::CallerIdChannel)) {
+    if (joined(udiCallerID, ChannelProtocol::CallerIdChannel)) {
         QStringList all{QString::number(Tapi1.LineIndex())};
         all += fields;
         udiCallerID.Send(

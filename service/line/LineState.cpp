@@ -223,7 +223,7 @@ void frmLine::CloseLine(bool bUnLoad) {
 }
 
 void frmLine::SendLineStatus() {
-    if (!udiOut.Connect(ChannelProtocol::ReportChannel))
+    if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
     udiOut.Send(ChannelProtocol::message(
         ChannelProtocol::LineStatus,

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace svc {
 
 bool frmLine::SetLineVoiceOutput(int deviceIndex) {
-    if (!Voice) {
+    if (!lineVoice()) {
         journal(speech::routeErrorText({429, u"The speech engine is not installed"_s}), 0, QString());
         return false;
     }
@@ -23,21 +23,26 @@ bool frmLine::SetLineVoiceOutput(int deviceIndex) {
 }
 
 int frmLine::SpeakOnLine(const QString& text) {
-    if (!Voice)
+    if (!lineVoice())
         return 0;
     Voice->setVolume(100);
     return Voice->Speak(text, SVSFlagsAsync | SVSFPurgeBeforeSpeak | SVSFIsXML);
 }
 
 void frmLine::SetLineVoice(int voiceIndex) {
-    // Taken once the engine lists its voices, so choosing one never waits for its start.
+    // Taken once the engine lists its voices, so choosing one never waits for its start; before the
+    // voice is made, it takes the choice when it is.
     if (Voice)
         Voice->setVoiceIndex(voiceIndex);
+    else if (!m_voiceTried)
+        m_pendingVoiceIndex = voiceIndex;
 }
 
 void frmLine::SetLineRate(int rate) {
     if (Voice)
         Voice->setRate(rate);
+    else if (!m_voiceTried)
+        m_pendingRate = rate;
 }
 
 void frmLine::ReadSpeechOptions() {

@@ -1,9 +1,12 @@
 #include "frmLine.h"
 
+#include <utility>
+
 #include "ChannelProtocol.h"
 #include "Journal.h"
 #include "SettingsDatabase.h"
 #include "SpVoice.h"
+#include "SpeechEngine.h"
 #include "mdlAutoMode.h"
 #include "mdlGlobal.h"
 #include "mdlLog.h"
@@ -86,13 +89,9 @@ void frmLine::Load() {
 
     LoadCallOptions();
 
-    // The line does not wait for the speech engine's start: only speaking does.
-    Voice = SpVoice::createNoWait();
-    if (Voice)
-        connect(Voice.get(), &SpVoice::EndStream, this, &frmLine::Voice_EndStream);
-    else
-        journal(u"Can't create the line voice: the speech engine is not installed"_s, ErrCannotCreateObject,
-                LoadSource);
+    // The line does not wait for the speech engine, not even for its data to be found: the voice is
+    // made once the engine has started, or by the first use that needs it before then.
+    speech::SpeechEngine::instance().whenInitialised(this, [this] { lineVoice(); });
 
     GetOptions();
 
@@ -101,6 +100,30 @@ void frmLine::Load() {
     udiCallerID.Connect(ChannelProtocol::CallerIdChannel);
     udiIdle.Connect(ChannelProtocol::CallEndChannel);
     udiMail.Connect(ChannelProtocol::MailRequestChannel);
+}
+
+SpVoice* frmLine::lineVoice() {
+    if (Voice || m_voiceTried)
+        return Voice.get();
+    m_voiceTried = true;
+    Voice = SpVoice::createNoWait();
+    if (!Voice) {
+        journal(u"Can't create the line voice: the speech engine is not installed"_s, ErrCannotCreateObject,
+                LoadSource);
+        return nullptr;
+    }
+    connect(Voice.get(), &SpVoice::EndStream, this, &frmLine::Voice_EndStream);
+    // What was chosen before the voice was there.
+    if (const std::optional<int> index = std::exchange(m_pendingVoiceIndex, std::nullopt))
+        Voice->setVoiceIndex(*index);
+    if (const std::optional<int> rate = std::exchange(m_pendingRate, std::nullopt))
+        Voice->setRate(*rate);
+    return Voice.get();
+}
+
+bool frmLine::joined(channels::ChannelControl& end, int channel) {
+    // Joined once: each send finds the receiving ends that came or went since.
+    return end.channel() == channel || end.Connect(channel);
 }
 
 void frmLine::Unload() {

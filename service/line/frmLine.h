@@ -61,6 +61,9 @@ public:
     void LoadCallOptions();
 
     // The line voice.
+    // Makes the voice on its first need (waiting for the speech engine's data to be found); null
+    // without a speech engine.
+    SpVoice* lineVoice();
     bool SetLineVoiceOutput(int deviceIndex);
     // The text's stream number, whose end the voice reports; 0 when nothing is spoken.
     int SpeakOnLine(const QString& text);
@@ -69,7 +72,9 @@ public:
     void ReadSpeechOptions();
 
     // The call in progress.
-    void SetCallInfo();
+    // The call's starting details, and its day, whose folder is made now or by the caller (MadeLater).
+    enum class DayFolder { MakeNow, MadeLater };
+    QDate SetCallInfo(DayFolder folder = DayFolder::MakeNow);
     void AnswerCall();
     void DropCall();
     void StopRecMessage();
@@ -97,7 +102,7 @@ public:
     EzTapi::Tapi& Tapi1;
     EzWave::Wave Wave1;             // the line's recorder and player
     EzWave::Wave WavePlayer;        // the PC sound card's player
-    std::unique_ptr<SpVoice> Voice; // the line voice; null without a speech engine
+    std::unique_ptr<SpVoice> Voice; // the line voice; null until made (lineVoice) or without an engine
     MSCommLib::MSComm MSComm1;      // the modem's serial port on the serial caller-ID path
     RegistryRoutines Reg;
     channels::ChannelControl udiOut;      // 107
@@ -243,8 +248,15 @@ private:
     void Tapi1_DevicesChanged();
     void Tapi1_LineLost();
 
+    // The sending end on the channel, joined now unless it is already.
+    static bool joined(channels::ChannelControl& end, int channel);
+
     SpeechForm* m_speech = nullptr;
     bool m_loaded = false;
+    // The line voice was asked for of the engine (lineVoice); the choices made before it was.
+    bool m_voiceTried = false;
+    std::optional<int> m_pendingVoiceIndex;
+    std::optional<int> m_pendingRate;
     // The line opened last and its device's name, for the journal.
     int m_lineIndex = 0;
     QString m_deviceName;

@@ -29,13 +29,11 @@ frmTTS::frmTTS(QObject* parent) : QObject(parent) {
     if (!Reg.KeyExists())
         Reg.CreateKey();
 
-    Voice = SpVoice::createNoWait();
-    if (!Voice)
-        return;
-    connect(Voice.get(), &SpVoice::EndStream, this, [this](int number) { waveEnded(number, true); });
-    connect(Voice.get(), &SpVoice::streamDropped, this, [this](int number) { waveEnded(number, false); });
-    // The voice list comes with the engine's start, which the line service does not wait for.
+    // The voice list comes with the engine's start, which the line service does not wait for: nor for
+    // the voice, made then or by the first operation that needs it before.
     speech::SpeechEngine::instance().whenInitialised(this, [this] {
+        if (!voice())
+            return;
         // The desktop program stores a voice as its place in this list: the list is exactly the voices
         // installed now, in the engine's order, so that a place names the same voice in both programs.
         for (const QString& name : Reg.EnumRegistryValues(Reg.hkey, Reg.KeyRoot + u"\\TTS51"_s))
@@ -53,6 +51,23 @@ frmTTS::~frmTTS() {
     Voice.reset();
     m_wave->stream->Close();
     QFile::remove(m_wave->partPath);
+}
+
+SpVoice* frmTTS::voice() {
+    if (Voice || m_voiceTried)
+        return Voice.get();
+    m_voiceTried = true;
+    Voice = SpVoice::createNoWait();
+    if (!Voice)
+        return nullptr;
+    connect(Voice.get(), &SpVoice::EndStream, this, [this](int number) { waveEnded(number, true); });
+    connect(Voice.get(), &SpVoice::streamDropped, this, [this](int number) { waveEnded(number, false); });
+    // What was chosen before the voice was there.
+    if (const std::optional<int> index = std::exchange(m_pendingVoiceIndex, std::nullopt))
+        Voice->setVoiceIndex(*index);
+    if (const std::optional<int> rate = std::exchange(m_pendingRate, std::nullopt))
+        Voice->setRate(*rate);
+    return Voice.get();
 }
 
 void frmTTS::inTurn(std::function<void()> operation) {
@@ -79,6 +94,8 @@ void frmTTS::SetRate(int nVal) {
     inTurn([this, nVal] {
         if (Voice)
             Voice->setRate(nVal);
+        else if (!m_voiceTried)
+            m_pendingRate = nVal;
     });
 }
 
@@ -86,18 +103,21 @@ void frmTTS::TTSSetVoice(int lVoice) {
     inTurn([this, lVoice] {
         if (Voice)
             Voice->setVoiceIndex(lVoice);
+        else if (!m_voiceTried)
+            m_pendingVoiceIndex = lVoice;
     });
 }
 
 void frmTTS::StopSpeak() {
     inTurn([this] {
+        // A voice not made yet has nothing to stop.
         if (Voice)
             Voice->Speak(QString(), SVSFPurgeBeforeSpeak);
     });
 }
 
 bool frmTTS::SetOutput(int deviceIndex) {
-    if (!Voice)
+    if (!voice())
         return false;
     if (const auto error = speech::routeVoice(*Voice, deviceIndex, SAFT22kHz16BitMono)) {
         mdlLog::WriteSys(speech::routeErrorText(*error), 0, QString());
@@ -107,7 +127,7 @@ bool frmTTS::SetOutput(int deviceIndex) {
 }
 
 void frmTTS::Speak(const QString& text) {
-    if (!Voice)
+    if (!voice())
         return;
     Voice->setVolume(100);
     Voice->Speak(text, SpeakFlags);
@@ -118,7 +138,7 @@ void frmTTS::SaveTextToWav(const QString& sText, const QString& sFileToSave, int
 }
 
 void frmTTS::startWave(const QString& sText, const QString& sFileToSave, int lDeviceIndex) {
-    if (!Voice || sText.isEmpty())
+    if (!voice() || sText.isEmpty())
         return;
     const QString path = common::mapPath(sFileToSave);
     const QFileInfo target(path);

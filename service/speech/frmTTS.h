@@ -45,7 +45,7 @@ public:
 
     QString Caption = QStringLiteral("TTS");
     RegistryRoutines Reg;
-    // Null when the speech engine is missing.
+    // Null until the engine has started or an operation needed it, and when the speech engine is missing.
     std::unique_ptr<SpVoice> Voice;
 
 private:
@@ -59,6 +59,8 @@ private:
         int deviceIndex = 0;
     };
 
+    // Makes the voice on its first need (waiting for the speech engine's data to be found).
+    SpVoice* voice();
     // Runs operation now, or after the wave file in writing.
     void inTurn(std::function<void()> operation);
     void runWaiting();
@@ -67,6 +69,10 @@ private:
     void routeBack(int lDeviceIndex);
 
     std::optional<WaveInWriting> m_wave;
+    // The voice was asked for of the engine; the choices made before it was.
+    bool m_voiceTried = false;
+    std::optional<int> m_pendingVoiceIndex;
+    std::optional<int> m_pendingRate;
     std::deque<std::function<void()>> m_waiting;
 };
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,6 +80,7 @@ private slots:
     void receivingEndHeldByLiveProcessStaleOneReplaced();
     void sendingConnectFollowsReceiverLiveness();
     void brokenConnectionSeenInAnUnchangedFolder();
+    void sendReachesReceiverThatDroppedTheConnection();
     void sendNeverLoopsBackIntoSendingProcess();
     void bothEndsTalkBothWays();
     void peerOfAnotherUserIsRefused();
@@ -290,6 +292,42 @@ void tst_ChannelControl::brokenConnectionSeenInAnUnchangedFolder() {
     listener->kill();
     QVERIFY(finish(listener, 5000));
     QVERIFY(!sender.Connect(107));
+}
+
+void tst_ChannelControl::sendReachesReceiverThatDroppedTheConnection() {
+    // A receiving end of this test's own making, so that it can let a connection go and keep listening.
+    QVERIFY(transport::ensureChannelFolder(folder()));
+    const sockaddr_un addr = addressOf(folder() + u"/107.Vellumor"_s);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(listener >= 0);
+    const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+    // Changed long ago as far as its time stamp tells: the sender keeps its listing.
+    timespec past[2];
+    ::clock_gettime(CLOCK_REALTIME, &past[0]);
+    past[0].tv_sec -= 10;
+    past[1] = past[0];
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder()).constData(), past, 0), 0);
+
+    ChannelControl sender(Role::Sending, u"Dunlivo"_s);
+    QVERIFY(sender.Connect(107));
+    const int first = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    QVERIFY(first >= 0);
+    QVERIFY(sender.Send(u"one"_s));
+    ::close(first); // with the first text unread; no event is handled before the next send
+
+    const QString text = u"Tapi_Ring\r\n0\r\n1\r\nFalse"_s;
+    QVERIFY(sender.Send(text));
+    const int second = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    QVERIFY2(second >= 0, "the send made no new connection");
+    const auto closeSecond = qScopeGuard([second] { ::close(second); });
+    const QByteArray frame = transport::encodeFrame(text);
+    QByteArray received(frame.size() + 1, '\0');
+    pollfd readable{second, POLLIN, 0};
+    QCOMPARE(::poll(&readable, 1, 5000), 1);
+    QCOMPARE(::read(second, received.data(), size_t(received.size())), ssize_t(frame.size()));
+    QCOMPARE(received.first(frame.size()), frame);
 }
 
 void tst_ChannelControl::sendingConnectFollowsReceiverLiveness() {

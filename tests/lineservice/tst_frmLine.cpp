@@ -12,6 +12,7 @@
 #include "RegionalFormat.h"
 #include "SettingValues.h"
 #include "SpVoice.h"
+#include "SpeechEngine.h"
 #include "Tapi.h"
 #include "frmLine.h"
 #include "mdlAutoMode.h"
@@ -422,7 +423,7 @@ void tst_frmLine::callOut() {
 
 void tst_frmLine::lineVoiceOutput() {
     frmLine& line = loadLine();
-    if (!line.Voice)
+    if (!::speech::SpeechEngine::isInstalled())
         QSKIP("the speech engine is not installed");
     // The line's wave output exists only while the line is open.
     QVERIFY(!line.SetLineVoiceOutput(1000));
@@ -465,8 +466,10 @@ void tst_frmLine::speechOptions() {
 
     line.udiIn_Received(u"GetTTSProp"_s);
     QCOMPARE(speech.calls, calls);
-    if (!line.Voice)
+    if (!::speech::SpeechEngine::isInstalled())
         QSKIP("the speech engine is not installed");
+    // The line voice is made once the engine has started, with the choices made before.
+    QTRY_VERIFY(line.Voice);
     QCOMPARE(line.Voice->Voice(), *line.Voice->GetVoices().Item(lineVoice));
     QCOMPARE(line.Voice->Rate(), lineRate);
 }
