@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -40,6 +41,7 @@ private slots:
     void callRingsSaysAndHangsUp();
     void sendToClosedLineFails();
     void callFollowsTheLineToItsNewHolder();
+    void callWaitsWhileTheLineIsBusyBeforeItStarts();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -196,6 +198,38 @@ void TestLinesim::callFollowsTheLineToItsNewHolder() {
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("the caller waits for it to open"), 10000);
 
     // The line service opens the line and so takes the device over: the caller rings there.
+    Tapi service;
+    QCOMPARE(service.LineInitialize(), int(Tapi::Success));
+    connect(&service, &Tapi::Ring, this, [&service] { service.LineAnswer(); });
+    connect(&service, &Tapi::Disconnected, this, [&service] { service.LineDrop(); });
+    QCOMPARE(service.LineOpen(6, 6), int(Tapi::Success));
+    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(linesim.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("Summary: answered after 1 ring;"), output.constData());
+}
+
+void TestLinesim::callWaitsWhileTheLineIsBusyBeforeItStarts() {
+    // The holder of the closed line is busy with another connection (as when the line service asks
+    // for the line) when the caller dials.
+    Tapi lister;
+    QCOMPARE(lister.LineInitialize(), int(Tapi::Success));
+    QLocalSocket other;
+    other.connectToServer(m_home->filePath(QStringLiteral(".linesim/0.sock")));
+    QVERIFY(other.waitForConnected(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(other.bytesAvailable() > 0, 5000);
+    QProcess linesim;
+    QByteArray output;
+    connect(&linesim, &QProcess::readyReadStandardOutput, this,
+            [&] { output += linesim.readAllStandardOutput(); });
+    linesim.start(linesimPath(),
+                  {QStringLiteral("call"), QStringLiteral("--number"), QStringLiteral("5551234"),
+                   QStringLiteral("--name"), QStringLiteral("Ann"), QStringLiteral("--ring-interval"),
+                   QStringLiteral("0.2"), QStringLiteral("--hangup-after"), QStringLiteral("0"),
+                   QStringLiteral("--timeout"), QStringLiteral("20")});
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("busy"), 10000);
+    other.abort();
+
+    // The line service takes the line over: the caller rings there.
     Tapi service;
     QCOMPARE(service.LineInitialize(), int(Tapi::Success));
     connect(&service, &Tapi::Ring, this, [&service] { service.LineAnswer(); });

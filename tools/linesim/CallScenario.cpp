@@ -60,6 +60,15 @@ void CallScenario::onEvent(const QString& event) {
     // for until the time-out; one that closes during the call ends it.
     if (event == QLatin1String("CLOSED") && !m_started)
         return;
+    // Busy before the call: the holder is answering another connection, most often the program
+    // taking the line over asking for it. It lets the line go, or drops this connection soon, and the
+    // caller dials again; a line busy for longer has a call on it.
+    if (event == QLatin1String("ERROR busy") && !m_started) {
+        if (!m_busyFor.isValid())
+            m_busyFor.start();
+        if (m_busyFor.elapsed() < RejoinMs)
+            return;
+    }
     if (event == QLatin1String("CLOSED") || event == QLatin1String("ERROR busy"))
         return emit finished(2);
     if (event == QLatin1String("IDLE"))

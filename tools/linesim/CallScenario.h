@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,6 +46,7 @@ private:
     QTimer m_hangupTimer;
     int m_ringsSent = 0;
     bool m_started = false;
+    QElapsedTimer m_busyFor; // since the line first said it was busy before the call
     bool m_answered = false;
     bool m_said = false;
     bool m_digitsSent = false;
