@@ -16,6 +16,7 @@
 
 #include "LaunchReport.h"
 #include "ProgramModule.h"
+#include "Spawn.h"
 
 extern char** environ;
 
@@ -83,28 +84,10 @@ StartResult startProgram(const QString& program, const QStringList& arguments) {
     if (::pipe2(report, O_CLOEXEC) != 0)
         return failure(errno);
     // posix_spawn does not copy this process's memory the way fork does: the desktop program's is large.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     // The line service blocks SIGTERM for its own use: the program starts with nothing blocked or
     // ignored whatever this process set.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    sigfillset(&mask);
-    sigdelset(&mask, SIGKILL);
-    sigdelset(&mask, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    const int spawned =
-        ::posix_spawn(&child, launcher.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = common::spawnQuietly(launcher.constData(), argv.data(), report[1], &child);
     ::close(report[1]);
     if (spawned != 0) {
         ::close(report[0]);

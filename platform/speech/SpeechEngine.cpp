@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -17,6 +16,7 @@
 
 #include "EngineModule.h"
 #include "ProgramModule.h"
+#include "Spawn.h"
 
 namespace speech {
 
@@ -194,26 +194,9 @@ bool SpeechEngine::listApart() {
         return false;
     // The program's answer on a pipe, nothing else of ours; the default signal handling and an empty
     // mask whatever this process set for its own threads.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t mask;
-    sigemptyset(&mask);
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    sigfillset(&mask);
-    sigdelset(&mask, SIGKILL);
-    sigdelset(&mask, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = common::spawnQuietly(program.constData(), arguments, out[1], &pid);
     ::close(out[1]);
     FILE* answer = spawned == 0 ? ::fdopen(out[0], "r") : nullptr;
     if (!answer) {
