@@ -124,18 +124,22 @@ void tst_ModemCutsE2E::hundredCuts() {
                  qPrintable(u"cut %1: "_s.arg(cut) + road.story()));
     }
 
-    // Every call is stored, listed, and each recording is a whole file.
-    const QDate day = road.folder.callDays().last();
-    const QList<common::CallRecord> records = e2e::readRecords(common::dayFolderKey(day)).records;
+    // Every call is stored, listed, and each recording is a whole file (in the day folders of the
+    // calls: a run that passes midnight stores its calls in two).
+    QList<common::CallRecord> records;
+    int recordings = 0;
+    for (const QDate& day : road.folder.callDays()) {
+        records += e2e::readRecords(common::dayFolderKey(day)).records;
+        const QDir folder(road.folder.dayFolder(day));
+        recordings += int(folder.entryList({u"*.wav"_s}, QDir::Files).size());
+        QCOMPARE(halfWritten(folder.path()), QString());
+        QVERIFY(folder.entryList({u"*.tmp"_s, u".*"_s}, QDir::Files | QDir::Hidden).isEmpty());
+    }
     QCOMPARE(records.size(), Cuts);
     for (int cut = 0; cut < Cuts; ++cut)
         QCOMPARE(records.at(cut).CallerNumber, u"555%1"_s.arg(cut, 4, 10, QLatin1Char('0')));
     QCOMPARE(e2e::recentCallLines().size(), Cuts);
-    QCOMPARE(QDir(road.folder.dayFolder(day)).entryList({u"*.wav"_s}, QDir::Files).size(), Cuts);
-    QCOMPARE(halfWritten(road.folder.dayFolder(day)), QString());
-    QVERIFY(QDir(road.folder.dayFolder(day))
-                .entryList({u"*.tmp"_s, u".*"_s}, QDir::Files | QDir::Hidden)
-                .isEmpty());
+    QCOMPARE(recordings, Cuts);
 }
 
 QTEST_GUILESS_MAIN(tst_ModemCutsE2E)
