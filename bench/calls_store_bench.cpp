@@ -36,6 +36,7 @@
 #include "FileLock.h"
 #include "FolderKey.h"
 #include "FolderSearch.h"
+#include "Median.h"
 #include "RecentIndex.h"
 #include "WalkTicks.h"
 #include "WaveFileName.h"
@@ -109,20 +110,6 @@ qsizetype plainReadAndParse(const QStringList& keys) {
     return decoded;
 }
 
-// The median of a few runs, in milliseconds.
-double medianMs(const std::function<void()>& work) {
-    work(); // warm the page cache and the allocator
-    QList<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.append(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(Runs / 2);
-}
-
 // The Search window's search has ended when its Search command is enabled again.
 class SearchEnd final : public QObject {
 public:
@@ -160,7 +147,7 @@ double searchWindowMs(int& found) {
     window.findChild<QLineEdit*>(u"txtNotes"_s)->setText(u"order 77"_s);
     QPushButton* command = window.findChild<QPushButton*>(u"cmdSearch"_s);
     SearchEnd end(command);
-    const double ms = medianMs([&] {
+    const double ms = medianMs(Runs, [&] {
         QEventLoop loop;
         end.loop = &loop;
         window.cmdSearch_Click();
@@ -306,7 +293,7 @@ bool transfers() {
     const std::optional<ManyFolder> folder = makeManyFolder();
     if (!folder)
         return false;
-    const double rewrite = medianMs([&] {
+    const double rewrite = medianMs(Runs, [&] {
         common::LockedFile data;
         if (data.open(common::dataFilePath(ManyKey), common::LockedFile::Mode::OpenExisting))
             data.replaceContents(*data.readAll());
@@ -372,21 +359,21 @@ int main(int argc, char** argv) {
 
     std::printf("\n%-44s %12s %12s %7s\n", "", "plain read", "measured", "ratio");
     gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
-    const double plainGrid = medianMs([] { plainReadAndParse({GridKey}); });
-    const double fill = medianMs([&] { grid.setRows(gui::folderRows(GridKey)); });
+    const double plainGrid = medianMs(Runs, [] { plainReadAndParse({GridKey}); });
+    const double fill = medianMs(Runs, [&] { grid.setRows(gui::folderRows(GridKey)); });
     report("grid filled from 50,000 records", plainGrid, fill);
     gui::CallsGridModel shown(gui::CallsGridModel::Layout::Main);
     gui::CallsGridView view;
     view.setModel(&shown);
     view.resize(800, 600);
-    const double viewFill = medianMs([&] { shown.setRows(gui::folderRows(GridKey)); });
+    const double viewFill = medianMs(Runs, [&] { shown.setRows(gui::folderRows(GridKey)); });
     report("grid view filled, rows of notes sized", plainGrid, viewFill);
 
     gui::CallsGridModel results(gui::CallsGridModel::Layout::Search);
     gui::FolderSearch search(results);
     int found = 0;
-    const double plainSearch = medianMs([&] { plainReadAndParse(dayKeys); });
-    const double searched = medianMs([&] {
+    const double plainSearch = medianMs(Runs, [&] { plainReadAndParse(dayKeys); });
+    const double searched = medianMs(Runs, [&] {
         results.clear();
         QEventLoop loop;
         QObject::connect(&search, &gui::FolderSearch::finished, &loop, [&](int count) {

@@ -17,6 +17,7 @@
 
 #include "ContactBook.h"
 #include "FakeWavePlayer.h"
+#include "Median.h"
 #include "SpeechSender.h"
 #include "frmContact.h"
 #include "frmContactList.h"
@@ -52,20 +53,6 @@ bool writeBook() {
     }
     QFile file(common::ContactBook::path());
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The median of a few runs after one that warms the caches, in milliseconds.
-double medianMs(const std::function<void()>& work) {
-    work();
-    QList<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        work();
-        times.append(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(Runs / 2);
 }
 
 // Quits the loop at the first paint of the watched widget.
@@ -105,9 +92,9 @@ int main(int argc, char** argv) {
     gui::frmContact editor(std::make_unique<FakeWavePlayer>(), speech);
 
     qsizetype read = 0;
-    const double plain = medianMs([&] { read = common::ContactBook::readAll().size(); });
+    const double plain = medianMs(Runs, [&] { read = common::ContactBook::readAll().size(); });
     int rows = 0;
-    const double opened = medianMs([&] {
+    const double opened = medianMs(Runs, [&] {
         gui::frmContactList list(editor, {});
         QEventLoop loop;
         FirstPaint painted(list.findChild<QTableView*>(u"GridContactList"_s)->viewport(), loop);

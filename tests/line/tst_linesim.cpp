@@ -44,6 +44,11 @@ private slots:
     void callWaitsWhileTheLineIsBusyBeforeItStarts();
 
 private:
+    // linesim calling Ann's number, ringing every 0.2 s and hanging up at the answer.
+    static void startCall(QProcess& linesim);
+    // The line service takes the line over and answers: the caller's call ends there.
+    void answeredByTheNewHolder(QProcess& linesim, const QByteArray& output);
+
     std::unique_ptr<QTemporaryDir> m_home;
 };
 
@@ -182,22 +187,15 @@ void TestLinesim::sendToClosedLineFails() {
     QTRY_COMPARE_WITH_TIMEOUT(offered.size(), 1, 5000);
 }
 
-void TestLinesim::callFollowsTheLineToItsNewHolder() {
-    // One program lists the device and holds it closed; the caller dials then.
-    Tapi lister;
-    QCOMPARE(lister.LineInitialize(), int(Tapi::Success));
-    QProcess linesim;
-    QByteArray output;
-    connect(&linesim, &QProcess::readyReadStandardOutput, this,
-            [&] { output += linesim.readAllStandardOutput(); });
+void TestLinesim::startCall(QProcess& linesim) {
     linesim.start(linesimPath(),
                   {QStringLiteral("call"), QStringLiteral("--number"), QStringLiteral("5551234"),
                    QStringLiteral("--name"), QStringLiteral("Ann"), QStringLiteral("--ring-interval"),
                    QStringLiteral("0.2"), QStringLiteral("--hangup-after"), QStringLiteral("0"),
                    QStringLiteral("--timeout"), QStringLiteral("20")});
-    QTRY_VERIFY_WITH_TIMEOUT(output.contains("the caller waits for it to open"), 10000);
+}
 
-    // The line service opens the line and so takes the device over: the caller rings there.
+void TestLinesim::answeredByTheNewHolder(QProcess& linesim, const QByteArray& output) {
     Tapi service;
     QCOMPARE(service.LineInitialize(), int(Tapi::Success));
     connect(&service, &Tapi::Ring, this, [&service] { service.LineAnswer(); });
@@ -206,6 +204,21 @@ void TestLinesim::callFollowsTheLineToItsNewHolder() {
     QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 20000);
     QVERIFY2(linesim.exitCode() == 0, output.constData());
     QVERIFY2(output.contains("Summary: answered after 1 ring;"), output.constData());
+}
+
+void TestLinesim::callFollowsTheLineToItsNewHolder() {
+    // One program lists the device and holds it closed; the caller dials then.
+    Tapi lister;
+    QCOMPARE(lister.LineInitialize(), int(Tapi::Success));
+    QProcess linesim;
+    QByteArray output;
+    connect(&linesim, &QProcess::readyReadStandardOutput, this,
+            [&] { output += linesim.readAllStandardOutput(); });
+    startCall(linesim);
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains("the caller waits for it to open"), 10000);
+
+    // The line service opens the line and so takes the device over: the caller rings there.
+    answeredByTheNewHolder(linesim, output);
 }
 
 void TestLinesim::callWaitsWhileTheLineIsBusyBeforeItStarts() {
@@ -221,23 +234,12 @@ void TestLinesim::callWaitsWhileTheLineIsBusyBeforeItStarts() {
     QByteArray output;
     connect(&linesim, &QProcess::readyReadStandardOutput, this,
             [&] { output += linesim.readAllStandardOutput(); });
-    linesim.start(linesimPath(),
-                  {QStringLiteral("call"), QStringLiteral("--number"), QStringLiteral("5551234"),
-                   QStringLiteral("--name"), QStringLiteral("Ann"), QStringLiteral("--ring-interval"),
-                   QStringLiteral("0.2"), QStringLiteral("--hangup-after"), QStringLiteral("0"),
-                   QStringLiteral("--timeout"), QStringLiteral("20")});
+    startCall(linesim);
     QTRY_VERIFY_WITH_TIMEOUT(output.contains("busy"), 10000);
     other.abort();
 
     // The line service takes the line over: the caller rings there.
-    Tapi service;
-    QCOMPARE(service.LineInitialize(), int(Tapi::Success));
-    connect(&service, &Tapi::Ring, this, [&service] { service.LineAnswer(); });
-    connect(&service, &Tapi::Disconnected, this, [&service] { service.LineDrop(); });
-    QCOMPARE(service.LineOpen(6, 6), int(Tapi::Success));
-    QTRY_VERIFY_WITH_TIMEOUT(linesim.state() == QProcess::NotRunning, 20000);
-    QVERIFY2(linesim.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("Summary: answered after 1 ring;"), output.constData());
+    answeredByTheNewHolder(linesim, output);
 }
 
 QTEST_GUILESS_MAIN(TestLinesim)
