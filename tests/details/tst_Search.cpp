@@ -143,6 +143,7 @@ frmSearch& tst_Search::open(QDate today) {
     parts.callDetails = [this](CallsGrid& grid, QWidget* owner) {
         frmCallDetails::Parts details;
         details.makeWave = [] { return std::make_unique<FakeWavePlayer>(); };
+        details.calls = &m_f.main().BackgroundCalls();
         m_details = std::make_unique<frmCallDetails>(std::move(details), owner);
         m_details->SetGrid(grid);
         m_details->show();
