@@ -24,7 +24,12 @@ void ModemAudio::writeOutput(const int16_t* samples, int n) {
     if (n <= 0)
         return;
     QMutexLocker locker(&m_lock);
+    const bool waiting = !m_output.empty();
     m_output.insert(m_output.end(), samples, samples + n);
+    if (!waiting && !m_sending && m_wake) {
+        m_sending = true;
+        m_wake();
+    }
 }
 
 void ModemAudio::report(const QString& event) {
@@ -49,6 +54,7 @@ void ModemAudio::takeOutput(std::vector<int16_t>& out, size_t most) {
     const size_t count = std::min(most, m_output.size());
     out.insert(out.end(), m_output.begin(), m_output.begin() + qsizetype(count));
     m_output.erase(m_output.begin(), m_output.begin() + qsizetype(count));
+    m_sending = count > 0;
 }
 
 size_t ModemAudio::outputWaiting() const {
@@ -73,8 +79,14 @@ void ModemAudio::clear() {
     m_output.clear();
     m_input.clear();
     m_primed = false;
+    m_sending = false;
     m_playing = 0;
     m_saying = 0;
+}
+
+void ModemAudio::setOutputWake(std::function<void()> wake) {
+    QMutexLocker locker(&m_lock);
+    m_wake = std::move(wake);
 }
 
 } // namespace EzTapi::modem

@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "LineAudio.h"
@@ -32,11 +33,18 @@ public:
     void putInput(const int16_t* samples, size_t n);
     // A call starts or ends: nothing of another call stays.
     void clear();
+    // Called, under the port's lock, when a play or speech brings the first samples after the modem's
+    // thread found nothing to send, so that thread sends them now rather than at its next tick: the
+    // call must only post.
+    void setOutputWake(std::function<void()> wake);
 
 private:
     mutable QMutex m_lock;
     std::deque<int16_t> m_output;
     std::deque<int16_t> m_input;
+    std::function<void()> m_wake;
+    // The modem's thread took samples at its last look; while it does, it comes back for more itself.
+    bool m_sending = false;
     bool m_primed = false;
     int m_playing = 0;
     int m_saying = 0;

@@ -290,6 +290,10 @@ void ModemSession::startStream(Stream stream) {
         m_quiet.start();
         if (!m_connected)
             stopStream({});
+        else
+            // The modem plays by its own clock from CONNECT on: a gap before the first samples would
+            // stay in its buffer as extra delay for every play on this stream.
+            pump();
     });
 }
 

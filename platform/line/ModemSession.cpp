@@ -39,9 +39,13 @@ ModemSession::ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, Se
         ++m_stopTries;
         stopStream({});
     });
+    m_audio->setOutputWake(
+        [this] { QMetaObject::invokeMethod(this, &ModemSession::pump, Qt::QueuedConnection); });
 }
 
-ModemSession::~ModemSession() = default;
+ModemSession::~ModemSession() {
+    m_audio->setOutputWake({});
+}
 
 QString ModemSession::open() {
     if (!m_info.format)

@@ -37,10 +37,10 @@ EzTapi::modem::SessionTiming shortTiming() {
     return timing;
 }
 
-// The simulated lines and the modems, the modems with the short timing.
-std::unique_ptr<EzTapi::LineBackends> lineDevices() {
+// The simulated lines and the modems, the modems with the short timing unless told.
+std::unique_ptr<EzTapi::LineBackends> lineDevices(EzTapi::modem::SessionTiming timing = shortTiming()) {
     using EzTapi::modem::ModemBackend;
-    return std::make_unique<EzTapi::LineBackends>(std::make_unique<ModemBackend>(shortTiming()));
+    return std::make_unique<EzTapi::LineBackends>(std::make_unique<ModemBackend>(timing));
 }
 
 // The system journal as the line control writes it, gathered from any thread.
@@ -98,11 +98,11 @@ struct ModemLine {
     std::unique_ptr<Tapi> tapi;
     std::unique_ptr<EventLog> log;
 
-    explicit ModemLine(const QStringList& ports) {
+    explicit ModemLine(const QStringList& ports, EzTapi::modem::SessionTiming timing = shortTiming()) {
         qputenv("VELLUMOR_HOME", home.path().toUtf8());
         qputenv("VELLUMOR_SIMLINES", "");
         qputenv("VELLUMOR_MODEMS", ports.join(u';').toUtf8());
-        tapi = std::make_unique<Tapi>(lineDevices());
+        tapi = std::make_unique<Tapi>(lineDevices(timing));
         log = std::make_unique<EventLog>(*tapi);
     }
     // Initialises and waits for the search to end; the device list.
@@ -205,6 +205,7 @@ private slots:
     void ringsThatStop();
     void audioBothWays_data();
     void audioBothWays();
+    void audioWithoutWaitingForTheTick();
     void streamEvents_data();
     void streamEvents();
     void dropAndCallAgain();
@@ -477,6 +478,31 @@ void tst_modemLine::audioBothWays() {
     QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
     QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
     QVERIFY(!line.journal.text().contains(u"resetting"_s));
+}
+
+// The line does not wait for its next turn to feed the modem: a stream gets its first samples as it
+// starts (the modem's clock runs from CONNECT, and a late start would stay as delay in its buffer), and
+// a play's first block goes as it comes. Here the turn never comes during the test.
+void tst_modemLine::audioWithoutWaitingForTheTick() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    EzTapi::modem::SessionTiming timing = shortTiming();
+    timing.tickMs = 600000;
+    ModemLine line({modem.port()}, timing);
+    QVERIFY(line.opened());
+    const std::shared_ptr<LineAudioPort> port = line.audio();
+    QVERIFY(port);
+    QVERIFY(line.answered(modem));
+    const size_t lead = size_t(timing.duplexLeadMs) * 8;
+    QVERIFY2(QTest::qWaitFor([&] { return modem.lineOut().size() >= lead; }, Deadline),
+             qPrintable(u"line out: %1 samples"_s.arg(modem.lineOut().size())));
+
+    const std::vector<int16_t> block = e2e::toneSamples(800, 1, 12000);
+    port->report(u"PLAY test"_s);
+    port->writeOutput(block.data(), int(block.size()));
+    QVERIFY2(QTest::qWaitFor([&] { return e2e::findSamples(modem.lineOut(), block, 0) >= 0; }, Deadline),
+             qPrintable(u"line out: %1 samples"_s.arg(modem.lineOut().size())));
+    port->report(u"PLAYEND test done"_s);
 }
 
 void tst_modemLine::streamEvents_data() {
