@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include "AppPaths.h"
 #include "LineText.h"
@@ -203,13 +204,25 @@ QString SimLine::stateEvent() const {
 }
 
 void SimLine::onCallerData() {
+    const QPointer<SimLine> alive(this);
     // The caller may go (and the socket with it) while a command is handled.
     while (m_caller && m_caller->canReadLine()) {
         QByteArray line = m_caller->readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            handleCommand(line);
+        if (line.isEmpty())
+            continue;
+        // What the command brings reaches the owner before the next one is read, as on a line (the
+        // command itself only tells the listener); the owner's handlers may close the line or drop
+        // the caller meanwhile.
+        LineBackend::Listener* listener = m_backend.listener();
+        if (listener)
+            listener->callerEventsBegin();
+        handleCommand(line);
+        if (listener)
+            listener->callerEventsDone();
+        if (!alive)
+            return;
     }
 }
 
