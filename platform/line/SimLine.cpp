@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 
 #include "AppPaths.h"
 #include "LineText.h"
@@ -204,26 +203,22 @@ QString SimLine::stateEvent() const {
 }
 
 void SimLine::onCallerData() {
-    const QPointer<SimLine> alive(this);
+    // What the commands that came together bring reaches the owner once they are all handled, as a
+    // line reports what happened while its owner was busy (the commands themselves only tell the
+    // listener, never the owner, so this line cannot go meanwhile).
+    LineBackend::Listener* listener = m_backend.listener();
+    if (listener)
+        listener->callerEventsBegin();
     // The caller may go (and the socket with it) while a command is handled.
     while (m_caller && m_caller->canReadLine()) {
         QByteArray line = m_caller->readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
-        if (line.isEmpty())
-            continue;
-        // What the command brings reaches the owner before the next one is read, as on a line (the
-        // command itself only tells the listener); the owner's handlers may close the line or drop
-        // the caller meanwhile.
-        LineBackend::Listener* listener = m_backend.listener();
-        if (listener)
-            listener->callerEventsBegin();
-        handleCommand(line);
-        if (listener)
-            listener->callerEventsDone();
-        if (!alive)
-            return;
+        if (!line.isEmpty())
+            handleCommand(line);
     }
+    if (listener)
+        listener->callerEventsDone();
 }
 
 void SimLine::sendEvent(const QString& event) {
