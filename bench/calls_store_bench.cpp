@@ -4,8 +4,9 @@
 // as the owner runs it, beside the search without a window. Then how a timer ticks while that search
 // runs with its results shown, beside the same timer on an idle event loop; and 20 calls of a
 // 100,000-call folder deleted and moved from a shown grid as the main window runs them, beside one
-// plain rewrite of that folder's record file, with the longest time the window's event loop was held.
-// Each aim is printed with "met" or "missed".
+// plain rewrite of that folder's record file, with the longest time the window's event loop was held;
+// the same for the other ways calls leave such a folder: the copy or move dialog, a drag onto a
+// folder, and Delete in the Call Details window. Each aim is printed with "met" or "missed".
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "AppPaths.h"
@@ -32,16 +34,22 @@
 #include "CallsGridModel.h"
 #include "CallsGridView.h"
 #include "CallsInBackground.h"
-#include "CallsWindow.h"
+#include "CallsGrid.h"
 #include "FileLock.h"
+#include "FolderDrop.h"
 #include "FolderKey.h"
 #include "FolderSearch.h"
+#include "FolderTreeModel.h"
 #include "Median.h"
 #include "RecentIndex.h"
 #include "WalkTicks.h"
 #include "WaveFileName.h"
+#include "WavePlayer.h"
+#include "frmCallDetails.h"
+#include "frmSaveTo.h"
 #include "frmSearch.h"
 #include "mdlCallsList.h"
+#include "mdlTree.h"
 
 using common::CallRecord;
 using namespace Qt::StringLiterals;
@@ -58,6 +66,7 @@ constexpr int ChosenCalls = 20;
 const QString GridKey = u"\\Data\\Saved\\Big\\"_s;
 const QString ManyKey = u"\\Data\\Saved\\Many\\"_s;
 const QString RecycleKey = u"\\Data\\Recycle\\"_s;
+const QString SavedKey = u"\\Data\\Saved\\"_s;
 
 QString folderKeyOfDay(int day) {
     return common::dayFolderKey(QDate(2026, 1, 1).addDays(day));
@@ -157,10 +166,11 @@ double searchWindowMs(int& found) {
     return ms;
 }
 
-// The window a calls operation drives: the grid's view and a progress bar, shown.
-class ShownWindow final : public QWidget, public gui::CallsWindow {
+// The window a calls operation drives: the grid's view and a progress bar, shown; to the Call Details
+// window the grid of the folder ManyKey.
+class ShownWindow final : public QWidget, public gui::CallsGrid {
 public:
-    explicit ShownWindow(gui::CallsGridModel& grid) {
+    explicit ShownWindow(gui::CallsGridModel& grid) : m_grid(grid) {
         auto* layout = new QVBoxLayout(this);
         m_view = new gui::CallsGridView(this);
         m_view->setModel(&grid);
@@ -185,10 +195,33 @@ public:
     QDate today() const override { return QDate::currentDate(); }
     void reportNotMoved(int) override {}
     void showSelectedFolderAgain() override {}
+    gui::CallsGridModel& Rows() override { return m_grid; }
+    QString ShownFolderKey() const override { return ManyKey; }
+    gui::FolderTreeModel& FolderTree() override { return m_tree; }
 
 private:
+    gui::CallsGridModel& m_grid;
+    gui::FolderTreeModel m_tree;
     gui::CallsGridView* m_view = nullptr;
     QProgressBar* m_bar = nullptr;
+};
+
+// The Call Details window's player, which the bench never plays.
+class SilentWave final : public EzWave::WavePlayer {
+public:
+    qint32 Initialize() override { return 0; }
+    void Terminate() override {}
+    qint32 Play(const QString&, qint32, qint32) override { return 0; }
+    void Stop() override {}
+    bool IsPlaying() const override { return false; }
+    bool IsPaused() const override { return false; }
+    void Pause() override {}
+    void Resume() override {}
+    qint32 GetFileInfo(const QString&, EzWave::WaveFileInfo&) const override { return 0; }
+    QString GetErrorText(qint32) const override { return {}; }
+    qint32 GetPosition() const override { return 0; }
+    qint32 GetPositionPercent() const override { return 0; }
+    void SeekPercent(qint32) override {}
 };
 
 // Rows spread over the folder, each a voice message with its recording.
@@ -211,8 +244,10 @@ struct ManyFolder {
             return false;
         data.close();
         QFile::remove(common::dataFilePath(RecycleKey));
+        QFile::remove(common::dataFilePath(SavedKey));
         for (const QString& name : waves) {
             QFile::remove(common::folderPath(RecycleKey) + name);
+            QFile::remove(common::folderPath(SavedKey) + name);
             QFile wave(common::folderPath(ManyKey) + name);
             if (!wave.open(QIODevice::WriteOnly) || wave.write("RIFF") != 4)
                 return false;
@@ -269,16 +304,22 @@ Timed timeInEventLoop(const std::function<void(const std::function<void()>& done
 }
 
 // The median run of an operation on the chosen rows of the shown folder, each run on the folder as it
-// was; nullopt when the store could not be laid out again.
-std::optional<Timed> medianOperation(const ManyFolder& folder, gui::CallsGridModel& grid,
-                                     const std::function<void(QList<int>, const std::function<void()>&)>& operation) {
+// was and after prepare (untimed), leaving left rows; nullopt when the store could not be laid out again
+// or the rows left are not as many.
+std::optional<Timed>
+medianOperation(const ManyFolder& folder, gui::CallsGridModel& grid, int left,
+                const std::function<void(QList<int>, const std::function<void()>&)>& operation,
+                const std::function<void()>& prepare = {}) {
     QList<Timed> runs;
     for (int run = 0; run <= Runs; ++run) {
         if (!folder.restore())
             return std::nullopt;
         grid.setRows(gui::folderRows(ManyKey));
-        const Timed timed = timeInEventLoop([&](const std::function<void()>& done) { operation(chosenRows(), done); });
-        if (grid.rowCount() != ManyRecords - ChosenCalls)
+        if (prepare)
+            prepare();
+        const Timed timed =
+            timeInEventLoop([&](const std::function<void()>& done) { operation(chosenRows(), done); });
+        if (grid.rowCount() != left)
             return std::nullopt;
         if (run > 0) // the first warms the page cache
             runs.append(timed);
@@ -287,7 +328,8 @@ std::optional<Timed> medianOperation(const ManyFolder& folder, gui::CallsGridMod
     return runs.at(runs.size() / 2);
 }
 
-// Deletes and moves 20 calls of a 100,000-call folder; false when the store could not be laid out.
+// Deletes and moves 20 calls of a 100,000-call folder, by each way the desktop program has; false when
+// the store could not be laid out.
 bool transfers() {
     std::printf("\nWriting %d records in one folder...\n", ManyRecords);
     const std::optional<ManyFolder> folder = makeManyFolder();
@@ -307,27 +349,74 @@ bool transfers() {
         QObject::connect(&background, &gui::CallsInBackground::finished, &background, done,
                          Qt::SingleShotConnection);
     };
+    const int left = ManyRecords - ChosenCalls;
     const std::optional<Timed> deleted =
-        medianOperation(*folder, grid, [&](QList<int> rows, const std::function<void()>& done) {
+        medianOperation(*folder, grid, left, [&](QList<int> rows, const std::function<void()>& done) {
             whenDone(done);
             background.DeleteSelectedForGood(std::move(rows));
         });
     const std::optional<Timed> moved =
-        medianOperation(*folder, grid, [&](QList<int> rows, const std::function<void()>& done) {
+        medianOperation(*folder, grid, left, [&](QList<int> rows, const std::function<void()>& done) {
             whenDone(done);
             background.CopyOrMoveSelected(std::move(rows), ManyKey, RecycleKey, false);
         });
-    if (!deleted || !moved)
+
+    // The copy or move dialog, opened on the chosen rows with "move" and the saved folders picked;
+    // timed from its OK.
+    std::unique_ptr<gui::frmSaveTo> dialog;
+    gui::FolderTreeModel mainTree;
+    const std::optional<Timed> dialogMoved = medianOperation(
+        *folder, grid, left,
+        [&](QList<int>, const std::function<void()>& done) {
+            whenDone(done);
+            dialog->cmdOK_Click();
+        },
+        [&] {
+            dialog = std::make_unique<gui::frmSaveTo>(mainTree, window, background, &window);
+            dialog->SetGrid(grid, chosenRows(), chosenRows().first(), ManyKey);
+            auto* tree = dialog->findChild<QTreeView*>(u"vbalTreeView1"_s);
+            tree->setCurrentIndex(tree->model()->index(0, 0));
+        });
+
+    const std::optional<Timed> dropped =
+        medianOperation(*folder, grid, left, [&](QList<int> rows, const std::function<void()>& done) {
+            whenDone(done);
+            gui::FolderDrop::Drop(background, gui::mdlCallsList::SelectedCalls(grid, std::move(rows)),
+                                  gui::mdlTree::UserFolderKind, RecycleKey, false);
+        });
+
+    // Delete in the Call Details window opened on one of the chosen rows: that call goes to the recycle
+    // folder, the whole record file written anew as for twenty.
+    std::unique_ptr<gui::frmCallDetails> details;
+    const std::optional<Timed> detailsDeleted = medianOperation(
+        *folder, grid, ManyRecords - 1,
+        [&](QList<int>, const std::function<void()>& done) {
+            whenDone(done);
+            details->cToolbar1_ButtonClick(gui::frmCallDetails::DeleteButton);
+        },
+        [&] {
+            details.reset();
+            window.setCurrentRow(chosenRows().first());
+            gui::frmCallDetails::Parts parts;
+            parts.makeWave = [] { return std::make_unique<SilentWave>(); };
+            parts.calls = &background;
+            details = std::make_unique<gui::frmCallDetails>(std::move(parts), &window);
+            details->SetGrid(window);
+        });
+    details.reset();
+    if (!deleted || !moved || !dialogMoved || !dropped || !detailsDeleted)
         return false;
     std::printf("\n%-44s %12s %12s %7s %12s\n", "", "rewrite", "measured", "ratio", "longest stall");
     const auto line = [&](const char* what, const Timed& timed) {
         std::printf("%-44s %9.1f ms %9.1f ms %6.2fx %9.1f ms\n", what, rewrite, timed.ms, timed.ms / rewrite,
                     timed.stallMs);
+        aim("longest time the window does not answer", timed.stallMs, 100, " ms");
     };
     line("20 of 100,000 calls deleted for good", *deleted);
-    aim("longest time the window does not answer", deleted->stallMs, 100, " ms");
     line("20 of 100,000 calls moved to Recycle", *moved);
-    aim("longest time the window does not answer", moved->stallMs, 100, " ms");
+    line("20 of 100,000 moved by the copy/move dialog", *dialogMoved);
+    line("20 of 100,000 dragged onto Recycle", *dropped);
+    line("1 of 100,000 deleted in Call Details", *detailsDeleted);
     std::printf("\naim: at most 3x one plain rewrite of the folder's record file.\n");
     return true;
 }
@@ -406,8 +495,9 @@ int main(int argc, char** argv) {
     });
     std::printf("\n%-44s %12s %12s %7s\n", "", "idle loop", "searching", "ratio");
     walkticks::report("timer during the 200,000-record search", walking, walkticks::idle(walking.elapsedMs));
-    std::printf("\n%d rows in the grid, %d found (%d in the Search window); aim: at most 3x the plain read.\n",
-                grid.rowCount(), found, foundInWindow);
+    std::printf(
+        "\n%d rows in the grid, %d found (%d in the Search window); aim: at most 3x the plain read.\n",
+        grid.rowCount(), found, foundInWindow);
 
     if (!transfers()) {
         std::fprintf(stderr, "could not lay out the store again in %s\n", qPrintable(home.path()));

@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 
+#include "CallsInBackground.h"
 #include "FolderKey.h"
 #include "ImageLists.h"
+#include "RecentIndex.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -16,9 +18,9 @@ namespace gui {
 
 using mdlTrans::sTrans;
 
-frmSaveTo::frmSaveTo(FolderTreeModel& mainTree, CallsWindow& window, QWidget* owner)
+frmSaveTo::frmSaveTo(FolderTreeModel& mainTree, CallsWindow& window, CallsInBackground& calls, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_ui(std::make_unique<Ui::frmSaveTo>()), m_mainTree(mainTree), m_window(window) {
+      m_ui(std::make_unique<Ui::frmSaveTo>()), m_mainTree(mainTree), m_window(window), m_calls(calls) {
     setObjectName(u"frmSaveTo"_s);
     m_ui->setupUi(this);
     m_ui->vbalTreeView1->setModel(&m_tree);
@@ -60,7 +62,7 @@ void frmSaveTo::Form_Load() {
 void frmSaveTo::SetGrid(CallsGridModel& grid, const QList<int>& selectedRows, int currentRow,
                         const QString& shownFolderKey) {
     m_grid = &grid;
-    m_calls = mdlCallsList::SelectedCalls(grid, selectedRows);
+    m_selected = mdlCallsList::SelectedCalls(grid, selectedRows);
     m_sourceKey =
         currentRow >= 0 && currentRow < grid.rowCount() ? grid.row(currentRow).folderKey : QString();
     m_shownFolderKey = shownFolderKey;
@@ -71,15 +73,27 @@ void frmSaveTo::cmdOK_Click() {
     const QModelIndexList picked = m_ui->vbalTreeView1->selectionModel()->selectedIndexes();
     if (m_grid && !picked.isEmpty()) {
         const QString target = picked.first().data(FolderTreeModel::KeyRole).toString();
+        const CallsInBackground::Shown shown{m_grid, &m_window};
         if (m_ui->cmbCopyOrMove->currentIndex() == 1) {
-            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, true, m_window);
+            m_calls.CopyOrMoveCalls(m_selected, m_sourceKey, target, true, shown);
         } else if (m_shownFolderKey == common::LastFolderKey && !mdlFunctions::bDelFromDiaryWhenDelLast &&
                    !mdlFunctions::IsFormLoaded(u"frmSearch"_s)) {
             // From the recent calls the calls are filed as copies and leave the recent calls only.
-            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, true, m_window);
-            mdlCallsList::RemoveCallsFromLast(*m_grid, m_calls, m_window);
+            m_calls.Run(
+                int(m_selected.size()),
+                [calls = m_selected, target](const mdlCallsList::Steps& steps) {
+                    const int failed = mdlCallsList::CopyOrMoveCalls(calls, target, true, steps);
+                    common::RecentIndex::removeEntries(mdlCallsList::LastEntries(calls));
+                    return failed;
+                },
+                [calls = m_selected, source = m_sourceKey, target](CallsGridModel& grid, CallsWindow& window,
+                                                                   int failed) {
+                    mdlCallsList::CopyOrMoveDone(grid, source, target, true, failed, window);
+                    mdlCallsList::RemovedFromLast(grid, calls, window);
+                },
+                shown);
         } else {
-            mdlCallsList::CopyOrMoveCalls(*m_grid, m_calls, m_sourceKey, target, false, m_window);
+            m_calls.CopyOrMoveCalls(m_selected, m_sourceKey, target, false, shown);
         }
     }
     accept();

@@ -6,15 +6,16 @@
 #include <QThread>
 
 #include "CallsWindow.h"
-#include "mdlCallsList.h"
+#include "LastEntry.h"
+#include "RecentIndex.h"
 
 namespace gui {
 
 struct CallsInBackground::Operation {
-    QList<CallRow> calls;
-    QString sourceKey;
-    QString destinationKey; // empty: the calls are deleted for good
-    bool copy = false;
+    CallsGridModel& grid;
+    CallsWindow& window;
+    Work work;
+    End end;
 };
 
 CallsInBackground::CallsInBackground(CallsGridModel& grid, CallsWindow& window, QObject* parent)
@@ -28,11 +29,16 @@ CallsInBackground::~CallsInBackground() {
     }
 }
 
-bool CallsInBackground::DeleteSelectedForGood(QList<int> selectedRows) {
+bool CallsInBackground::DeleteSelectedForGood(QList<int> selectedRows, Shown shown) {
     if (running())
         return false;
-    return start(std::make_shared<Operation>(
-        Operation{mdlCallsList::SelectedCalls(m_grid, std::move(selectedRows)), {}, {}, false}));
+    const QList<CallRow> calls =
+        mdlCallsList::SelectedCalls(shown.grid ? *shown.grid : m_grid, std::move(selectedRows));
+    return Run(
+        int(calls.size()),
+        [calls](const mdlCallsList::Steps& steps) { return mdlCallsList::DeleteForGood(calls, steps); },
+        [](CallsGridModel& grid, CallsWindow& window, int) { mdlCallsList::DeleteDone(grid, window); },
+        shown);
 }
 
 bool CallsInBackground::CopyOrMoveSelected(QList<int> selectedRows, const QString& sourceKey,
@@ -44,30 +50,61 @@ bool CallsInBackground::CopyOrMoveSelected(QList<int> selectedRows, const QStrin
 }
 
 bool CallsInBackground::CopyOrMoveCalls(QList<CallRow> calls, const QString& sourceKey,
-                                        const QString& destinationKey, bool copy) {
+                                        const QString& destinationKey, bool copy, Shown shown) {
     if (running() || destinationKey.isEmpty())
         return false;
-    return start(std::make_shared<Operation>(Operation{std::move(calls), sourceKey, destinationKey, copy}));
+    const int count = int(calls.size());
+    return Run(
+        count,
+        [calls = std::move(calls), destinationKey, copy](const mdlCallsList::Steps& steps) {
+            return mdlCallsList::CopyOrMoveCalls(calls, destinationKey, copy, steps);
+        },
+        [sourceKey, destinationKey, copy](CallsGridModel& grid, CallsWindow& window, int failed) {
+            mdlCallsList::CopyOrMoveDone(grid, sourceKey, destinationKey, copy, failed, window);
+        },
+        shown);
 }
 
-bool CallsInBackground::start(std::shared_ptr<Operation> operation) {
-    m_operation = std::move(operation);
-    m_window.showProgress(int(m_operation->calls.size()));
+bool CallsInBackground::RemoveCallsFromLast(QList<CallRow> calls, Shown shown) {
+    if (running())
+        return false;
+    const int count = int(calls.size());
+    QList<common::LastEntry> entries = mdlCallsList::LastEntries(calls);
+    return Run(
+        count,
+        [entries = std::move(entries)](const mdlCallsList::Steps&) {
+            common::RecentIndex::removeEntries(entries);
+            return 0;
+        },
+        [calls = std::move(calls)](CallsGridModel& grid, CallsWindow& window, int) {
+            window.hideProgress();
+            mdlCallsList::RemovedFromLast(grid, calls, window);
+        },
+        shown);
+}
+
+bool CallsInBackground::Run(int calls, Work work, End end, Shown shown) {
+    if (running())
+        return false;
+    m_operation = std::make_shared<Operation>(Operation{shown.grid ? *shown.grid : m_grid,
+                                                        shown.window ? *shown.window : m_window,
+                                                        std::move(work), std::move(end)});
+    m_operation->window.showProgress(calls);
     // The steps come back to this thread in the order they were taken, the end last.
     mdlCallsList::Steps steps{
         [this](int call) {
-            QMetaObject::invokeMethod(this, [this, call] { m_window.setProgress(call); }, Qt::QueuedConnection);
-        },
-        [this](const QList<CallRow>& calls) {
             QMetaObject::invokeMethod(
-                this, [this, calls] { m_grid.RemoveCallRows(RemovedRecords(calls)); }, Qt::QueuedConnection);
+                this, [this, call] { m_operation->window.setProgress(call); }, Qt::QueuedConnection);
+        },
+        [this](const QList<CallRow>& left) {
+            QMetaObject::invokeMethod(
+                this, [this, left] { m_operation->grid.RemoveCallRows(RemovedRecords(left)); },
+                Qt::QueuedConnection);
         }};
     m_thread = QThread::create([this, operation = m_operation, steps = std::move(steps)] {
-        const int failed =
-            operation->destinationKey.isEmpty()
-                ? mdlCallsList::DeleteForGood(operation->calls, steps)
-                : mdlCallsList::CopyOrMoveCalls(operation->calls, operation->destinationKey, operation->copy, steps);
-        QMetaObject::invokeMethod(this, [this, failed] { done(failed); }, Qt::QueuedConnection);
+        const int failed = operation->work(steps);
+        QMetaObject::invokeMethod(
+            this, [this, failed] { done(failed); }, Qt::QueuedConnection);
     });
     m_thread->start();
     return true;
@@ -79,11 +116,7 @@ void CallsInBackground::done(int failed) {
     m_thread->wait();
     delete std::exchange(m_thread, nullptr);
     const std::shared_ptr<Operation> operation = std::exchange(m_operation, nullptr);
-    if (operation->destinationKey.isEmpty())
-        mdlCallsList::DeleteDone(m_grid, m_window);
-    else
-        mdlCallsList::CopyOrMoveDone(m_grid, operation->sourceKey, operation->destinationKey, operation->copy,
-                                     failed, m_window);
+    operation->end(operation->grid, operation->window, failed);
     emit finished(failed == 0);
 }
 

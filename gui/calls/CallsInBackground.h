@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include "CallsGridModel.h"
+#include "mdlCallsList.h"
 
 class QThread;
 
@@ -25,6 +27,19 @@ class CallsInBackground final : public QObject {
     Q_DISABLE_COPY_MOVE(CallsInBackground)
 
 public:
+    // The grid an operation takes its rows from and the window that shows it, when they are not the
+    // runner's own (the search results of the Call Details window). They stay until finished().
+    // Shown{} names the runner's own.
+    struct Shown {
+        CallsGridModel* grid;
+        CallsWindow* window;
+    };
+    // The store's half of an operation, run on the thread: it changes only files, tells its steps, and
+    // returns the number of calls it could not handle. Its end then runs here, with that number, once
+    // every step has reached the grid.
+    using Work = std::function<int(const mdlCallsList::Steps&)>;
+    using End = std::function<void(CallsGridModel& grid, CallsWindow& window, int failed)>;
+
     CallsInBackground(CallsGridModel& grid, CallsWindow& window, QObject* parent = nullptr);
     // An operation under way is finished first, so the store is never left half done; the window,
     // which may be going too, is left as it is.
@@ -34,11 +49,14 @@ public:
 
     // As mdlCallsList's operations of the same names; false when one is under way already (nothing
     // is then done). finished() tells how it went.
-    bool DeleteSelectedForGood(QList<int> selectedRows);
+    bool DeleteSelectedForGood(QList<int> selectedRows, Shown shown = {});
     bool CopyOrMoveSelected(QList<int> selectedRows, const QString& sourceKey, const QString& destinationKey,
                             bool copy);
     bool CopyOrMoveCalls(QList<CallRow> calls, const QString& sourceKey, const QString& destinationKey,
-                         bool copy);
+                         bool copy, Shown shown = {});
+    bool RemoveCallsFromLast(QList<CallRow> calls, Shown shown = {});
+    // Any other operation on calls, by its two halves; progress counts to calls.
+    bool Run(int calls, Work work, End end, Shown shown = {});
 
     // Blocks until the operation under way is done and the window brought up to date; finished() is
     // emitted before it returns.
@@ -50,7 +68,6 @@ signals:
 
 private:
     struct Operation;
-    bool start(std::shared_ptr<Operation> operation);
     void done(int failed);
 
     CallsGridModel& m_grid;

@@ -347,13 +347,15 @@ void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, Calls
     RemoveCallsFromLast(grid, SelectedCalls(grid, std::move(selectedRows)), window);
 }
 
-void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window) {
+QList<common::LastEntry> LastEntries(const QList<CallRow>& calls) {
     QList<common::LastEntry> entries;
     entries.reserve(calls.size());
     for (const CallRow& call : calls)
         entries.append({call.index, call.folderKey});
-    // The index keeps its own order and whatever was added to it since the view was filled.
-    common::RecentIndex::removeEntries(entries);
+    return entries;
+}
+
+void RemovedFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window) {
     int hint = 0;
     for (const CallRow& call : calls) {
         const int r = grid.rowOfCall(call, hint);
@@ -364,6 +366,12 @@ void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, Call
     }
     restoreSelection(grid, window);
     window.setItemCount(grid.rowCount());
+}
+
+void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window) {
+    // The index keeps its own order and whatever was added to it since the view was filled.
+    common::RecentIndex::removeEntries(LastEntries(calls));
+    RemovedFromLast(grid, calls, window);
 }
 
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window) {

@@ -1,5 +1,7 @@
 #include "FolderSearch.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -55,8 +57,20 @@ void FolderSearch::stop() {
     m_searching = false;
 }
 
+void FolderSearch::hold(bool held) {
+    m_held = held;
+    if (!m_held && std::exchange(m_waiting, false)) {
+        m_sliceQueued = true;
+        QTimer::singleShot(0, this, &FolderSearch::runSlice);
+    }
+}
+
 void FolderSearch::runSlice() {
     m_sliceQueued = false;
+    if (m_held) {
+        m_waiting = true;
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     while (m_searching && !m_stack.isEmpty()) {

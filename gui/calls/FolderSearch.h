@@ -40,6 +40,10 @@ public:
     void SearchFolderTree(const QString& folderKey, const Filters& filters, int count = 0);
     // Stop: no further record or folder is looked at; finished() follows.
     void stop();
+    // While held the walk waits between slices: calls of the grid are being deleted or moved on
+    // another thread, and a record file read meanwhile could have lost records the grid has not yet
+    // heard of.
+    void hold(bool held);
 
     bool bSearching() const { return m_searching; }
     // The rows found that the grid still holds.
@@ -73,6 +77,8 @@ private:
     QList<Folder> m_stack;
     bool m_searching = false;
     bool m_sliceQueued = false;
+    bool m_held = false;
+    bool m_waiting = false; // a slice came while held
     int m_count = 0;
 };
 

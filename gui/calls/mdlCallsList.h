@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include "CallRecord.h"
+#include "LastEntry.h"
 #include "RecordFile.h"
 
 namespace gui {
@@ -77,6 +78,9 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps);
 void DeleteDone(CallsGridModel& grid, CallsWindow& window);
 void RemoveSelectedFromLast(CallsGridModel& grid, QList<int> selectedRows, CallsWindow& window);
 void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window);
+// Its two halves: the entries the index loses (RecentIndex::removeEntries), and the rows that go.
+QList<common::LastEntry> LastEntries(const QList<CallRow>& calls);
+void RemovedFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window);
 // Deletes every ordinary file of the folder, its record file included; subfolders stay.
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window);
 

@@ -156,6 +156,8 @@ void frmCallDetails::BuildToolbars() {
     };
     button(ContactButton)->setEnabled(m_parts.editContact && m_parts.newContact);
     button(CallBackButton)->setEnabled(bool(m_parts.dialer));
+    button(SaveMoveToButton)->setEnabled(m_parts.calls != nullptr);
+    button(DeleteButton)->setEnabled(m_parts.calls != nullptr);
     connect(toolbar, &QToolBar::actionTriggered, this,
             [this](QAction* action) { cToolbar1_ButtonClick(action->data().toInt()); });
 
@@ -294,6 +296,10 @@ void frmCallDetails::CallGone() {
 }
 
 void frmCallDetails::done(int result) {
+    if (m_filing) {
+        m_doneWhenFiled = result;
+        return;
+    }
     Form_Unload();
     QDialog::done(result);
 }

@@ -19,6 +19,7 @@ class frmCallDetails;
 namespace gui {
 
 class CallsGrid;
+class CallsInBackground;
 class cPopupMenu;
 
 // One call of a calls grid (the main calls grid or the search results): who called, when, the
@@ -44,6 +45,9 @@ public:
             newContact;
         // The dialer, modal, with that number in its number field.
         std::function<void(const QString& sNumber)> dialer;
+        // The main window's runner of deletes and moves, which files the shown call off the window's
+        // thread.
+        CallsInBackground* calls = nullptr;
     };
 
     // The toolbar's buttons, by number; the others are separators.
@@ -123,6 +127,10 @@ private:
     void SaveMoveTo();
     void SetReadMark(bool bRead);
     void RefreshCaptions();
+    // The shown call is being deleted or filed: the toolbar waits, and a close waits too, so the
+    // window shows the grid's next call, or goes, once the grid has followed.
+    void AwaitFiling();
+    void Filed();
 
     // The player (frmCallDetailsPlayer.cpp).
     void ConnectPlayer();
@@ -152,6 +160,9 @@ private:
     std::optional<QString> m_pendingPlay;
     bool m_opening = false;
     bool m_unloaded = false;
+    bool m_filing = false;
+    // The window was closed while the call was being filed, with that result.
+    std::optional<int> m_doneWhenFiled;
 };
 
 } // namespace gui

@@ -1,9 +1,13 @@
 #include "frmCallDetails.h"
 
+#include <utility>
+
 #include <QStandardItem>
+#include <QToolBar>
 
 #include "CallExport.h"
 #include "CallsGrid.h"
+#include "CallsInBackground.h"
 #include "FolderKey.h"
 #include "FolderTreeModel.h"
 #include "RecordFile.h"
@@ -11,6 +15,7 @@
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTree.h"
+#include "ui_frmCallDetails.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +39,7 @@ void frmCallDetails::cToolbar1_ButtonClick(int button) {
     m_pendingPlay.reset();
     m_playWait.stop();
     Wave1->Stop();
-    if (!oGrid || m_unloaded)
+    if (!oGrid || m_unloaded || m_filing)
         return;
     switch (button) {
     case PreviousButton:
@@ -82,14 +87,19 @@ void frmCallDetails::SaveMoveTo() {
         CallGone();
         return;
     }
-    frmSaveTo dialog(oGrid->FolderTree(), *oGrid, this);
+    if (!m_parts.calls)
+        return;
+    frmSaveTo dialog(oGrid->FolderTree(), *oGrid, *m_parts.calls, this);
     dialog.SetGrid(oGrid->Rows(), {row}, row, oGrid->ShownFolderKey());
     dialog.exec();
-    ShowCall();
+    if (m_parts.calls->running())
+        AwaitFiling();
+    else
+        ShowCall();
 }
 
 void frmCallDetails::DeleteCall() {
-    if (!m_call)
+    if (!m_call || !m_parts.calls)
         return;
     if (!stillStored(*m_call)) {
         CallGone();
@@ -98,24 +108,49 @@ void frmCallDetails::DeleteCall() {
     // Saved first: a call moved to the recycle folder keeps its note.
     SaveNote();
     const CallRow call = *m_call;
-    CallsGridModel& rows = oGrid->Rows();
+    CallsInBackground& calls = *m_parts.calls;
+    const CallsInBackground::Shown shown{&oGrid->Rows(), oGrid};
     const QString recycle = common::RecycleFolderKey.toString();
+    bool started = false;
     if (common::sameFolderKey(call.folderKey, recycle)) {
         const int row = ShownRow();
         if (row < 0) {
             CallGone();
             return;
         }
-        mdlCallsList::DeleteSelectedForGood(rows, {row}, *oGrid);
+        started = calls.DeleteSelectedForGood({row}, shown);
     } else if (oGrid->ShownFolderKey() == common::LastFolderKey && !mdlFunctions::bDelFromDiaryWhenDelLast &&
                !mdlFunctions::IsFormLoaded(u"frmSearch"_s)) {
         // The recent calls only forget it; it stays in its folder.
-        mdlCallsList::RemoveCallsFromLast(rows, {call}, *oGrid);
+        started = calls.RemoveCallsFromLast({call}, shown);
     } else {
-        mdlCallsList::CopyOrMoveCalls(rows, {call}, call.folderKey, recycle, false, *oGrid);
+        started = calls.CopyOrMoveCalls({call}, call.folderKey, recycle, false, shown);
     }
+    if (started)
+        AwaitFiling();
+}
+
+void frmCallDetails::AwaitFiling() {
+    m_filing = true;
+    m_ui->cToolbar1->setEnabled(false);
+    connect(m_parts.calls, &CallsInBackground::finished, this, &frmCallDetails::Filed,
+            Qt::SingleShotConnection);
+}
+
+void frmCallDetails::Filed() {
+    m_filing = false;
+    m_ui->cToolbar1->setEnabled(true);
+    if (m_unloaded)
+        return;
     RefreshCaptions();
+    // The grid's next call, which a close asked for meanwhile leaves the note of.
     ShowCall();
+    if (m_unloaded)
+        return;
+    if (m_doneWhenFiled)
+        done(*std::exchange(m_doneWhenFiled, std::nullopt));
+    else
+        EnableNavButtons();
 }
 
 void frmCallDetails::SetReadMark(bool bRead) {

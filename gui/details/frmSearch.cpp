@@ -325,7 +325,9 @@ bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The bar shows while calls of the results are deleted or moved: the walk waits for them.
 void frmSearch::showProgress(int maximum) {
+    m_search.hold(true);
     if (m_parts.main)
         m_parts.main->showProgress(maximum);
 }
@@ -336,6 +338,7 @@ void frmSearch::setProgress(int value) {
 }
 
 void frmSearch::hideProgress() {
+    m_search.hold(false);
     if (m_parts.main)
         m_parts.main->hideProgress();
 }

@@ -122,6 +122,8 @@ void Forms::ShowSearch(const QString& scopeEntry, const QString& scopeText, cons
 void Forms::ShowCallDetails(CallsGrid& grid, QWidget* owner) {
     frmCallDetails::Parts parts;
     parts.makeWave = m_parts.makeWave;
+    if (m_main)
+        parts.calls = &m_main->BackgroundCalls();
     if (m_callWindows)
         parts.dialer = [this](const QString& sNumber) { m_callWindows->ShowDialer(sNumber); };
     if (m_contact) {

@@ -72,6 +72,8 @@ public:
     bool IsUnloaded() const { return m_unloaded; }
     // Calls are being deleted or moved in the background; the grid follows when they are done.
     bool HandlingCalls() const { return m_background.running(); }
+    // The runner of those deletes and moves, for the windows that start them on calls of a grid.
+    CallsInBackground& BackgroundCalls() { return m_background; }
 
     QString PanelText(int panel) const;
     void SetPanelText(int panel, const QString& text);

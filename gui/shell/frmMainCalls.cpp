@@ -84,9 +84,11 @@ void frmMain::tlbrCallsList_ButtonClick(int lButton) {
         break;
     case 4:
         if (row >= 0) {
-            frmSaveTo dialog(m_tree, *this, this);
+            frmSaveTo dialog(m_tree, *this, m_background, this);
             dialog.SetGrid(m_grid, SelectedRows(), row, mdlMain::sCurFolderKey);
             dialog.exec();
+            if (m_background.running())
+                m_ui->vbalGrid1->setCursor(Qt::BusyCursor);
         }
         break;
     case 5:
@@ -124,8 +126,7 @@ void frmMain::DeleteSelectedCalls() {
     } else {
         const int row = currentRow();
         const QString source = row >= 0 ? m_grid.row(row).folderKey : shown;
-        started =
-            m_background.CopyOrMoveSelected(rows, source, common::RecycleFolderKey.toString(), false);
+        started = m_background.CopyOrMoveSelected(rows, source, common::RecycleFolderKey.toString(), false);
     }
     // The window answers meanwhile; its commands on calls wait (Busy) and the pointer says so.
     if (started)

@@ -100,9 +100,13 @@ void frmMain::vbalTreeView1_DragDrop(int y) {
     EndDrag();
     if (!node || !FolderDrop::TakesDrop(FolderTreeModel::kindOf(node)) || calls.isEmpty())
         return;
-    // The grid keeps showing its folder, less the calls that left it.
-    FolderDrop::Drop(m_grid, calls, lDragSourceKind, node->data(FolderTreeModel::KeyRole).toString(),
-                     mdlFunctions::bDelFromDiaryWhenDelLast, *this);
+    // The grid keeps showing its folder, less the calls that left it once they are filed; the window
+    // answers meanwhile, as for a delete.
+    if (FolderDrop::Drop(m_background, calls, lDragSourceKind,
+                         node->data(FolderTreeModel::KeyRole).toString(),
+                         mdlFunctions::bDelFromDiaryWhenDelLast) &&
+        m_background.running())
+        m_ui->vbalGrid1->setCursor(Qt::BusyCursor);
 }
 
 void frmMain::vbalGrid1_DragOver() {

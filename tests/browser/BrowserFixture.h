@@ -106,6 +106,12 @@ public:
     // Opens the folder as a click on its node does.
     void open(const QString& key) const { main().vbalTreeView1_NodeClick(node(key)); }
 
+    // Calls being deleted, moved or copied off the window's thread are done, the grid brought up to
+    // date; false when they are not within ten seconds.
+    bool filed() const {
+        return QTest::qWaitFor([this] { return !main().HandlingCalls(); }, 10000);
+    }
+
     // The callers of the grid's rows, top down ("Ann Smith - 5551234").
     QStringList callers() const {
         QStringList list;

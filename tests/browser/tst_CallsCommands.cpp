@@ -320,6 +320,7 @@ void tst_CallsCommands::copyOrMove() {
     selectRows({m_f.grid().rowOfCall(ann)});
     answerDialog({choice, target, ok});
     main.tlbrCallsList_ButtonClick(4);
+    QVERIFY(m_f.filed());
     QCOMPARE(m_dialogTitle, u"Move"_s);
     QCOMPARE(m_dialogFolders, QStringList{u"Saved Calls/Work"_s});
     QCOMPARE(callersIn(store::Day16), day16);
@@ -347,6 +348,7 @@ void tst_CallsCommands::refreshWhileTheDialogIsOpen() {
         selectRows({2, 5});
     });
     main.tlbrCallsList_ButtonClick(4);
+    QVERIFY(m_f.filed());
     // The calls selected when the dialog opened are filed, and only they.
     QCOMPARE(callersIn(store::Day16),
              (QStringList{u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s, u"Late Caller"_s}));

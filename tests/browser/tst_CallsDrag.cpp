@@ -201,6 +201,7 @@ void tst_CallsDrag::dropPerFolderKind() {
     main.vbalTreeView1_DragOver(y);
 
     main.vbalTreeView1_DragDrop(y);
+    QVERIFY(m_f.filed());
     QVERIFY(!main.IsDragging());
     QCOMPARE(picture(), QString());
     QVERIFY(!m_f.tree().dropTarget());
@@ -244,6 +245,7 @@ void tst_CallsDrag::fromTheRecentCalls() {
     select({4});
     startDrag();
     main.vbalTreeView1_DragDrop(over(store::Work));
+    QVERIFY(m_f.filed());
 
     QCOMPARE(records(store::Work), 2);
     QCOMPARE(records(store::Day16), deleteFromDiary ? 4 : 5);
@@ -258,6 +260,7 @@ void tst_CallsDrag::fromAUserFolderToTheRecycleFolder() {
     select({0, 1});
     startDrag();
     main.vbalTreeView1_DragDrop(over(store::Recycle));
+    QVERIFY(m_f.filed());
     QCOMPARE(m_f.grid().rowCount(), 0);
     QCOMPARE(records(store::Saved), 0);
     QCOMPARE(records(store::Recycle), 2);
@@ -271,6 +274,7 @@ void tst_CallsDrag::ontoItsOwnFolder() {
     select({0});
     startDrag();
     main.vbalTreeView1_DragDrop(over(store::Work));
+    QVERIFY(m_f.filed());
     // The call is there already: it stays as it was, and so does its row.
     QCOMPARE(store::bytes(*m_f.folder, store::Work, u"Data"_s), work);
     QCOMPARE(m_f.grid().rowCount(), 1);
@@ -305,6 +309,7 @@ void tst_CallsDrag::withTheMouse() {
     QTest::mouseMove(grid, onWork);
     QCOMPARE(picture(), u"drop"_s);
     QTest::mouseRelease(grid, Qt::LeftButton, {}, onWork);
+    QVERIFY(m_f.filed());
 
     QVERIFY(!m_f.main().IsDragging());
     QCOMPARE(picture(), QString());
@@ -325,6 +330,7 @@ void tst_CallsDrag::escapeCancels() {
     QVERIFY(!m_f.tree().dropTarget());
     // A drop after it files nothing.
     main.vbalTreeView1_DragDrop(over(store::Work));
+    QVERIFY(m_f.filed());
     QCOMPARE(records(store::Work), 1);
 }
 

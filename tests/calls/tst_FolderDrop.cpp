@@ -1,6 +1,8 @@
+#include <QSignalSpy>
 #include <QTest>
 
 #include "CallsGridModel.h"
+#include "CallsInBackground.h"
 #include "FakeCallsWindow.h"
 #include "FolderDrop.h"
 #include "LastEntry.h"
@@ -120,7 +122,15 @@ void FolderDropTest::fromTheRecentCalls() {
     // The program's clock reads a day long past, with no calls: its folder's caption is refreshed with
     // the others when calls were filed.
     m_window.day = QDate(2001, 2, 3);
-    QVERIFY(gui::FolderDrop::Drop(m_grid, calls, mdlTree::LastKind, target, move, m_window));
+    gui::CallsInBackground runner(m_grid, m_window);
+    QSignalSpy finished(&runner, &gui::CallsInBackground::finished);
+    QVERIFY(gui::FolderDrop::Drop(runner, calls, mdlTree::LastKind, target, move));
+    // Nothing to file starts nothing.
+    QCOMPARE(runner.running(), filed > 0);
+    if (filed > 0) {
+        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.first().first().toBool());
+    }
     QCOMPARE(m_window.captions.contains(u"\\Data\\Log\\2001\\02\\03\\"_s), filed > 0);
     QCOMPARE(records(target), before + filed);
     // A copy leaves the call in its day; a move takes it out.

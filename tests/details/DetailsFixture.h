@@ -50,6 +50,7 @@ public:
             log << QStringLiteral("new %1 %2 %3").arg(callerName, callerNumber, name);
         };
         parts.dialer = [this](const QString& number) { log << QStringLiteral("dial ") + number; };
+        parts.calls = &f.main().BackgroundCalls();
         window = std::make_unique<gui::frmCallDetails>(std::move(parts), &f.main());
         window->SetGrid(*grid);
         window->show();

@@ -121,6 +121,7 @@ void tst_CallDetailsActions::deletes() {
     frmCallDetails& window = m_d.open(shown, {row});
     m_d.note().setPlainText(u"Kept with the call"_s);
     window.cToolbar1_ButtonClick(frmCallDetails::DeleteButton);
+    QVERIFY(m_d.f.filed());
     QCOMPARE(m_d.f.grid().rowCount(), rows - 1);
     QCOMPARE(rowOf(caller) < 0 || shown == store::Recycle, true);
     const bool inIndex = indexNames(u"1:\\Data\\Saved\\"_s);
@@ -152,6 +153,7 @@ void tst_CallDetailsActions::actsOnTheShownCallOnly() {
     QCOMPARE(m_d.f.readMark(store::Day16, 1), u'0');
     QCOMPARE(m_d.recordBytes(store::Day16, 3), bob);
     window.cToolbar1_ButtonClick(frmCallDetails::DeleteButton);
+    QVERIFY(m_d.f.filed());
     QCOMPARE(callersIn(store::Recycle), QStringList{u"Ann Smith 9:05:07 AM"_s});
     QCOMPARE(recordCount(store::Day16), 4);
     QCOMPARE(m_d.recordBytes(store::Day16, 2), bob);
@@ -161,6 +163,7 @@ void tst_CallDetailsActions::actsOnTheShownCallOnly() {
 void tst_CallDetailsActions::deletingTheLastRowCloses() {
     frmCallDetails& window = m_d.open(store::Work, {0});
     window.cToolbar1_ButtonClick(frmCallDetails::DeleteButton);
+    QVERIFY(m_d.f.filed());
     QCOMPARE(m_d.f.grid().rowCount(), 0);
     QVERIFY(!window.isVisible());
     QCOMPARE(callersIn(store::Recycle), QStringList{u"Ivan Smith 3:03:03 PM"_s});
@@ -178,6 +181,7 @@ void tst_CallDetailsActions::movesToAFolder() {
         dialog->cmdOK_Click();
     });
     window.cToolbar1_ButtonClick(frmCallDetails::SaveMoveToButton);
+    QVERIFY(m_d.f.filed());
     QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith 3:03:03 PM"_s, u"Bob Lee 11:30:45 AM"_s}));
     QCOMPARE(folderRows(store::Work).constLast().record.Note, u"Filed"_s);
     QCOMPARE(recordCount(store::Day16), 4);

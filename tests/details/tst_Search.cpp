@@ -19,6 +19,7 @@
 #include "BrowserFixture.h"
 #include "CallsGrid.h"
 #include "ContactBook.h"
+#include "FileLock.h"
 #include "FakeWavePlayer.h"
 #include "FolderKey.h"
 #include "ModalWindow.h"
@@ -95,6 +96,7 @@ private slots:
     void criteria();
     void stopKeepsTheRows();
     void foundCallDeletedDuringTheWalk();
+    void walkWaitsWhileAFoundCallIsFiled();
     void closingMidWalkStopsIt();
     void pickerTree();
     void pickerChoice_data();
@@ -143,6 +145,7 @@ frmSearch& tst_Search::open(QDate today) {
     parts.callDetails = [this](CallsGrid& grid, QWidget* owner) {
         frmCallDetails::Parts details;
         details.makeWave = [] { return std::make_unique<FakeWavePlayer>(); };
+        details.calls = &m_f.main().BackgroundCalls();
         m_details = std::make_unique<frmCallDetails>(std::move(details), owner);
         m_details->SetGrid(grid);
         m_details->show();
@@ -336,6 +339,52 @@ void tst_Search::foundCallDeletedDuringTheWalk() {
     QCOMPARE(m_reloads, 0);
     window.close();
     QCOMPARE(m_reloads, 1);
+}
+
+void tst_Search::walkWaitsWhileAFoundCallIsFiled() {
+    QVERIFY(writeBigFolder(*m_f.folder));
+    frmSearch& window = open();
+    window.AddScopeEntry(Big);
+    // Another program holds the recycle folder's record file: the first call found, deleted from the
+    // Call Details window, waits for it on the runner's thread.
+    auto held = std::make_unique<common::LockedFile>();
+    QVERIFY(held->open(common::dataFilePath(common::RecycleFolderKey.toString()),
+                       common::LockedFile::Mode::Create));
+    connect(
+        &results(), &QAbstractItemModel::rowsInserted, &window,
+        [this] {
+            if (m_details)
+                return;
+            child<QTableView>("vbalGrid1").selectRow(0);
+            m_window->vbalGrid1_DblClick();
+            m_details->cToolbar1_ButtonClick(frmCallDetails::DeleteButton);
+        },
+        Qt::QueuedConnection);
+    child<QLineEdit>("txtCallerName").setText(u"Needle"_s);
+    child<QPushButton>("cmdSearch").click();
+    QVERIFY(QTest::qWaitFor([this] { return m_f.main().HandlingCalls(); }, 10000));
+
+    // The walk's slices are posted one after the other: however often the loop runs, none comes while
+    // the Big folder's record file may change under it.
+    const int found = results().rowCount();
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents();
+    QVERIFY(window.IsSearching());
+    QCOMPARE(results().rowCount(), found);
+
+    held.reset();
+    QVERIFY(QTest::qWaitFor([this] { return !m_window->IsSearching(); }, 30000));
+    QVERIFY(!m_f.main().HandlingCalls());
+    QCOMPARE(folderRows(common::RecycleFolderKey.toString()).size(), 1);
+    QCOMPARE(results().rowCount(), BigRecords / NeedleEvery - 1);
+    for (int r = 0; r < results().rowCount(); ++r) {
+        const CallRow& row = results().row(r);
+        QCOMPARE(row.record.CallerName, u"Needle "_s + QString::number((r + 1) * NeedleEvery + 1));
+        const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
+        QVERIFY(stored);
+        QCOMPARE(stored->record.CallerName, row.record.CallerName);
+    }
+    m_details.reset();
 }
 
 void tst_Search::closingMidWalkStopsIt() {
