@@ -2,13 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -59,57 +54,6 @@ void syncFolderOf(const QString& path) {
         ::fsync(dir);
         ::close(dir);
     }
-}
-
-// Closes descriptors on a thread of its own. The last close of a file that has lost its name frees
-// its blocks, which takes longer the larger the file was (a long recent-calls index cut to its cap),
-// and whoever replaced it has nothing to wait for there.
-class Closer {
-public:
-    void close(int fd) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_started) {
-                try {
-                    std::thread([this] { run(); }).detach();
-                    m_started = true;
-                } catch (const std::system_error&) {
-                    ::close(fd);
-                    return;
-                }
-            }
-            m_fds.push_back(fd);
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    void run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_fds.empty(); });
-            std::vector<int> fds;
-            fds.swap(m_fds);
-            lock.unlock();
-            for (const int fd : fds)
-                ::close(fd);
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::vector<int> m_fds;
-    bool m_started = false;
-};
-
-// The descriptor of a file that has just been replaced: its lock goes now, so waiters on the old file
-// wake, see it replaced and come to the new one; the descriptor itself is closed in the background.
-void closeReplaced(int fd) {
-    ::flock(fd, LOCK_UN);
-    // Never destroyed: its thread may still be waiting when the program exits.
-    static Closer* const closer = new Closer;
-    closer->close(fd);
 }
 
 // Copies length bytes at offset of one file to the end of what was written to another (at *written).
@@ -330,7 +274,7 @@ bool LockedFile::commitReplacement(Replacement& replacement) {
         return false;
     }
     syncFolderOf(m_path);
-    closeReplaced(m_fd);
+    ::close(m_fd); // waiters on the old file wake, see it replaced and come to the new one
     m_fd = std::exchange(replacement.m_fd, -1);
     return true;
 }

@@ -1,7 +1,6 @@
 #include <cstdio>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,20 +60,6 @@ bool blockedOnLock(qint64 pid) {
     return false;
 }
 
-// Descriptors of this process still open on files in folder that have lost their name.
-int descriptorsOnRemoved(const QString& folder) {
-    int count = 0;
-    const QDir fds(u"/proc/self/fd"_s);
-    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(name)).constData(), target, sizeof target);
-        const QString path = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
-        if (path.startsWith(folder + u'/') && path.endsWith(u" (deleted)"_s))
-            ++count;
-    }
-    return count;
-}
-
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -92,7 +77,6 @@ private slots:
     void twoProcessesAppendWholeRecords();
     void waiterFollowsReplacedFile_data();
     void waiterFollowsReplacedFile();
-    void replacedFileIsLetGo();
     void atomicRewriteKeepsModeAndLeavesNoTemporary();
     void renameNoReplace();
     void createNewFileKeepsAnExistingOne();
@@ -200,21 +184,6 @@ void TestFileLock::waiterFollowsReplacedFile() {
     QCOMPARE(waiter.exitCode(), 0);
     QCOMPARE(readFile(filePath()),
              keepLock ? QByteArray("new\r\nmore\r\nchild\r\n") : QByteArray("new\r\nchild\r\n"));
-}
-
-void TestFileLock::replacedFileIsLetGo() {
-    if (!QFile::exists(u"/proc/self/fd"_s))
-        QSKIP("no /proc/self/fd to see the descriptors");
-    LockedFile holder;
-    QVERIFY(holder.open(filePath(), LockedFile::Mode::Create));
-    QVERIFY(holder.append(QByteArray(300000, 'x')));
-
-    for (int round = 0; round < 3; ++round)
-        QVERIFY(holder.replaceContents(QByteArray("new " + QByteArray::number(round) + "\r\n")));
-    QVERIFY(holder.append("more\r\n"));
-    QCOMPARE(readFile(filePath()), QByteArray("new 2\r\nmore\r\n"));
-    // Every replaced file is closed (its blocks go back to the disk) while the holder goes on.
-    QTRY_COMPARE_WITH_TIMEOUT(descriptorsOnRemoved(m_dir->path()), 0, 10000);
 }
 
 void TestFileLock::atomicRewriteKeepsModeAndLeavesNoTemporary() {
