@@ -268,6 +268,15 @@ bool prepare(sqlite3* db) {
     return tx.commit();
 }
 
+// The prepared connection to path becomes this thread's.
+sqlite3* keep(sqlite3* db, const QString& path) {
+    connection.db = db;
+    connection.path = path;
+    static thread_local quint64 opened = 0;
+    connection.serial = ++opened;
+    return db;
+}
+
 sqlite3* database() {
     const QString path = databasePath();
     if (connection.db && connection.path == path)
@@ -280,11 +289,7 @@ sqlite3* database() {
         sqlite3_close_v2(db);
         return nullptr;
     }
-    connection.db = db;
-    connection.path = path;
-    static thread_local quint64 opened = 0;
-    connection.serial = ++opened;
-    return db;
+    return keep(db, path);
 }
 
 // The read transaction the ReadSnapshot objects alive on this thread share, and what was read in it:
@@ -382,10 +387,14 @@ QString databasePath() {
 }
 
 bool isHeldElsewhere(int waitMs) {
-    // A connection of its own, so the waits of the other operations stay as they are.
+    // A connection of its own, so the waits of the other operations stay as they are. When the database
+    // is free and this thread has no connection yet, it becomes this thread's: a program starts with
+    // this look, and closing the connection (its only one, which ends the WAL files) to open another
+    // at the first read made the start open the database twice.
+    const QString path = databasePath();
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
     }
@@ -393,6 +402,10 @@ bool isHeldElsewhere(int waitMs) {
     const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (begun == SQLITE_OK)
         exec(db, "ROLLBACK");
+    if (begun == SQLITE_OK && !connection.db && prepare(db)) {
+        keep(db, path);
+        return false;
+    }
     sqlite3_close_v2(db);
     return begun == SQLITE_BUSY || begun == SQLITE_LOCKED;
 }

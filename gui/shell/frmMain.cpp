@@ -114,8 +114,6 @@ void frmMain::LoadWindow() {
     if (const std::optional<int> runAsService = storedNumber(settings, u"ChkRunAsProc"_s))
         NTServiceControl::bRunAsProc = *runAsService != 0;
 
-    // Only the device list is wanted here; the line service opens the line.
-    Tapi1.LineInitialize();
     mdlFunctions::EnsureDateFolders(common::appPath() + common::LogFolderKey, now.date());
     BuildMenus();
     BuildToolbars();
@@ -149,6 +147,9 @@ void frmMain::LoadWindow() {
 }
 
 void frmMain::LoadWorkerWindows() {
+    // Only the device list is wanted here, by the worker windows; the line service opens the line. Its
+    // modems are looked for in the background from here, after the window is drawn.
+    Tapi1.LineInitialize();
     m_forms.LoadWorkerWindows(*this);
     mdlFunctions::bLoading = false;
     m_frmSysTray->setToolTip(mdlFunctions::sAppName);

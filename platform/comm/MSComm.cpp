@@ -1,29 +1,40 @@
 #include "MSComm.h"
 
+#include <QIODevice>
+
+#include "ProgramModule.h"
 #include "SerialPorts.h"
+
+using namespace Qt::StringLiterals;
 
 namespace MSCommLib {
 
-MSComm::MSComm(QObject* parent) : QObject(parent) {
-    m_port.setBaudRate(QSerialPort::Baud9600);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    connect(&m_port, &QSerialPort::readyRead, this, &MSComm::received);
-    // A device that goes away (a modem unplugged) would otherwise keep reporting the same failure.
-    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && m_port.isOpen())
-            m_port.close();
-    });
+namespace {
+
+const SerialPortFunctions* serialPorts() {
+    static const SerialPortFunctions* const loaded = [] {
+        const auto entry = reinterpret_cast<const SerialPortFunctions* (*)()>(
+            common::moduleEntry(u"modems"_s, "vellumorSerialPorts"));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
 }
 
+} // namespace
+
+MSComm::MSComm(QObject* parent) : QObject(parent) {}
+
 MSComm::~MSComm() {
-    disconnect(&m_port, nullptr, this, nullptr);
+    if (m_port)
+        disconnect(m_port, nullptr, this, nullptr);
 }
 
 QString MSComm::devicePath(int port) {
     return comDevicePath(port);
+}
+
+bool MSComm::PortOpen() const {
+    return m_port && m_port->isOpen();
 }
 
 int MSComm::fail(Error error, const QString& text) {
@@ -34,7 +45,7 @@ int MSComm::fail(Error error, const QString& text) {
 int MSComm::setCommPort(int port) {
     if (port < 1)
         return fail(InvalidPortNumber, QStringLiteral("Invalid port number"));
-    if (m_port.isOpen() && port != m_commPort)
+    if (PortOpen() && port != m_commPort)
         return fail(PortAlreadyOpen, QStringLiteral("Port already open"));
     m_commPort = port;
     return NoError;
@@ -42,13 +53,22 @@ int MSComm::setCommPort(int port) {
 
 int MSComm::setPortOpen(bool open) {
     if (!open) {
-        m_port.close();
+        if (m_port)
+            m_port->close();
         return NoError;
     }
-    if (m_port.isOpen())
+    if (PortOpen())
         return fail(PortAlreadyOpen, QStringLiteral("Port already open"));
+    if (!m_port) {
+        m_serial = serialPorts();
+        if (!m_serial)
+            return fail(DeviceError,
+                        QStringLiteral("The serial ports cannot be used: libmodems.so could not be loaded"));
+        m_port = m_serial->make(this);
+        connect(m_port, &QIODevice::readyRead, this, &MSComm::received);
+    }
     const QString path = devicePath(m_commPort);
-    const SerialOpenResult opened = openSerialPort(m_port, path);
+    const SerialOpenResult opened = m_serial->open(*m_port, path);
     switch (opened.error) {
     case SerialOpenError::None:
         m_commEvent = 0;
@@ -63,28 +83,28 @@ int MSComm::setPortOpen(bool open) {
 }
 
 int MSComm::Output(const QByteArray& bytes) {
-    if (!m_port.isOpen())
+    if (!PortOpen())
         return fail(DeviceNotOpen, QStringLiteral("The device is not open"));
-    if (m_port.write(bytes) != bytes.size())
-        return fail(DeviceError, m_port.errorString());
+    if (m_port->write(bytes) != bytes.size())
+        return fail(DeviceError, m_port->errorString());
     // What fits goes out now; the rest when the event loop runs.
-    m_port.flush();
+    m_serial->flush(*m_port);
     return NoError;
 }
 
 QByteArray MSComm::Input() {
-    if (!m_port.isOpen())
+    if (!PortOpen())
         return {};
-    return m_inputLen > 0 ? m_port.read(m_inputLen) : m_port.readAll();
+    return m_inputLen > 0 ? m_port->read(m_inputLen) : m_port->readAll();
 }
 
 int MSComm::InBufferCount() const {
-    return m_port.isOpen() ? static_cast<int>(m_port.bytesAvailable()) : 0;
+    return PortOpen() ? static_cast<int>(m_port->bytesAvailable()) : 0;
 }
 
 void MSComm::received() {
     m_commEvent = comEvReceive;
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+    if (m_rThreshold > 0 && m_port->bytesAvailable() >= m_rThreshold)
         emit OnComm();
 }
 

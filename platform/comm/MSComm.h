@@ -2,15 +2,19 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
+class QIODevice;
+
 namespace MSCommLib {
+
+struct SerialPortFunctions;
 
 // The serial-port control: a port chosen by its number, opened and closed through PortOpen, written
 // with Output and read InputLen bytes at a time with Input when OnComm reports received bytes. The
 // operations that can fail answer an error number, 0 on success; ErrorText describes the last one.
-// The port runs at 9600 baud, 8 data bits, no parity, one stop bit, without flow control.
+// The port runs at 9600 baud, 8 data bits, no parity, one stop bit, without flow control. Qt SerialPort
+// comes with the modem module, loaded when a port is first opened.
 class MSComm final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MSComm)
@@ -36,7 +40,7 @@ public:
     // Another port while this one is open: PortAlreadyOpen.
     int setCommPort(int port);
 
-    bool PortOpen() const { return m_port.isOpen(); }
+    bool PortOpen() const;
     // Opening an open port: PortAlreadyOpen; closing a closed one is no error.
     int setPortOpen(bool open);
 
@@ -61,7 +65,8 @@ private:
     int fail(Error error, const QString& text);
     void received();
 
-    QSerialPort m_port;
+    const SerialPortFunctions* m_serial = nullptr;
+    QIODevice* m_port = nullptr; // made by the first opening
     int m_commPort = 1;
     int m_rThreshold = 0;
     int m_inputLen = 0;

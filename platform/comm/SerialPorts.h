@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+class QObject;
 class QSerialPort;
 
 namespace MSCommLib {
@@ -22,5 +24,15 @@ struct SerialOpenResult {
 // Opens the port for reading and writing, telling a port that another program holds from one we may
 // not use at all.
 SerialOpenResult openSerialPort(QSerialPort& port, const QString& path);
+
+// The serial port as the modem module (libmodems.so) hands it to the serial-port control, which
+// does not link Qt SerialPort itself: a port at 9600 baud, 8 data bits, no parity, one stop bit and
+// no flow control that closes itself when its device goes away; its opening as openSerialPort; and
+// its flush, which writes what waits without blocking.
+struct SerialPortFunctions {
+    QIODevice* (*make)(QObject* parent);
+    SerialOpenResult (*open)(QIODevice& port, const QString& path);
+    void (*flush)(QIODevice& port);
+};
 
 } // namespace MSCommLib

@@ -1,16 +1,53 @@
 #include "LineBackends.h"
 
+#include <QThread>
+
+#include "AppPaths.h"
 #include "DefaultLineBackend.h"
+#include "Journal.h"
+#include "LineAudio.h"
+#include "ProgramModule.h"
+
+using namespace Qt::StringLiterals;
 
 namespace EzTapi {
+
+namespace {
+
+// VELLUMOR_MODEMS set to name no port: no modem is looked for.
+bool noModemsNamed() {
+    return qEnvironmentVariableIsSet("VELLUMOR_MODEMS") &&
+           qEnvironmentVariable("VELLUMOR_MODEMS").split(u';', Qt::SkipEmptyParts).isEmpty();
+}
+
+const ModemHost& modemHost() {
+    static const ModemHost host{
+        [](const QString& source, const QString& text, qint32 number) {
+            common::writeSystemJournal(source, text, number);
+        },
+        &LineAudioPort::forWaveId,
+        &LineAudioPort::publish,
+        &LineAudioPort::withdraw,
+        &common::appPath,
+    };
+    return host;
+}
+
+} // namespace
 
 std::unique_ptr<LineBackend> makeDefaultLineBackend() {
     return std::make_unique<LineBackends>();
 }
 
-LineBackends::LineBackends(modem::SessionTiming timing, modem::ProbeOptions probing)
-    : m_modems(timing, probing) {
-    m_modems.setListener(this);
+LineBackends::LineBackends() = default;
+
+LineBackends::LineBackends(std::unique_ptr<ModemLines> modems) : m_modems(std::move(modems)) {
+    m_modems->setListener(this);
+}
+
+LineBackends::~LineBackends() {
+    if (m_loader)
+        m_loader->wait();
 }
 
 void LineBackends::setListener(LineBackend::Listener* listener) {
@@ -20,44 +57,92 @@ void LineBackends::setListener(LineBackend::Listener* listener) {
 
 QStringList LineBackends::initialize() {
     m_simNames = m_sims.initialize();
-    m_modems.setFirstLine(simCount());
-    return m_simNames + m_modems.initialize();
+    if (m_modems)
+        return m_simNames + initializeModems();
+    if (m_loading)
+        return m_simNames;
+    if (noModemsNamed()) {
+        // As a search of no ports ends: at once.
+        if (m_listener)
+            m_listener->devicesChanged(m_simNames);
+        return m_simNames;
+    }
+    m_loading = true;
+    m_loader.reset(QThread::create([this] {
+        const auto make =
+            reinterpret_cast<MakeModemLines>(common::moduleEntry(u"modems"_s, "vellumorModemLines"));
+        QMetaObject::invokeMethod(
+            &m_context, [this, make] { loaded(make); }, Qt::QueuedConnection);
+    }));
+    m_loader->start();
+    return m_simNames;
+}
+
+void LineBackends::loaded(MakeModemLines make) {
+    m_loader->wait();
+    m_loader.reset();
+    m_loading = false;
+    if (make)
+        m_modems.reset(make(modemHost()));
+    if (!m_modems) {
+        common::writeSystemJournal(u"Modems"_s,
+                                   u"No voice modem is looked for: libmodems.so could not be loaded"_s);
+        if (m_listener)
+            m_listener->devicesChanged(m_simNames);
+        return;
+    }
+    m_modems->setListener(this);
+    const QStringList modems = initializeModems();
+    if (!modems.isEmpty() && m_listener)
+        m_listener->devicesChanged(m_simNames + modems);
+}
+
+QStringList LineBackends::initializeModems() {
+    m_modems->setFirstLine(simCount());
+    return m_modems->initialize();
 }
 
 void LineBackends::shutdown() {
     m_sims.shutdown();
-    m_modems.shutdown();
+    if (m_modems)
+        m_modems->shutdown();
 }
 
 void LineBackends::capabilities(int line, LineDevCaps& caps) const {
-    if (isModem(line))
-        m_modems.capabilities(modemLine(line), caps);
-    else
+    if (!isModem(line))
         m_sims.capabilities(line, caps);
+    else if (m_modems)
+        m_modems->capabilities(modemLine(line), caps);
 }
 
 bool LineBackends::openLine(int line, int privileges, int mediaModes) {
-    return isModem(line) ? m_modems.openLine(modemLine(line), privileges, mediaModes)
-                         : m_sims.openLine(line, privileges, mediaModes);
+    if (!isModem(line))
+        return m_sims.openLine(line, privileges, mediaModes);
+    return m_modems && m_modems->openLine(modemLine(line), privileges, mediaModes);
+}
+
+bool LineBackends::present(int line) const {
+    return !isModem(line) || (m_modems && m_modems->present(modemLine(line)));
 }
 
 void LineBackends::closeLine(int line) {
-    if (isModem(line))
-        m_modems.closeLine(modemLine(line));
-    else
+    if (!isModem(line))
         m_sims.closeLine(line);
+    else if (m_modems)
+        m_modems->closeLine(modemLine(line));
 }
 
 int LineBackends::deviceId(int line, int deviceClass) const {
-    return isModem(line) ? m_modems.deviceId(modemLine(line), deviceClass)
-                         : m_sims.deviceId(line, deviceClass);
+    if (!isModem(line))
+        return m_sims.deviceId(line, deviceClass);
+    return m_modems ? m_modems->deviceId(modemLine(line), deviceClass) : -1;
 }
 
 void LineBackends::report(int line, const QString& event) {
-    if (isModem(line))
-        m_modems.report(modemLine(line), event);
-    else
+    if (!isModem(line))
         m_sims.report(line, event);
+    else if (m_modems)
+        m_modems->report(modemLine(line), event);
 }
 
 bool LineBackends::callerOffer(int line) {

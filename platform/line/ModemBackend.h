@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "LineBackend.h"
+#include "ModemLines.h"
 #include "ModemPorts.h"
 #include "ModemProbe.h"
 #include "ModemSession.h"
@@ -23,7 +23,7 @@ class ModemAudio;
 // initialisation lists and probes the ports again in the background, in parallel; the devices stay listed
 // (an unplugged one as unavailable) so their indexes hold, and the listener hears of the list when
 // a search ends or a device comes back. An open line runs on a thread of its own (ModemSession).
-class ModemBackend final : public QObject, public LineBackend {
+class ModemBackend final : public QObject, public ModemLines {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModemBackend)
 
@@ -42,9 +42,7 @@ public:
     int deviceId(int line, int deviceClass) const override;
     void report(int line, const QString& event) override;
 
-    // The line index of this backend's first device among all the line control's devices, for the
-    // wave ids of its lines (1000 + line index).
-    void setFirstLine(int first) { m_firstLine = first; }
+    void setFirstLine(int first) override { m_firstLine = first; }
     QStringList names() const;
     // What probing found of a listed device; null for a bad index.
     const ModemInfo* info(int line) const;

@@ -1,5 +1,6 @@
 #include "frmTTS.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 
 #include "AppPaths.h"
+#include "SettingsDatabase.h"
 #include "SpFileStream.h"
 #include "SpVoice.h"
 #include "SpeechEngine.h"
@@ -36,11 +38,27 @@ frmTTS::frmTTS(QObject* parent) : QObject(parent) {
             return;
         // The desktop program stores a voice as its place in this list: the list is exactly the voices
         // installed now, in the engine's order, so that a place names the same voice in both programs.
-        for (const QString& name : Reg.EnumRegistryValues(Reg.hkey, Reg.KeyRoot + u"\\TTS51"_s))
-            Reg.DeleteValue(name);
+        QStringList installed;
         const SpObjectTokens voices = Voice->GetVoices(QString(), QString());
         for (const SpObjectToken& voice : voices.items())
-            Reg.SetRegistryValue(voice.GetDescription(0), QString());
+            installed << voice.GetDescription(0);
+        const QString key = Reg.KeyRoot + u"\\TTS51"_s;
+        {
+            // Left as it stands when it holds them already, as at every start after the first: rewriting
+            // over a hundred values, a transaction each, holds this thread for tens of milliseconds.
+            const common::registry::ReadSnapshot snapshot;
+            const auto empty = [this](const QString& name) {
+                const QVariant stored = Reg.GetRegistryValue(name);
+                return stored.isValid() && stored.toString().isEmpty();
+            };
+            if (Reg.EnumRegistryValues(Reg.hkey, key) == installed &&
+                std::all_of(installed.cbegin(), installed.cend(), empty))
+                return;
+        }
+        for (const QString& name : Reg.EnumRegistryValues(Reg.hkey, key))
+            Reg.DeleteValue(name);
+        for (const QString& name : installed)
+            Reg.SetRegistryValue(name, QString());
     });
 }
 

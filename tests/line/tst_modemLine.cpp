@@ -15,6 +15,7 @@
 #include "Journal.h"
 #include "LineAudio.h"
 #include "LineBackends.h"
+#include "ModemBackend.h"
 #include "ModemPorts.h"
 #include "Tapi.h"
 #include "VoiceModem.h"
@@ -34,6 +35,12 @@ EzTapi::modem::SessionTiming shortTiming() {
     timing.commandMs = 1500;
     timing.ringGapMs = 800;
     return timing;
+}
+
+// The simulated lines and the modems, the modems with the short timing.
+std::unique_ptr<EzTapi::LineBackends> lineDevices() {
+    using EzTapi::modem::ModemBackend;
+    return std::make_unique<EzTapi::LineBackends>(std::make_unique<ModemBackend>(shortTiming()));
 }
 
 // The system journal as the line control writes it, gathered from any thread.
@@ -95,7 +102,7 @@ struct ModemLine {
         qputenv("VELLUMOR_HOME", home.path().toUtf8());
         qputenv("VELLUMOR_SIMLINES", "");
         qputenv("VELLUMOR_MODEMS", ports.join(u';').toUtf8());
-        tapi = std::make_unique<Tapi>(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+        tapi = std::make_unique<Tapi>(lineDevices());
         log = std::make_unique<EventLog>(*tapi);
     }
     // Initialises and waits for the search to end; the device list.
@@ -289,7 +296,7 @@ void tst_modemLine::systemPortsInTheBackground() {
     qputenv("VELLUMOR_HOME", home.path().toUtf8());
     qputenv("VELLUMOR_SIMLINES", "Modem A");
     qunsetenv("VELLUMOR_MODEMS");
-    Tapi tapi(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+    Tapi tapi(lineDevices());
     QSignalSpy changed(&tapi, &Tapi::DevicesChanged);
     QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
     QCOMPARE(tapi.LineDeviceCount(), 1);
@@ -673,7 +680,7 @@ void tst_modemLine::heldByOurOtherProgram() {
     QVERIFY(service.open());
     // Another program of the same folder (the desktop program) finds the port held and still lists the
     // modem, as it was found.
-    auto desktop = std::make_unique<Tapi>(std::make_unique<EzTapi::LineBackends>(shortTiming()));
+    auto desktop = std::make_unique<Tapi>(lineDevices());
     EventLog desktopLog(*desktop);
     QCOMPARE(desktop->LineInitialize(), int(Tapi::Success));
     QVERIFY(desktopLog.waitFor(u"DevicesChanged"_s));

@@ -5,6 +5,7 @@
 
 #include "ProgramLogs.h"
 #include "RegistryRoutines.h"
+#include "SettingsDatabase.h"
 #include "SpVoice.h"
 #include "WaveFixtures.h"
 #include "frmTTS.h"
@@ -22,6 +23,7 @@ class tst_frmTTS final : public QObject {
 private slots:
     void init();
     void voicesKeyHoldsExactlyTheVoices();
+    void exactVoicesKeyLeftAsItStands();
     void uncreatableWaveFile();
     void unknownSoundDevice();
     void waveAppearsWhenComplete();
@@ -79,6 +81,27 @@ void tst_frmTTS::voicesKeyHoldsExactlyTheVoices() {
     QVERIFY(voices.SetRegistryValue(installed[1], QString()));
     frmTTS tts;
     QCOMPARE(voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE, key), installed);
+}
+
+// The key as the last start left it is not written again; a value the list does not hold as written
+// (another type, some text) is.
+void tst_frmTTS::exactVoicesKeyLeftAsItStands() {
+    { const frmTTS first; }
+    const std::optional<common::registry::Version> before = common::registry::version();
+    QVERIFY(before);
+    { const frmTTS again; }
+    QCOMPARE(common::registry::version(), before);
+
+    RegistryRoutines voices(u"TTS51"_s);
+    const QString key = RegistryRoutines::ProductKey() + u"\\TTS51"_s;
+    const QStringList installed = voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE, key);
+    QVERIFY(installed.size() >= 2);
+    QVERIFY(voices.SetRegistryValue(installed[1], 0, RegistryRoutines::REG_DWORD));
+    QVERIFY(voices.SetRegistryValue(installed[0], u"x"_s));
+    { const frmTTS rewrites; }
+    QCOMPARE(voices.EnumRegistryValues(RegistryRoutines::HKEY_LOCAL_MACHINE, key), installed);
+    for (const QString& name : installed)
+        QCOMPARE(voices.GetRegistryValue(name), QVariant(QString()));
 }
 
 void tst_frmTTS::uncreatableWaveFile() {

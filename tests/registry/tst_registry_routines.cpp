@@ -41,6 +41,7 @@ private slots:
     void unusableDatabaseFallsBack();
     void snapshotReadsOneMoment();
     void versionFollowsEveryWriter();
+    void freeSettingsOpenedOnce();
 
 private:
     QString productPath(const QString& subkey) const {
@@ -427,6 +428,31 @@ void RegistryRoutinesTest::versionFollowsEveryWriter() {
         before = after;
     }
     QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
+}
+
+// A program's start first looks whether another holds the settings; the connection of that look, the
+// database being free, is the one the reads go on with. Closing it ended the WAL files of a database no
+// other connection had open, and the first read opened it all again.
+void RegistryRoutinesTest::freeSettingsOpenedOnce() {
+    const QString path = m_home->filePath(QStringLiteral("Opened once.db"));
+    qputenv("VELLUMOR_REGISTRY", QFile::encodeName(path));
+    bool held = true;
+    bool walKept = false;
+    std::optional<common::registry::Version> version;
+    bool read = false;
+    std::thread([&] {
+        held = common::registry::isHeldElsewhere(0);
+        walKept = QFile::exists(path + QStringLiteral("-wal"));
+        version = common::registry::version();
+        const common::SeededSetting seeded = common::seededSettings().front();
+        read = RegistryRoutines(seeded.key).GetRegistryValue(seeded.name).toString() == seeded.text;
+    }).join();
+    qunsetenv("VELLUMOR_REGISTRY");
+    QVERIFY(!held);
+    QVERIFY(walKept);
+    QVERIFY(version);
+    QCOMPARE(version->connection, quint64(1));
+    QVERIFY(read); // seeded as a first opening seeds it
 }
 
 QTEST_GUILESS_MAIN(RegistryRoutinesTest)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "LineBackend.h"
+
+class LineAudioPort;
+
+namespace EzTapi {
+
+// The voice modems as the line control's devices after its simulated ones (LineBackends).
+class ModemLines : public LineBackend {
+public:
+    // The line index of the first modem among all the line control's devices, for the wave ids of
+    // the modems' lines (1000 + line index).
+    virtual void setFirstLine(int first) = 0;
+};
+
+// What the modem module (libmodems.so) calls back in the program that loaded it: the program's own
+// journal, line audio ports and program folder, never copies of them in the module.
+struct ModemHost {
+    void (*journal)(const QString& source, const QString& text, qint32 number);
+    std::shared_ptr<LineAudioPort> (*audioPort)(int waveId);
+    void (*publishAudio)(int waveId, std::shared_ptr<LineAudioPort> port);
+    void (*withdrawAudio)(int waveId);
+    QString (*programFolder)();
+};
+
+// The module's entry "vellumorModemLines": a new modem backend, owned by the caller.
+using MakeModemLines = ModemLines* (*)(const ModemHost& host);
+
+} // namespace EzTapi
