@@ -36,6 +36,12 @@ public:
         virtual void devicesChanged(const QStringList& devices) { Q_UNUSED(devices); }
         // The open line's device went away (unplugged, or it stopped answering); the line is closed.
         virtual void lineLost(int line) { Q_UNUSED(line); }
+        // The backend handles a far-end action from callerEventsBegin() on; at callerEventsDone()
+        // nothing of its own is under way any more, and what the action brought may reach the owner
+        // then rather than on a later turn of the event loop. A backend that never says so has its
+        // events delivered on that later turn.
+        virtual void callerEventsBegin() {}
+        virtual void callerEventsDone() {}
     };
 
     virtual ~LineBackend() = default;

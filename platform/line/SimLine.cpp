@@ -203,6 +203,12 @@ QString SimLine::stateEvent() const {
 }
 
 void SimLine::onCallerData() {
+    // What the commands that came together bring reaches the owner once they are all handled, as a
+    // line reports what happened while its owner was busy (the commands themselves only tell the
+    // listener, never the owner, so this line cannot go meanwhile).
+    LineBackend::Listener* listener = m_backend.listener();
+    if (listener)
+        listener->callerEventsBegin();
     // The caller may go (and the socket with it) while a command is handled.
     while (m_caller && m_caller->canReadLine()) {
         QByteArray line = m_caller->readLine();
@@ -211,6 +217,8 @@ void SimLine::onCallerData() {
         if (!line.isEmpty())
             handleCommand(line);
     }
+    if (listener)
+        listener->callerEventsDone();
 }
 
 void SimLine::sendEvent(const QString& event) {

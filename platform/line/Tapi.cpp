@@ -1,6 +1,7 @@
 #include "Tapi.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 #include "DefaultLineBackend.h"
 
@@ -20,13 +21,53 @@ Tapi::~Tapi() {
 }
 
 template <typename Emit> void Tapi::post(Emit emitter) {
+    m_pending.append({m_generation, std::move(emitter)});
+    if (m_backendHandling == 0)
+        queueDelivery();
+}
+
+void Tapi::queueDelivery() {
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
     QMetaObject::invokeMethod(
         this,
-        [this, emitter, generation = m_generation] {
-            if (generation == m_generation)
-                emitter();
+        [this] {
+            m_deliveryQueued = false;
+            deliverPending();
         },
         Qt::QueuedConnection);
+}
+
+void Tapi::callerEventsBegin() {
+    ++m_backendHandling;
+}
+
+void Tapi::callerEventsDone() {
+    if (m_backendHandling > 0)
+        --m_backendHandling;
+    if (m_backendHandling > 0 || m_pending.isEmpty())
+        return;
+    // Inside an owner's handler that runs the event loop they wait for their turn there, as before:
+    // a handler is never entered again from the line's own delivery.
+    if (m_delivering == 0)
+        deliverPending();
+    else
+        queueDelivery();
+}
+
+void Tapi::deliverPending() {
+    const QPointer<Tapi> alive(this);
+    ++m_delivering;
+    // The events there are now; those their handlers cause (a drop's Idle) come on a later turn.
+    for (qsizetype due = m_pending.size(); due > 0 && !m_pending.isEmpty(); --due) {
+        const PendingEvent next = m_pending.takeFirst();
+        if (next.generation == m_generation)
+            next.raise();
+        if (!alive)
+            return;
+    }
+    --m_delivering;
 }
 
 int Tapi::LineInitialize() {

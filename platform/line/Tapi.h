@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "LineBackend.h"
@@ -103,12 +105,17 @@ private:
     bool callerAnswer(int line) override;
     void devicesChanged(const QStringList& devices) override;
     void lineLost(int line) override;
+    void callerEventsBegin() override;
+    void callerEventsDone() override;
 
     bool isOurLine(int line) const { return line >= 0 && line == m_openIndex; }
     void startCall(CallState state);
     void endCall();
-    // Events reach the owner after the handler that caused them has returned.
+    // Events reach the owner in order, after the handler that caused them has returned: on the next
+    // turn of the event loop, or sooner when the backend says its handler is done.
     template <typename Emit> void post(Emit emitter);
+    void queueDelivery();
+    void deliverPending();
 
     std::unique_ptr<LineBackend> m_backend;
     QStringList m_devices;
@@ -117,6 +124,16 @@ private:
     int m_openIndex = -1;
     // Events of a line that has since closed are not delivered.
     int m_generation = 0;
+    struct PendingEvent {
+        int generation = 0;
+        std::function<void()> raise;
+    };
+    QList<PendingEvent> m_pending;
+    bool m_deliveryQueued = false;
+    // The backend is handling a far-end action: it says when its events may be delivered.
+    int m_backendHandling = 0;
+    // Deliveries under way (an owner's handler may run the event loop, which delivers too).
+    int m_delivering = 0;
     CallState m_state = CallState::None;
     int m_ringCount = 0;
     bool m_monitoring = false;

@@ -72,10 +72,10 @@ void frmLine::incomingCall(bool comm) {
     bInCall = true;
     ++lIncomingCount;
 
-    // The settings as they stand decide what the report says; the journal line and the day folder,
-    // which no peer looks at before the call goes on, come after it.
+    // The settings as they stand decide what the report says; the call's details, the event on the
+    // PC, the journal line and the day folder, which no peer looks at before the call goes on, come
+    // after it.
     LoadCallOptions();
-    const QDate day = SetCallInfo(DayFolder::MadeLater);
 
     if (CallOptions.bDetectPickUP) {
         switch (CallOptions.cmbRecWhen) {
@@ -108,12 +108,12 @@ void frmLine::incomingCall(bool comm) {
         tmrRecRingCounter.stop();
     }
 
-    if (!CallOptions.chkWhenCallerID)
-        PlayIncomingEvent();
-
     report(comm ? ChannelProtocol::Comm_Incomming : ChannelProtocol::Tapi_Incomming,
            {flagText(bRecordThisCall)});
 
+    const QDate day = SetCallInfo(DayFolder::MadeLater);
+    if (!CallOptions.chkWhenCallerID)
+        PlayIncomingEvent();
     journal(Tapi1.ErrorText(0), 0,
             (comm ? u"Comm_InComeCall("_s : u"Tapi_InComeCall("_s) + QString::number(Tapi1.LineIndex()) +
                 u')');

@@ -37,6 +37,27 @@ public:
     QStringList events;
 };
 
+// A line whose far end the test plays through the listener, saying when each action is handled.
+class FakeBackend final : public EzTapi::LineBackend {
+public:
+    void setListener(Listener* listener) override { caller = listener; }
+    QStringList initialize() override { return {QStringLiteral("Fake Modem")}; }
+    void shutdown() override {}
+    bool openLine(int, int, int) override { return true; }
+    void closeLine(int) override {}
+    int deviceId(int, int) const override { return -1; }
+    void report(int, const QString&) override {}
+
+    // One far-end action as the simulated line handles a command.
+    template <typename Action> void act(Action action) {
+        caller->callerEventsBegin();
+        action(*caller);
+        caller->callerEventsDone();
+    }
+
+    Listener* caller = nullptr;
+};
+
 } // namespace
 
 class TestTapi : public QObject {
@@ -54,6 +75,9 @@ private slots:
     void ringWithoutOfferOffersTheCall();
     void outgoingCall();
     void digitsOnlyWhileMonitoring();
+    void eventsWhenTheBackendIsDone();
+    void handlerCallingIntoTheLine();
+    void handlerClosingTheLine();
     void refusedCommands_data();
     void refusedCommands();
     void operationsWithoutCall();
@@ -301,6 +325,78 @@ void TestTapi::digitsOnlyWhileMonitoring() {
     QCOMPARE(caller.events().mid(caller.events().lastIndexOf(QStringLiteral("DROPPED"))),
              (QStringList{QStringLiteral("DROPPED"), QStringLiteral("MONITOR OFF"), QStringLiteral("IDLE")}));
     QCOMPARE(tapi.LineMonitorDigits(true), int(Tapi::NoCall));
+}
+
+void TestTapi::eventsWhenTheBackendIsDone() {
+    auto backend = std::make_unique<FakeBackend>();
+    FakeBackend& line = *backend;
+    Tapi tapi(std::move(backend));
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+
+    // Nothing reaches the owner while the backend handles the action, all of it once it is done,
+    // without a turn of the event loop.
+    line.act([&](EzTapi::LineBackend::Listener& caller) {
+        QVERIFY(caller.callerRing(0));
+        QVERIFY(caller.callerRing(0));
+        QVERIFY(log.events.isEmpty());
+    });
+    QCOMPARE(log.events,
+             (QStringList{QStringLiteral("InComeCall"), QStringLiteral("Ring 1"), QStringLiteral("Ring 2")}));
+
+    // A backend that does not say when it is done has its events on the next turn.
+    QVERIFY(line.caller->callerHangup(0));
+    QCOMPARE(log.events.size(), 3);
+    QVERIFY(log.waitFor(QStringLiteral("Disconnected")));
+
+    // What the owner does itself follows on the next turn, as before.
+    QCOMPARE(tapi.LineDrop(), int(Tapi::Success));
+    QVERIFY(!log.events.contains(QStringLiteral("Idle")));
+    QVERIFY(log.waitFor(QStringLiteral("Idle")));
+}
+
+void TestTapi::handlerCallingIntoTheLine() {
+    auto backend = std::make_unique<FakeBackend>();
+    FakeBackend& line = *backend;
+    Tapi tapi(std::move(backend));
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+
+    // The owner answers on the first ring, and the far end hangs up while the handler still runs (as
+    // when a handler runs the event loop): the handler is not entered again, and what came meanwhile
+    // follows in order on a later turn.
+    connect(&tapi, &Tapi::Ring, this, [&](int n) {
+        log.events << QStringLiteral("Ring %1 handled").arg(n);
+        QCOMPARE(tapi.LineAnswer(), int(Tapi::Success));
+        line.act([](EzTapi::LineBackend::Listener& caller) { QVERIFY(caller.callerHangup(0)); });
+        log.events << QStringLiteral("Ring %1 done").arg(n);
+    });
+    line.act([](EzTapi::LineBackend::Listener& caller) { QVERIFY(caller.callerRing(0)); });
+    QCOMPARE(log.events, (QStringList{QStringLiteral("InComeCall"), QStringLiteral("Ring 1"),
+                                      QStringLiteral("Ring 1 handled"), QStringLiteral("Ring 1 done")}));
+    QVERIFY(log.waitFor(QStringLiteral("Disconnected")));
+    QTest::qWait(50); // nothing comes twice
+    QCOMPARE(log.events, (QStringList{QStringLiteral("InComeCall"), QStringLiteral("Ring 1"),
+                                      QStringLiteral("Ring 1 handled"), QStringLiteral("Ring 1 done"),
+                                      QStringLiteral("Connected"), QStringLiteral("Disconnected")}));
+}
+
+void TestTapi::handlerClosingTheLine() {
+    auto backend = std::make_unique<FakeBackend>();
+    FakeBackend& line = *backend;
+    Tapi tapi(std::move(backend));
+    EventLog log(tapi);
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    connect(&tapi, &Tapi::InComeCall, this, [&] { QCOMPARE(tapi.LineClose(), int(Tapi::Success)); });
+
+    // The events that came with the offer belong to the line that closed: none follows.
+    line.act([](EzTapi::LineBackend::Listener& caller) {
+        QVERIFY(caller.callerRing(0));
+        QVERIFY(caller.callerId(0, QStringLiteral("5551234"), QStringLiteral("Ann")));
+    });
+    QCOMPARE(log.events, QStringList{QStringLiteral("InComeCall")});
+    QTest::qWait(50);
+    QCOMPARE(log.events, QStringList{QStringLiteral("InComeCall")});
 }
 
 void TestTapi::refusedCommands_data() {
