@@ -15,8 +15,10 @@ namespace {
 
 using common::CallRecord;
 
-// A slice of the walk; the event loop runs between slices.
-constexpr qint64 SliceMs = 15;
+// A slice of the walk; the event loop runs between slices. Each turn of the loop draws the results
+// so far (about 3 ms): slices of this length keep that to a tenth of the search while the window still
+// answers within a frame or two.
+constexpr qint64 SliceMs = 25;
 
 bool occurs(const QString& filter, const QString& field) {
     return !filter.isEmpty() && field.contains(filter, Qt::CaseSensitive);
