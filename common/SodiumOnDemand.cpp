@@ -28,7 +28,7 @@ template <typename Function> void resolve(void* library, const char* name, Funct
 const Sodium& sodium() {
     static const Sodium loaded = [] {
         Sodium functions;
-        void* library = ::dlopen("libsodium.so.23", RTLD_NOW | RTLD_LOCAL);
+        void* library = ::dlopen(SODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return functions;
         resolve(library, "sodium_init", functions.init);
