@@ -120,12 +120,26 @@ private:
     bool search(const QString& name, const QString& number = {}, const QString& notes = {});
     // Picks the folder in the picker the scope list's "..." opens: OK on that key, or Cancel.
     bool pick(const QString& key, bool ok = true);
+    // The first needle of the big folder went to the recycle folder mid-walk: the results hold every
+    // later one, each under its record number after the deletion.
+    void laterNeedlesShown();
 
     BrowserFixture m_f;
     std::unique_ptr<frmSearch> m_window;
     std::unique_ptr<frmCallDetails> m_details;
     int m_reloads = 0;
 };
+
+void tst_Search::laterNeedlesShown() {
+    QCOMPARE(results().rowCount(), BigRecords / NeedleEvery - 1);
+    for (int r = 0; r < results().rowCount(); ++r) {
+        const CallRow& row = results().row(r);
+        QCOMPARE(row.record.CallerName, u"Needle "_s + QString::number((r + 1) * NeedleEvery + 1));
+        const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
+        QVERIFY(stored);
+        QCOMPARE(stored->record.CallerName, row.record.CallerName);
+    }
+}
 
 void tst_Search::init() {
     QVERIFY(m_f.make());
@@ -325,15 +339,8 @@ void tst_Search::foundCallDeletedDuringTheWalk() {
     const QList<CallRow> recycled = folderRows(common::RecycleFolderKey.toString());
     QCOMPARE(recycled.size(), 1);
     QCOMPARE(recycled.first().record.CallerName, u"Needle 1"_s);
-    QCOMPARE(results().rowCount(), BigRecords / NeedleEvery - 1);
     QCOMPARE(shownCount(), countText(results().rowCount()));
-    for (int r = 0; r < results().rowCount(); ++r) {
-        const CallRow& row = results().row(r);
-        QCOMPARE(row.record.CallerName, u"Needle "_s + QString::number((r + 1) * NeedleEvery + 1));
-        const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
-        QVERIFY(stored);
-        QCOMPARE(stored->record.CallerName, row.record.CallerName);
-    }
+    laterNeedlesShown();
 
     m_details.reset();
     QCOMPARE(m_reloads, 0);
@@ -376,14 +383,7 @@ void tst_Search::walkWaitsWhileAFoundCallIsFiled() {
     QVERIFY(QTest::qWaitFor([this] { return !m_window->IsSearching(); }, 30000));
     QVERIFY(!m_f.main().HandlingCalls());
     QCOMPARE(folderRows(common::RecycleFolderKey.toString()).size(), 1);
-    QCOMPARE(results().rowCount(), BigRecords / NeedleEvery - 1);
-    for (int r = 0; r < results().rowCount(); ++r) {
-        const CallRow& row = results().row(r);
-        QCOMPARE(row.record.CallerName, u"Needle "_s + QString::number((r + 1) * NeedleEvery + 1));
-        const std::optional<common::StoredRecord> stored = common::RecordFile::read(row.folderKey, row.index);
-        QVERIFY(stored);
-        QCOMPARE(stored->record.CallerName, row.record.CallerName);
-    }
+    laterNeedlesShown();
     m_details.reset();
 }
 
