@@ -2,11 +2,12 @@
 // first secret sealed or opened rather than at every start: neither program reads one while starting.
 // Each call goes to libsodium's own; without the library sodium_init fails, so nothing is sealed or
 // opened.
-#include <dlfcn.h>
 #include <sodium.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "LibraryOnDemand.h"
 
 namespace {
 
@@ -20,22 +21,15 @@ struct Sodium {
                 const unsigned char*) = nullptr;
 };
 
-template <typename Function> void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
-// Looked up in the library itself: the names here would otherwise find these definitions again.
 const Sodium& sodium() {
     static const Sodium loaded = [] {
         Sodium functions;
-        void* library = ::dlopen(SODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return functions;
-        resolve(library, "sodium_init", functions.init);
-        resolve(library, "sodium_memzero", functions.memzero);
-        resolve(library, "randombytes_buf", functions.randomBytes);
-        resolve(library, "crypto_secretbox_easy", functions.seal);
-        resolve(library, "crypto_secretbox_open_easy", functions.open);
+        const common::LibraryOnDemand library(SODIUM_SONAME);
+        library.resolve("sodium_init", functions.init);
+        library.resolve("sodium_memzero", functions.memzero);
+        library.resolve("randombytes_buf", functions.randomBytes);
+        library.resolve("crypto_secretbox_easy", functions.seal);
+        library.resolve("crypto_secretbox_open_easy", functions.open);
         return functions;
     }();
     return loaded;

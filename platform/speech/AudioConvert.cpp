@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include <dlfcn.h>
 #include <soxr.h>
+
+#include "LibraryOnDemand.h"
 
 namespace speech {
 
@@ -20,20 +21,14 @@ struct Soxr {
     bool loaded() const { return ioSpec && qualitySpec && runtimeSpec && oneshot; }
 };
 
-template <typename Function> void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
 const Soxr& soxr() {
     static const Soxr functions = [] {
         Soxr found;
-        void* library = ::dlopen("libsoxr.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return found;
-        resolve(library, "soxr_io_spec", found.ioSpec);
-        resolve(library, "soxr_quality_spec", found.qualitySpec);
-        resolve(library, "soxr_runtime_spec", found.runtimeSpec);
-        resolve(library, "soxr_oneshot", found.oneshot);
+        const common::LibraryOnDemand library("libsoxr.so.0");
+        library.resolve("soxr_io_spec", found.ioSpec);
+        library.resolve("soxr_quality_spec", found.qualitySpec);
+        library.resolve("soxr_runtime_spec", found.runtimeSpec);
+        library.resolve("soxr_oneshot", found.oneshot);
         return found;
     }();
     return functions;

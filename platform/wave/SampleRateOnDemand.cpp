@@ -2,8 +2,9 @@
 // conversion rather than at every start: the line service converts only once a call's audio is played
 // or recorded. Each call goes to libsamplerate's own; without the library nothing is converted and the
 // error says why.
-#include <dlfcn.h>
 #include <samplerate.h>
+
+#include "LibraryOnDemand.h"
 
 namespace {
 
@@ -12,19 +13,12 @@ struct SampleRate {
     const char* (*strerror)(int) = nullptr;
 };
 
-template <typename Function> void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
-// Looked up in the library itself: the names here would otherwise find these definitions again.
 const SampleRate& sampleRate() {
     static const SampleRate loaded = [] {
         SampleRate functions;
-        void* library = ::dlopen("libsamplerate.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return functions;
-        resolve(library, "src_simple", functions.simple);
-        resolve(library, "src_strerror", functions.strerror);
+        const common::LibraryOnDemand library("libsamplerate.so.0");
+        library.resolve("src_simple", functions.simple);
+        library.resolve("src_strerror", functions.strerror);
         return functions;
     }();
     return loaded;

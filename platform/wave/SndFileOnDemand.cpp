@@ -2,10 +2,10 @@
 // and MP3 libraries it brings) is loaded by the first sound file opened rather than at every start: the
 // desktop program opens none before its window is drawn. Each call goes to libsndfile's own; without
 // the library a file does not open and the error says why.
-#include <mutex>
 
-#include <dlfcn.h>
 #include <sndfile.h>
+
+#include "LibraryOnDemand.h"
 
 namespace {
 
@@ -22,27 +22,20 @@ struct SndFile {
     void (*writeSync)(SNDFILE*) = nullptr;
 };
 
-template <typename Function> void resolve(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-}
-
-// Looked up in the library itself: the names here would otherwise find these definitions again.
 const SndFile& sndFile() {
     static const SndFile loaded = [] {
         SndFile functions;
-        void* library = ::dlopen("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return functions;
-        resolve(library, "sf_open", functions.open);
-        resolve(library, "sf_open_fd", functions.openFd);
-        resolve(library, "sf_strerror", functions.strerror);
-        resolve(library, "sf_command", functions.command);
-        resolve(library, "sf_seek", functions.seek);
-        resolve(library, "sf_readf_short", functions.readfShort);
-        resolve(library, "sf_readf_float", functions.readfFloat);
-        resolve(library, "sf_write_short", functions.writeShort);
-        resolve(library, "sf_close", functions.close);
-        resolve(library, "sf_write_sync", functions.writeSync);
+        const common::LibraryOnDemand library("libsndfile.so.1");
+        library.resolve("sf_open", functions.open);
+        library.resolve("sf_open_fd", functions.openFd);
+        library.resolve("sf_strerror", functions.strerror);
+        library.resolve("sf_command", functions.command);
+        library.resolve("sf_seek", functions.seek);
+        library.resolve("sf_readf_short", functions.readfShort);
+        library.resolve("sf_readf_float", functions.readfFloat);
+        library.resolve("sf_write_short", functions.writeShort);
+        library.resolve("sf_close", functions.close);
+        library.resolve("sf_write_sync", functions.writeSync);
         return functions;
     }();
     return loaded;
