@@ -1,10 +1,14 @@
 #include "SimLine.h"
 
+#include <utility>
+
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include "AppPaths.h"
 #include "LineText.h"
@@ -21,7 +25,12 @@ QHash<QString, SimLine*>& holders() {
     return map;
 }
 
-constexpr int RetryMs = 300;
+// Every line of this process, for the hand-over of a socket between them.
+QList<SimLine*>& allLines() {
+    static QList<SimLine*> lines;
+    return lines;
+}
+
 constexpr int ProbeMs = 200;
 constexpr int ExtraGraceMs = 1000;
 
@@ -33,24 +42,22 @@ void dropSocket(QLocalSocket* socket, QObject* receiver) {
 
 } // namespace
 
-SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder)
+SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder, bool reachableWhileClosed)
     : m_backend(backend), m_index(index),
       m_path(folder + QLatin1Char('/') + QString::number(index) + QLatin1String(".sock")),
       m_audio(std::make_shared<SimLineAudio>(folder + QLatin1Char('/') + QString::number(index) +
-                                             QLatin1String("-out.wav"))) {
+                                             QLatin1String("-out.wav"))),
+      m_reachableWhileClosed(reachableWhileClosed) {
     m_audio->setReporter(this, [this](const QString& event) { sendEvent(event); });
-    m_retry.setInterval(RetryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        acquire(true);
-        if (m_server || !m_open)
-            m_retry.stop();
-    });
+    allLines().append(this);
 }
 
 SimLine::~SimLine() {
+    allLines().removeOne(this);
     m_audio->setReporter(nullptr, {});
     if (m_open)
         close();
+    stopWaiting();
     release();
 }
 
@@ -66,8 +73,6 @@ void SimLine::open(int privileges, int mediaModes) {
     LineAudioPort::publish(SimLineBackend::waveId(m_index), m_audio);
     sendEvent(stateEvent());
     acquire(true);
-    if (!m_server)
-        m_retry.start();
 }
 
 bool SimLine::refuseOpen(int privileges, int mediaModes) {
@@ -80,13 +85,17 @@ bool SimLine::refuseOpen(int privileges, int mediaModes) {
 
 void SimLine::close() {
     m_open = false;
-    m_retry.stop();
+    stopWaiting();
     m_audio->clearInput();
     // Another control of this program may have published the same device since.
     const int id = SimLineBackend::waveId(m_index);
     if (LineAudioPort::forWaveId(id) == m_audio)
         LineAudioPort::withdraw(id);
     sendEvent(QStringLiteral("CLOSED"));
+    if (!m_reachableWhileClosed)
+        release();
+    else if (m_server)
+        wakeWaitingLines();
 }
 
 void SimLine::startCall() {
@@ -106,46 +115,90 @@ void SimLine::acquire(bool takeOver) {
 
     auto server = std::make_unique<QLocalServer>();
     if (!server->listen(m_path)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError)
+        if (server->serverError() != QAbstractSocket::AddressInUseError || heldElsewhere(takeOver))
             return;
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(ProbeMs)) {
-            // A live program holds the device; one whose line is closed gives it up when asked.
-            if (takeOver) {
-                probe.write("YIELD\n");
-                probe.waitForBytesWritten(ProbeMs);
-            }
-            probe.abort();
-            return;
-        }
         QLocalServer::removeServer(m_path);
         if (!server->listen(m_path))
             return;
     }
+    stopWaiting();
     m_server = server.release();
     m_server->setParent(this);
     connect(m_server, &QLocalServer::newConnection, this, &SimLine::onNewConnection);
     held.insert(m_path, this);
 }
 
+bool SimLine::heldElsewhere(bool takeOver) {
+    auto probe = std::make_unique<QLocalSocket>(this);
+    probe->connectToServer(m_path);
+    if (!probe->waitForConnected(ProbeMs))
+        return false;
+    if (!takeOver)
+        return true;
+    // A live program holds the device; one whose line is closed gives it up when asked, and closes
+    // this connection as it lets go. One whose line is open turns the asker away: asked again then.
+    probe->write("YIELD\n");
+    probe->flush();
+    stopWaiting();
+    m_asking = probe.release();
+    connect(m_asking, &QLocalSocket::readyRead, m_asking, [socket = m_asking] { socket->readAll(); });
+    connect(m_asking, &QLocalSocket::disconnected, this,
+            [this] { QMetaObject::invokeMethod(this, &SimLine::takeOverIfOpen, Qt::QueuedConnection); });
+    // A holder of another kind may let go without closing the connection: its socket goes all the same.
+    m_folderWatch = new QFileSystemWatcher({QFileInfo(m_path).path()}, this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!QFileInfo::exists(m_path))
+            takeOverIfOpen();
+    });
+    return true;
+}
+
+void SimLine::takeOverIfOpen() {
+    if (m_open)
+        acquire(true);
+}
+
+void SimLine::stopWaiting() {
+    if (m_asking) {
+        dropSocket(m_asking, this);
+        m_asking = nullptr;
+    }
+    if (m_folderWatch) {
+        // It may be the one reporting now.
+        m_folderWatch->disconnect(this);
+        m_folderWatch->deleteLater();
+        m_folderWatch = nullptr;
+    }
+}
+
 void SimLine::release() {
     if (!m_server)
         return;
-    if (m_caller) {
-        dropSocket(m_caller, this);
-        m_caller = nullptr;
+    // The path first (closing the server removes its socket file), then the connections: whoever
+    // waits on one of them finds the path free.
+    m_server->close();
+    if (holders().value(m_path) == this)
+        holders().remove(m_path);
+    if (QLocalSocket* caller = std::exchange(m_caller, nullptr)) {
+        caller->disconnect(this);
+        // What the caller was last told (that the line closed) still reaches it.
+        caller->flush();
+        dropSocket(caller, this);
     }
     for (QLocalSocket* extra : std::as_const(m_extras))
         dropSocket(extra, this);
     m_extras.clear();
-    m_server->close();
+    // The accepted connections go with it.
     delete m_server;
     m_server = nullptr;
-    // Still ours until now: nobody else listens on a path we held.
-    QFile::remove(m_path);
-    if (holders().value(m_path) == this)
-        holders().remove(m_path);
+    wakeWaitingLines();
+}
+
+void SimLine::wakeWaitingLines() {
+    for (SimLine* line : std::as_const(allLines())) {
+        if (line != this && line->m_path == m_path && line->m_open && !line->m_server)
+            QMetaObject::invokeMethod(line, &SimLine::takeOverIfOpen, Qt::QueuedConnection);
+    }
 }
 
 void SimLine::onNewConnection() {

@@ -4,9 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
 
@@ -17,12 +17,14 @@ class SimLineBackend;
 
 // One simulated line device and its caller's socket. One caller at a time; a program that holds the
 // socket of a closed line hands it over to one that opens the same device (in this process or another).
+// An open line that finds the socket held waits for its holder to let go, and takes it the moment it
+// does. A line that is not reachable while closed holds the socket only while it is open.
 class SimLine final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SimLine)
 
 public:
-    SimLine(SimLineBackend& backend, int index, const QString& folder);
+    SimLine(SimLineBackend& backend, int index, const QString& folder, bool reachableWhileClosed = true);
     ~SimLine() override;
 
     // Takes the socket when no live program holds it.
@@ -41,7 +43,15 @@ public:
 
 private:
     void acquire(bool takeOver);
+    // The socket is held by a live program: true. Asked to take over, asks the holder to yield and
+    // waits for it to let go.
+    bool heldElsewhere(bool takeOver);
+    void stopWaiting();
+    // What a wait for the socket ends in, unless the line has been closed meanwhile.
+    void takeOverIfOpen();
     void release();
+    // The socket may be free: an open line of this process that waits for it takes it.
+    void wakeWaitingLines();
     void onNewConnection();
     void onCallerData();
     void onExtraData(QLocalSocket* socket);
@@ -62,7 +72,12 @@ private:
     QLocalSocket* m_caller = nullptr;
     QList<QLocalSocket*> m_extras;
     QElapsedTimer m_connectedAt;
-    QTimer m_retry;
+    // While another program holds the socket of this open line: the connection that asked it to yield,
+    // which the holder closes when it lets go (or turns the asker away while its own line is open), and
+    // a watch on the socket's folder, which tells when the socket is gone.
+    QLocalSocket* m_asking = nullptr;
+    QFileSystemWatcher* m_folderWatch = nullptr;
+    const bool m_reachableWhileClosed;
     bool m_open = false;
     int m_privileges = 0;
     int m_mediaModes = 0;
