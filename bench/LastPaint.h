@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QStatusBar>
@@ -12,13 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-// The start-up benchmarks' clock: nanoseconds of the monotonic clock, which every process of the
-// machine shares.
-inline qint64 monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+#include "MonotonicClock.h"
 
 // Installed on the application: notes the clock at every paint of the window of that object name and
 // of the widgets in it, and once none of them has painted for quietMs, prints the last paint's clock
