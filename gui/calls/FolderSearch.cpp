@@ -75,8 +75,9 @@ void FolderSearch::runSlice() {
     }
     QElapsedTimer clock;
     clock.start();
+    m_sliceDone = 0;
     while (m_searching && !m_stack.isEmpty()) {
-        if (clock.elapsed() >= SliceMs) {
+        if (sliceOver(clock)) {
             m_sliceQueued = true;
             QTimer::singleShot(0, this, &FolderSearch::runSlice);
             return;
@@ -105,6 +106,10 @@ void FolderSearch::runSlice() {
     finish();
 }
 
+bool FolderSearch::sliceOver(const QElapsedTimer& clock) const {
+    return clock.elapsed() >= SliceMs || (m_sliceRecords > 0 && m_sliceDone >= m_sliceRecords);
+}
+
 bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock) {
     if (folder.nextRecord < 0) {
         // The record file is read once, under its lock, and let go before its records are looked at.
@@ -119,8 +124,9 @@ bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock
     QList<CallRow> found;
     const common::AnsiCodePage codePage;
     while (folder.nextRecord < total) {
-        if ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= SliceMs)
+        if (((folder.nextRecord & 0xFF) == 0 || m_sliceRecords > 0) && sliceOver(clock))
             break;
+        ++m_sliceDone;
         const int n = ++folder.nextRecord;
         CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
         if (matches(record, m_filters))

@@ -45,6 +45,10 @@ public:
     // heard of.
     void hold(bool held);
 
+    // At most this many records a slice (0, as the program walks: slices of a set time). A test that
+    // needs the walk under way when the first calls come sets its pace this way.
+    void setSliceRecords(int records) { m_sliceRecords = records; }
+
     bool bSearching() const { return m_searching; }
     // The rows found that the grid still holds.
     int count() const { return m_count; }
@@ -66,6 +70,7 @@ private:
     };
 
     void runSlice();
+    bool sliceOver(const QElapsedTimer& clock) const;
     // Looks at records of the folder until the slice ends; true when the folder's records are done.
     bool FillGridFromFolder(Folder& folder, const QElapsedTimer& clock);
     void finish();
@@ -80,6 +85,8 @@ private:
     bool m_held = false;
     bool m_waiting = false; // a slice came while held
     int m_count = 0;
+    int m_sliceRecords = 0;
+    int m_sliceDone = 0; // records looked at in this slice
 };
 
 } // namespace gui

@@ -166,6 +166,9 @@ frmSearch& tst_Search::open(QDate today) {
     };
     parts.reloadMainList = [this] { ++m_reloads; };
     parts.today = [today] { return today; };
+    // The walk of the big folder is still under way when its first calls are shown, however fast the
+    // machine: one needle a slice.
+    parts.sliceRecords = NeedleEvery;
     m_window = std::make_unique<frmSearch>(std::move(parts), &m_f.main());
     m_window->show();
     return *m_window;
