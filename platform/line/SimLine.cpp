@@ -1,19 +1,26 @@
 #include "SimLine.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTimer>
 
 #include "AppPaths.h"
 #include "LineText.h"
 #include "SimLineAudio.h"
 #include "SimLineBackend.h"
+#include "SocketListener.h"
+#include "StreamSocket.h"
 
 namespace EzTapi {
 
@@ -34,10 +41,32 @@ QList<SimLine*>& allLines() {
 constexpr int ProbeMs = 200;
 constexpr int ExtraGraceMs = 1000;
 
-void dropSocket(QLocalSocket* socket, QObject* receiver) {
+void dropSocket(common::StreamSocket* socket, QObject* receiver) {
     socket->disconnect(receiver);
     socket->abort();
     socket->deleteLater();
+}
+
+// A listening socket bound to path, non-blocking; -1 with errno set when it cannot be made.
+int listenOn(const QByteArray& path) {
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -94,7 +123,7 @@ void SimLine::close() {
     sendEvent(QStringLiteral("CLOSED"));
     if (!m_reachableWhileClosed)
         release();
-    else if (m_server)
+    else if (m_listener)
         wakeWaitingLines();
 }
 
@@ -104,7 +133,7 @@ void SimLine::startCall() {
 }
 
 void SimLine::acquire(bool takeOver) {
-    if (m_server)
+    if (m_listener)
         return;
     auto& held = holders();
     if (SimLine* holder = held.value(m_path); holder && holder != this) {
@@ -113,25 +142,26 @@ void SimLine::acquire(bool takeOver) {
         holder->release();
     }
 
-    auto server = std::make_unique<QLocalServer>();
-    if (!server->listen(m_path)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError || heldElsewhere(takeOver))
+    const QByteArray path = QFile::encodeName(m_path);
+    int fd = listenOn(path);
+    if (fd < 0) {
+        if (errno != EADDRINUSE || heldElsewhere(takeOver))
             return;
-        QLocalServer::removeServer(m_path);
-        if (!server->listen(m_path))
+        // Left behind by a program that ended without letting go.
+        ::unlink(path.constData());
+        fd = listenOn(path);
+        if (fd < 0)
             return;
     }
     stopWaiting();
-    m_server = server.release();
-    m_server->setParent(this);
-    connect(m_server, &QLocalServer::newConnection, this, &SimLine::onNewConnection);
+    m_listener = new common::SocketListener(fd, QStringLiteral("Simulated line %1").arg(m_index), this);
+    connect(m_listener, &common::SocketListener::accepted, this, &SimLine::onNewConnection);
     held.insert(m_path, this);
 }
 
 bool SimLine::heldElsewhere(bool takeOver) {
-    auto probe = std::make_unique<QLocalSocket>(this);
-    probe->connectToServer(m_path);
-    if (!probe->waitForConnected(ProbeMs))
+    auto probe = std::make_unique<common::StreamSocket>(this);
+    if (!probe->connectToPath(m_path, ProbeMs))
         return false;
     if (!takeOver)
         return true;
@@ -141,8 +171,8 @@ bool SimLine::heldElsewhere(bool takeOver) {
     probe->flush();
     stopWaiting();
     m_asking = probe.release();
-    connect(m_asking, &QLocalSocket::readyRead, m_asking, [socket = m_asking] { socket->readAll(); });
-    connect(m_asking, &QLocalSocket::disconnected, this,
+    connect(m_asking, &common::StreamSocket::readyRead, m_asking, [socket = m_asking] { socket->readAll(); });
+    connect(m_asking, &common::StreamSocket::disconnected, this,
             [this] { QMetaObject::invokeMethod(this, &SimLine::takeOverIfOpen, Qt::QueuedConnection); });
     // A holder of another kind may let go without closing the connection: its socket goes all the same.
     m_folderWatch = new QFileSystemWatcher({QFileInfo(m_path).path()}, this);
@@ -172,68 +202,65 @@ void SimLine::stopWaiting() {
 }
 
 void SimLine::release() {
-    if (!m_server)
+    if (!m_listener)
         return;
-    // The path first (closing the server removes its socket file), then the connections: whoever
-    // waits on one of them finds the path free.
-    m_server->close();
+    // The path first, while the socket is still ours, then the connections: whoever waits on one of
+    // them finds the path free, and no socket bound there since is taken away.
+    ::unlink(QFile::encodeName(m_path).constData());
+    delete m_listener;
+    m_listener = nullptr;
     if (holders().value(m_path) == this)
         holders().remove(m_path);
-    if (QLocalSocket* caller = std::exchange(m_caller, nullptr)) {
+    if (common::StreamSocket* caller = std::exchange(m_caller, nullptr)) {
         caller->disconnect(this);
         // What the caller was last told (that the line closed) still reaches it.
         caller->flush();
         dropSocket(caller, this);
     }
-    for (QLocalSocket* extra : std::as_const(m_extras))
+    for (common::StreamSocket* extra : std::as_const(m_extras))
         dropSocket(extra, this);
     m_extras.clear();
-    // The accepted connections go with it.
-    delete m_server;
-    m_server = nullptr;
     wakeWaitingLines();
 }
 
 void SimLine::wakeWaitingLines() {
     for (SimLine* line : std::as_const(allLines())) {
-        if (line != this && line->m_path == m_path && line->m_open && !line->m_server)
+        if (line != this && line->m_path == m_path && line->m_open && !line->m_listener)
             QMetaObject::invokeMethod(line, &SimLine::takeOverIfOpen, Qt::QueuedConnection);
     }
 }
 
-void SimLine::onNewConnection() {
-    while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
-        if (!m_caller) {
-            m_caller = socket;
-            m_connectedAt.start();
-            connect(socket, &QLocalSocket::readyRead, this, &SimLine::onCallerData);
-            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-                if (m_caller == socket)
-                    m_caller = nullptr;
-                socket->deleteLater();
-            });
-            sendEvent(stateEvent());
-            if (socket->bytesAvailable() > 0)
-                onCallerData();
-            continue;
-        }
-        // One caller at a time; a second connection may only ask for the device (YIELD).
-        m_extras.append(socket);
-        socket->write("0 ERROR busy\n");
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onExtraData(socket); });
-        auto drop = [this, socket] {
-            if (m_extras.removeOne(socket))
-                dropSocket(socket, this);
-        };
-        connect(socket, &QLocalSocket::disconnected, this, drop);
-        QTimer::singleShot(ExtraGraceMs, socket, drop);
-        if (socket->bytesAvailable() > 0)
-            onExtraData(socket);
+void SimLine::onNewConnection(int fd) {
+    auto* socket = new common::StreamSocket(this);
+    if (!socket->setDescriptor(fd)) {
+        delete socket;
+        return;
     }
+    if (!m_caller) {
+        m_caller = socket;
+        m_connectedAt.start();
+        connect(socket, &common::StreamSocket::readyRead, this, &SimLine::onCallerData);
+        connect(socket, &common::StreamSocket::disconnected, this, [this, socket] {
+            if (m_caller == socket)
+                m_caller = nullptr;
+            socket->deleteLater();
+        });
+        sendEvent(stateEvent());
+        return;
+    }
+    // One caller at a time; a second connection may only ask for the device (YIELD).
+    m_extras.append(socket);
+    socket->write("0 ERROR busy\n");
+    connect(socket, &common::StreamSocket::readyRead, this, [this, socket] { onExtraData(socket); });
+    auto drop = [this, socket] {
+        if (m_extras.removeOne(socket))
+            dropSocket(socket, this);
+    };
+    connect(socket, &common::StreamSocket::disconnected, this, drop);
+    QTimer::singleShot(ExtraGraceMs, socket, drop);
 }
 
-void SimLine::onExtraData(QLocalSocket* socket) {
+void SimLine::onExtraData(common::StreamSocket* socket) {
     if (!socket->canReadLine())
         return;
     if (socket->readLine().trimmed() == "YIELD")

@@ -7,8 +7,11 @@
 #include <memory>
 
 class QFileSystemWatcher;
-class QLocalServer;
-class QLocalSocket;
+
+namespace common {
+class SocketListener;
+class StreamSocket;
+} // namespace common
 
 namespace EzTapi {
 
@@ -34,7 +37,7 @@ public:
     bool refuseOpen(int privileges, int mediaModes);
     void close();
     bool isOpen() const { return m_open; }
-    bool isListening() const { return m_server != nullptr; }
+    bool isListening() const { return m_listener != nullptr; }
 
     // A call starts: the caller's audio and the kept output start anew.
     void startCall();
@@ -52,9 +55,9 @@ private:
     void release();
     // The socket may be free: an open line of this process that waits for it takes it.
     void wakeWaitingLines();
-    void onNewConnection();
+    void onNewConnection(int fd);
     void onCallerData();
-    void onExtraData(QLocalSocket* socket);
+    void onExtraData(common::StreamSocket* socket);
     // A program that wants the device asked for it: a closed line gives its socket up.
     void yieldIfClosed();
     // "OPENED <privileges> <media>" or "CLOSED", what a caller hears first.
@@ -68,14 +71,14 @@ private:
     const int m_index;
     const QString m_path;
     std::shared_ptr<SimLineAudio> m_audio;
-    QLocalServer* m_server = nullptr;
-    QLocalSocket* m_caller = nullptr;
-    QList<QLocalSocket*> m_extras;
+    common::SocketListener* m_listener = nullptr;
+    common::StreamSocket* m_caller = nullptr;
+    QList<common::StreamSocket*> m_extras;
     QElapsedTimer m_connectedAt;
     // While another program holds the socket of this open line: the connection that asked it to yield,
     // which the holder closes when it lets go (or turns the asker away while its own line is open), and
     // a watch on the socket's folder, which tells when the socket is gone.
-    QLocalSocket* m_asking = nullptr;
+    common::StreamSocket* m_asking = nullptr;
     QFileSystemWatcher* m_folderWatch = nullptr;
     const bool m_reachableWhileClosed;
     bool m_open = false;
