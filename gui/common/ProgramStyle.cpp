@@ -30,16 +30,18 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
     if (!extension || (base.compare(u"fusion"_s, Qt::CaseInsensitive) != 0 &&
                        base.compare(u"windows"_s, Qt::CaseInsensitive) != 0))
         return QProxyStyle::standardIcon(standardIcon, option, widget);
-    QIcon icon;
-    if (standardIcon == SP_ToolBarHorizontalExtensionButton) {
-        const bool rightToLeft =
-            option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
-        const QString name = rightToLeft ? u"toolbar-ext-h-rtl-"_s : u"toolbar-ext-h-"_s;
-        for (const char* size : {"8", "16", "32"})
-            addPng(icon, name + QLatin1String(size));
-    } else {
-        for (const char* size : {"5", "10", "20"})
-            addPng(icon, u"toolbar-ext-v-"_s + QLatin1String(size));
+    const bool horizontal = standardIcon == SP_ToolBarHorizontalExtensionButton;
+    const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
+    QIcon& icon = m_extension[horizontal ? (rightToLeft ? 1 : 0) : 2];
+    if (icon.isNull()) {
+        if (horizontal) {
+            const QString name = rightToLeft ? u"toolbar-ext-h-rtl-"_s : u"toolbar-ext-h-"_s;
+            for (const char* size : {"8", "16", "32"})
+                addPng(icon, name + QLatin1String(size));
+        } else {
+            for (const char* size : {"5", "10", "20"})
+                addPng(icon, u"toolbar-ext-v-"_s + QLatin1String(size));
+        }
     }
     return icon.isNull() ? QProxyStyle::standardIcon(standardIcon, option, widget) : icon;
 }

@@ -18,6 +18,10 @@ public:
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+private:
+    // Read once, for every toolbar: left to right, right to left, and vertical.
+    mutable QIcon m_extension[3];
 };
 
 } // namespace gui
