@@ -144,8 +144,11 @@ Times lineServiceAlone(const e2e::ProgramFolder& folder, int& starts) {
     FirstCall caller(folder.path(u".linesim"_s));
     QProcess lineService;
     lineService.start(folder.path(u"Dunlivo"_s), {u"-gc"_s});
-    if (!lineService.waitForStarted(DeadlineMs) || !runUntil([&] { return caller.answered.has_value(); }))
+    if (!lineService.waitForStarted(DeadlineMs) || !runUntil([&] { return caller.answered.has_value(); })) {
+        lineService.kill();
+        lineService.waitForFinished();
         fail("the line service alone did not answer the first call");
+    }
     const qint64 started = lineServiceStarted(folder, starts++);
     channels::ChannelControl desktop(channels::ChannelControl::Role::Sending,
                                      ChannelProtocol::ProgramVellumor.toString());
@@ -164,6 +167,8 @@ Times startedByTheDesktop(const e2e::ProgramFolder& folder, int& starts) {
         fail("the desktop program did not start");
     if (!runUntil([&] { return caller.answered.has_value(); })) {
         std::fprintf(stderr, "%s", qPrintable(desktop.errorOutput()));
+        // It unloads the line service it started as it ends.
+        desktop.stop(DeadlineMs);
         fail("the line service the desktop program started did not answer the first call");
     }
     const qint64 started = lineServiceStarted(folder, starts++);
