@@ -218,6 +218,16 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
                   {u"add"_s, u"HKLM\\SOFTWARE\\Brivane\\Vellumor 1.1\\Answer\\TabAnsweringMachine"_s,
                    u"txtNumOfRing"_s, u"3"_s});
     QVERIFY(endsWell(regtool, 10000));
+    // The folder's English.txt and help from an older build: a later start brings the build's own.
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QString& shipped : {u"/Trans/English.txt"_s, u"/Help/index.htm"_s}) {
+        QFile stale(folder + shipped);
+        QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stale.write("1\r\n");
+    }
     QProcess again;
     prepare(again);
     again.start(SourceDir + u"/scripts/desktop"_s);
@@ -235,6 +245,8 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     QCOMPARE(e2e::readRecords(days.first()).records.size(), 1);
     QCOMPARE(e2e::settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s), u"3"_s);
     QCOMPARE(e2e::settingValue(QString(), u"First"_s), u"0"_s);
+    for (const QString& shipped : {u"/Trans/English.txt"_s, u"/Help/index.htm"_s})
+        QCOMPARE(readAll(folder + shipped), readAll(ScriptRun::programDir() + shipped));
     qunsetenv("VELLUMOR_HOME");
     again.terminate();
     QVERIFY(endsWell(again, 20000));
