@@ -47,7 +47,11 @@ ModemSession::~ModemSession() {
     m_audio->setOutputWake({});
 }
 
-QString ModemSession::open() {
+void ModemSession::open() {
+    emit opened(openPort());
+}
+
+QString ModemSession::openPort() {
     if (!m_info.format)
         return QStringLiteral("the modem offers no voice format the line can use (16-bit or 8-bit linear, "
                               "mu-law or A-law at 8000 Hz)");
@@ -109,6 +113,8 @@ std::vector<ModemSession::Step> ModemSession::voiceSetup() const {
     else if (m_info.flow == FlowControl::Software)
         steps.push_back({"AT+IFC=1,1", false});
     steps.push_back({SilenceSetting.toByteArray(), false});
+    for (const QByteArray& command : quirksFor(m_info.model).setupCommands)
+        steps.push_back({command, false});
     steps.push_back({"AT+VLS=0", true});
     return steps;
 }

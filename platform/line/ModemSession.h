@@ -30,10 +30,10 @@ struct SessionTiming {
     int duplexLeadMs = 60;    // full duplex: what the modem's buffer holds between plays
 };
 
-// One open voice-modem line, on a thread of its own: the port, the AT commands, the voice streams
-// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made on the line control's thread and moved to its own; every member is
-// then called there (queued, or blocking for open and close), and its signals reach the line
-// control's thread queued.
+// One open voice-modem line, on the device's own thread: the port, the AT commands, the voice streams
+// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made
+// on the line control's thread and moved to the device's; every member is then called there, queued,
+// and its signals reach the line control's thread queued: that thread never waits for the modem.
 class ModemSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModemSession)
@@ -42,10 +42,10 @@ public:
     ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, SessionTiming timing = {});
     ~ModemSession() override;
 
-    // Opens the port and readies the modem for calls (voice mode, caller ID, format, on hook),
-    // blocking; the reason it could not, or empty.
-    QString open();
-    // Hangs up when off hook and closes the port, blocking.
+    // Opens the port and readies the modem for calls (voice mode, caller ID, format, on hook); opened()
+    // tells how it went.
+    void open();
+    // Hangs up when off hook and closes the port.
     void close();
 
     void answer();
@@ -53,6 +53,8 @@ public:
     void dial(const QString& number);
 
 signals:
+    // The line is ready for calls (`why` empty), or why it could not be readied (the port is closed).
+    void opened(const QString& why);
     void ring();
     void callerId(const QString& number, const QString& name);
     void digit(const QString& digit);
@@ -73,6 +75,7 @@ private:
         QByteArray command;
         bool required; // the line cannot work without it
     };
+    QString openPort();
     // What readies the modem for calls after ATZ: voice mode, caller ID, format, flow control, on hook.
     std::vector<Step> voiceSetup() const;
 

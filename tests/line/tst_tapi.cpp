@@ -43,7 +43,7 @@ public:
     void setListener(Listener* listener) override { caller = listener; }
     QStringList initialize() override { return {QStringLiteral("Fake Modem")}; }
     void shutdown() override {}
-    bool openLine(int, int, int) override { return true; }
+    Open openLine(int, int, int) override { return Open::Opened; }
     void closeLine(int) override {}
     int deviceId(int, int) const override { return -1; }
     void report(int, const QString&) override {}
@@ -459,6 +459,7 @@ void TestTapi::errorTexts_data() {
     QTest::newRow("8") << 8 << QStringLiteral("The line device is not available.");
     QTest::newRow("9") << 9 << QStringLiteral("An argument is not valid.");
     QTest::newRow("10") << 10 << QStringLiteral("The line device is not there.");
+    QTest::newRow("11") << 11 << QStringLiteral("The line device is being opened.");
     QTest::newRow("unknown") << 42 << QStringLiteral("Unknown telephony error 42.");
     QTest::newRow("negative") << -1 << QStringLiteral("Unknown telephony error -1.");
 }
@@ -467,7 +468,7 @@ void TestTapi::errorTexts() {
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(Tapi::ErrorText(code), text);
-    QVERIFY(Tapi::LastResult == 10); // a new code needs its row above
+    QVERIFY(Tapi::LastResult == 11); // a new code needs its row above
 }
 
 QTEST_GUILESS_MAIN(TestTapi)
