@@ -68,6 +68,16 @@ signals:
     void journal(const QString& text);
 
 private:
+    // Where the call stands. Offered: rings (or caller ID) of an incoming call, answered or not yet;
+    // Dialing: off hook, the number dialled and its answer awaited; Connected: off hook, the voice
+    // streams run; OffHook: off hook without them (a dial that failed, a call being hung up); Lost:
+    // the port went away or the modem stopped answering for good, and the session is over.
+    enum class CallState { Idle, Offered, Dialing, Connected, OffHook, Lost };
+    bool offHook() const {
+        return m_call == CallState::Dialing || m_call == CallState::Connected || m_call == CallState::OffHook;
+    }
+    bool isLost() const { return m_call == CallState::Lost; }
+
     enum class Stream { None, Receive, Transmit, Duplex };
     enum class Phase { Command, Starting, Streaming, Stopping };
 
@@ -137,10 +147,8 @@ private:
     QTimer m_commandTimer{this};
     bool m_resetting = false;
 
-    // The call.
-    bool m_offered = false;
-    bool m_offHook = false;
-    bool m_connected = false;
+    // The call, and what its owner was told of it (once each per call).
+    CallState m_call = CallState::Idle;
     bool m_farEndGone = false;
     QTimer m_ringTimer{this};
     QTimer m_callerIdTimer{this};
@@ -161,12 +169,10 @@ private:
     int m_streamStarts = 0;
     bool m_dataEnded = false;
     bool m_afterConnect = false;
-    bool m_dialing = false;
     int m_resets = 0;
     int m_overlongReported = 0;
     int m_underruns = 0;
     int m_overruns = 0;
-    bool m_lost = false;
 };
 
 } // namespace EzTapi::modem
