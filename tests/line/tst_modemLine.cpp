@@ -233,6 +233,7 @@ private slots:
     void garbageMidCall();
     void idsWithoutHoldingThePort();
     void heldByOurOtherProgram();
+    void heldPortNamesModemManager();
     void modemcheck();
 };
 
@@ -778,6 +779,30 @@ void tst_modemLine::heldByOurOtherProgram() {
     QCOMPARE(caps.deviceName, modem.deviceName());
     QVERIFY(caps.secondCapability);
     QVERIFY(service.journal.has(u"in use; listed as found before: "_s + modem.deviceName()));
+}
+
+void tst_modemLine::heldPortNamesModemManager() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    QSerialPort holder;
+    holder.setPortName(modem.port());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const auto reason = [&] { return EzTapi::modem::probeModem(modem.port()).reason; };
+    if (reason().contains(u"ModemManager"_s))
+        QSKIP("ModemManager runs on this machine");
+    // A process of that name, as the desktop's modem manager is.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(u"ModemManager"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, program));
+    QProcess manager;
+    manager.start(program, {u"60"_s});
+    QVERIFY(manager.waitForStarted());
+    const QString held = reason();
+    manager.kill();
+    manager.waitForFinished();
+    QVERIFY2(
+        held.startsWith(u"held by another program: "_s + modem.port() + u" is in use (ModemManager runs"_s),
+        qPrintable(held));
 }
 
 void tst_modemLine::modemcheck() {
