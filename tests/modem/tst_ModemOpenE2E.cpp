@@ -13,14 +13,10 @@ using namespace modemtest;
 namespace {
 
 // The bound on an answer while the modem is being opened: an open that held the line service's thread
-// takes seconds (a command's time-out alone is 3 s).
+// takes a second or more (the time-out of a probe's command, or of a set-up command: 3 s).
 constexpr qint64 AnswerMs = 100;
 // Tries of the whole open: one where the answers come while the open is still under way is enough.
 constexpr int Tries = 5;
-
-const QString CannotOpen = u"the line cannot be opened"_s;
-// The command readying the modem where it stops answering: after the probe, which never sends it.
-const QString SetFormat = u"AT+VSM=133,8000"_s;
 
 } // namespace
 
@@ -28,10 +24,25 @@ class tst_ModemOpenE2E final : public QObject {
     Q_OBJECT
 
 private slots:
+    void answersWhileAMuteModemIsOpened_data();
     void answersWhileAMuteModemIsOpened();
 };
 
+void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened_data() {
+    QTest::addColumn<QString>("muteAt"); // the command from which the modem answers nothing
+    QTest::addColumn<QString>("ended");  // what the journal says once the open has given up
+    // Each open probes the modem first (the line was shut down), then readies it for calls; closing the
+    // line before sends neither command.
+    QTest::newRow("while it is probed")
+        << u"ATE0"_s << u"OpenLine:Tapi1.LineOpen(0)->The line device is not there.(10)"_s;
+    QTest::newRow("while it is readied for calls")
+        << u"AT+VSM=133,8000"_s
+        << u"Modem ttyVM0->the line cannot be opened: AT+VSM=133,8000 answered no answer"_s;
+}
+
 void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened() {
+    QFETCH(QString, muteAt);
+    QFETCH(QString, ended);
     ModemRoad road;
     const quint16 webPort = webtest::freePort();
     const QString web = u"RemoteAccess\\TabInternetAccess"_s;
@@ -47,17 +58,15 @@ void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened() {
     for (int attempt = 1; attempt <= Tries && !answered; ++attempt) {
         QVERIFY(road.command(u"OFF"_s));
         QVERIFY(road.lineStatusIs(u"1"_s));
-        // The modem is probed again as the line opens, and answers; readying it for calls, it stops
-        // answering at the voice format: the open stays there until that command times out, however
-        // slow the machine.
-        road.modem.muteAt(SetFormat);
+        // The modem stops answering at that command: the open stays there until the command times out,
+        // however slow the machine.
+        road.modem.muteAt(muteAt);
         QVERIFY(road.modem.sync());
-        const qsizetype failures = road.folder.journalText().count(CannotOpen);
-        const qsizetype held = road.modem.count(u"AT "_s + SetFormat);
+        const qsizetype failures = road.folder.journalText().count(ended);
+        const qsizetype held = road.modem.count(u"AT "_s + muteAt);
         QVERIFY(road.command(u"ON"_s));
-        QVERIFY2(
-            QTest::qWaitFor([&] { return road.modem.count(u"AT "_s + SetFormat) == held + 1; }, Deadline),
-            qPrintable(road.story()));
+        QVERIFY2(QTest::qWaitFor([&] { return road.modem.count(u"AT "_s + muteAt) == held + 1; }, Deadline),
+                 qPrintable(road.story()));
 
         // The line state on the report channel, asked on the command channel.
         const qint64 asked = QDateTime::currentMSecsSinceEpoch();
@@ -79,14 +88,13 @@ void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened() {
         QCOMPARE(page.status, 200);
 
         // Only answers that came while the modem was still being opened tell anything.
-        const bool opening = road.folder.journalText().count(CannotOpen) == failures;
+        const bool opening = road.folder.journalText().count(ended) == failures;
         tries << u"try %1: report %2 ms, page %3 ms, %4"_s.arg(attempt).arg(reportMs).arg(pageMs).arg(
             opening ? u"while opening"_s : u"after the open had ended"_s);
         answered = opening && reportMs < AnswerMs && pageMs < AnswerMs;
 
         // The open ends when the modem's answer is overdue: the line is closed, and says so.
-        QVERIFY2(QTest::qWaitFor([&] { return road.folder.journalText().count(CannotOpen) == failures + 1; },
-                                 Deadline),
+        QVERIFY2(QTest::qWaitFor([&] { return road.folder.journalText().count(ended) > failures; }, Deadline),
                  qPrintable(road.story()));
         QVERIFY(road.lineStatusIs(u"1"_s));
         road.modem.mute(false);
@@ -95,7 +103,6 @@ void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened() {
     QVERIFY2(answered, qPrintable(tries.join(u"\n"_s) + u"\n"_s + road.story()));
     QVERIFY(road.folder.journalText().contains(
         u"OpenLine:Tapi1.LineOpen(0)->The line device is being opened.(11)"_s));
-    QVERIFY(road.folder.journalText().contains(CannotOpen + u": "_s + SetFormat + u" answered no answer"_s));
 
     // The modem answers again: the line opens on it, and says so once it is open.
     QVERIFY(road.command(u"ON"_s));
