@@ -2,10 +2,9 @@
 
 #include <QThread>
 
-#include "AppPaths.h"
 #include "DefaultLineBackend.h"
 #include "Journal.h"
-#include "LineAudio.h"
+#include "ProgramModemHost.h"
 #include "ProgramModule.h"
 
 using namespace Qt::StringLiterals;
@@ -18,19 +17,6 @@ namespace {
 bool noModemsNamed() {
     return qEnvironmentVariableIsSet("VELLUMOR_MODEMS") &&
            qEnvironmentVariable("VELLUMOR_MODEMS").split(u';', Qt::SkipEmptyParts).isEmpty();
-}
-
-const ModemHost& modemHost() {
-    static const ModemHost host{
-        [](const QString& source, const QString& text, qint32 number) {
-            common::writeSystemJournal(source, text, number);
-        },
-        &LineAudioPort::forWaveId,
-        &LineAudioPort::publish,
-        &LineAudioPort::withdraw,
-        &common::appPath,
-    };
-    return host;
 }
 
 } // namespace
@@ -83,7 +69,7 @@ void LineBackends::loaded(MakeModemLines make) {
     m_loader.reset();
     m_loading = false;
     if (make)
-        m_modems.reset(make(modemHost()));
+        m_modems.reset(make(programModemHost()));
     if (!m_modems) {
         common::writeSystemJournal(u"Modems"_s,
                                    u"No voice modem is looked for: libmodems.so could not be loaded"_s);
@@ -115,10 +101,10 @@ void LineBackends::capabilities(int line, LineDevCaps& caps) const {
         m_modems->capabilities(modemLine(line), caps);
 }
 
-bool LineBackends::openLine(int line, int privileges, int mediaModes) {
+LineBackend::Open LineBackends::openLine(int line, int privileges, int mediaModes) {
     if (!isModem(line))
         return m_sims.openLine(line, privileges, mediaModes);
-    return m_modems && m_modems->openLine(modemLine(line), privileges, mediaModes);
+    return m_modems ? m_modems->openLine(modemLine(line), privileges, mediaModes) : Open::Refused;
 }
 
 bool LineBackends::present(int line) const {
@@ -177,6 +163,11 @@ void LineBackends::devicesChanged(const QStringList& devices) {
 void LineBackends::lineLost(int line) {
     if (m_listener)
         m_listener->lineLost(line + simCount());
+}
+
+void LineBackends::lineOpened(int line, bool opened) {
+    if (m_listener)
+        m_listener->lineOpened(line + simCount(), opened);
 }
 
 } // namespace EzTapi

@@ -32,7 +32,7 @@ public:
     void shutdown() override;
     bool discovering() const override { return m_loading || (m_modems && m_modems->discovering()); }
     void capabilities(int line, LineDevCaps& caps) const override;
-    bool openLine(int line, int privileges, int mediaModes) override;
+    Open openLine(int line, int privileges, int mediaModes) override;
     bool present(int line) const override;
     void closeLine(int line) override;
     int deviceId(int line, int deviceClass) const override;
@@ -48,6 +48,7 @@ private:
     bool callerAnswer(int line) override;
     void devicesChanged(const QStringList& devices) override;
     void lineLost(int line) override;
+    void lineOpened(int line, bool opened) override;
 
     // The module's entry found (or not) on the loading thread, back on this one.
     void loaded(MakeModemLines make);

@@ -1,14 +1,9 @@
 #include "ModemBackend.h"
 
-#include <condition_variable>
-#include <mutex>
-
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
-#include "Journal.h"
-#include "LineAudio.h"
 #include "ModemAudio.h"
 #include "ModemPorts.h"
 
@@ -27,23 +22,14 @@ constexpr qint64 RetryMs = 5000;
 
 struct ModemBackend::Probe {
     ModemPort port;
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    ProbeOutcome outcome;
+    ProbeOutcome outcome;  // written by its thread, read once that thread has ended
     bool reported = false; // its end was handed to the line control's thread
     bool applied = false;  // line control's thread only
     std::unique_ptr<QThread> thread;
-
-    // Blocks until the probe is done or the deadline passed; true when done.
-    bool wait(int deadlineMs) {
-        std::unique_lock<std::mutex> held(lock);
-        return finished.wait_for(held, std::chrono::milliseconds(deadlineMs), [this] { return done; });
-    }
 };
 
-ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* parent)
-    : QObject(parent), m_timing(timing), m_probing(probing) {
+ModemBackend::ModemBackend(const ModemHost& host, SessionTiming timing, ProbeOptions probing, QObject* parent)
+    : QObject(parent), m_host(host), m_records(host.programFolder()), m_timing(timing), m_probing(probing) {
     m_watch.setInterval(WatchMs);
     connect(&m_watch, &QTimer::timeout, this, &ModemBackend::watch);
 }
@@ -51,8 +37,18 @@ ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* 
 ModemBackend::~ModemBackend() {
     if (m_listing)
         m_listing->wait();
-    for (const auto& device : m_devices)
+    for (const auto& device : m_devices) {
         endSession(*device, true);
+        if (!device->thread)
+            continue;
+        // What was queued there (the last sessions closing) is done before the thread ends.
+        QMetaObject::invokeMethod(
+            device->worker, [] {}, Qt::BlockingQueuedConnection);
+        device->thread->quit();
+        device->thread->wait();
+        delete device->worker;
+        delete device->thread;
+    }
     for (const auto& probe : m_probes)
         probe->thread->wait();
 }
@@ -110,7 +106,7 @@ QStringList ModemBackend::initialize() {
     }
     // Listing the system's ports takes longer than a program's start should wait.
     m_listing.reset(QThread::create([this] {
-        std::vector<ModemPort> ports = modemPorts();
+        std::vector<ModemPort> ports = modemPorts(m_records);
         QMetaObject::invokeMethod(
             this,
             [this, ports] {
@@ -152,13 +148,7 @@ std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& p
     // the backend keeps it until the thread has ended.
     Probe* job = probe.get();
     probe->thread.reset(QThread::create([this, job, options] {
-        ProbeOutcome outcome = probeModem(job->port.path, options);
-        {
-            std::lock_guard<std::mutex> held(job->lock);
-            job->outcome = std::move(outcome);
-            job->done = true;
-        }
-        job->finished.notify_all();
+        job->outcome = probeModem(job->port.path, options);
         QMetaObject::invokeMethod(
             this, [this, job] { probeFinished(job); }, Qt::QueuedConnection);
     }));
@@ -177,13 +167,19 @@ void ModemBackend::probeFinished(Probe* job) {
     m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), probe), m_probes.end());
     probe->reported = true;
     if (std::find(m_round.begin(), m_round.end(), probe) != m_round.end()) {
+        // A line waiting to open on this port need not wait for the rest of the search.
+        const Device* waiting = deviceFor(probe->port.path);
+        if (waiting && waiting->probe == probe && waiting->opening == Device::Opening::AfterProbe)
+            apply(probe);
         finishSearchWhenDone();
+        resumeOpens();
         return;
     }
     const bool wasApplied = probe->applied;
     apply(probe);
     if (!wasApplied && m_listener)
         m_listener->devicesChanged(names());
+    resumeOpens();
 }
 
 void ModemBackend::finishSearchWhenDone() {
@@ -214,19 +210,19 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     std::optional<ModemInfo> found;
     if (outcome.found()) {
         found = outcome.info;
-        rememberModem(outcome.info);
+        m_records.remember(outcome.info);
         QString what = QStringLiteral("found %1 in %2 ms: ").arg(outcome.info.name).arg(outcome.elapsedMs);
         what += outcome.info.format ? QStringLiteral("voice format ") + describe(*outcome.info.format)
                                     : QStringLiteral("no voice format the line can use");
         what += outcome.info.fullDuplex ? QStringLiteral(", full duplex") : QStringLiteral(", half duplex");
         journalOutcome(path, what);
-    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = rememberedModem(path))) {
+    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = m_records.remembered(path))) {
         // Most likely our other program has it open: listed as it was last found.
         journalOutcome(path, QStringLiteral("in use; listed as found before: ") + found->name);
     } else if (outcome.kind == ProbeOutcome::Kind::Missing && !known) {
         // Unplugged since it was found: listed, unavailable, until it is back.
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
-        if (std::optional<ModemInfo> before = rememberedModem(path)) {
+        if (std::optional<ModemInfo> before = m_records.remembered(path)) {
             auto absent = std::make_unique<Device>();
             absent->info = *before;
             absent->present = false;
@@ -240,7 +236,7 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     } else {
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
         if (outcome.kind == ProbeOutcome::Kind::NotVoice || outcome.kind == ProbeOutcome::Kind::Garbage)
-            forgetModem(path);
+            m_records.forget(path);
     }
 
     if (!found) {
@@ -267,7 +263,7 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
 void ModemBackend::watch() {
     bool absent = false;
     for (const auto& device : m_devices) {
-        if (device->present || device->session)
+        if (device->present || device->session || device->opening != Device::Opening::No)
             continue;
         absent = true;
         if (device->probe && !device->probe->applied)
@@ -284,7 +280,7 @@ void ModemBackend::watch() {
 }
 
 void ModemBackend::journal(const QString& path, const QString& text) const {
-    common::writeSystemJournal(QStringLiteral("Modem ") + portLabel(path), text);
+    m_host.journal(QStringLiteral("Modem ") + portLabel(path), text, 0);
 }
 
 void ModemBackend::journalOutcome(const QString& path, const QString& text) {
@@ -309,40 +305,71 @@ void ModemBackend::capabilities(int line, LineDevCaps& caps) const {
     caps.secondCapability = found->info.format.has_value() && found->info.detectsDigits;
 }
 
-bool ModemBackend::openLine(int line, int privileges, int mediaModes) {
+LineBackend::Open ModemBackend::openLine(int line, int privileges, int mediaModes) {
     Q_UNUSED(mediaModes);
     Device* found = device(line);
     if (!found)
-        return false;
+        return Open::Refused;
+    if (!(privileges & OwnerPrivilege)) {
+        // Only its ids are asked for, which what was found tells: the port is not touched.
+        if (!found->present) {
+            journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
+            return Open::Refused;
+        }
+        found->openForIds = true;
+        return Open::Opened;
+    }
+    ++found->generation;
     if (found->probe && !found->probe->applied) {
-        // Being probed again (this initialisation): its outcome decides.
-        if (found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000))
-            apply(found->probe);
-        finishSearchWhenDone();
+        // Being probed again (this initialisation): its outcome decides, once it is in.
+        found->opening = Device::Opening::AfterProbe;
+        return Open::Pending;
     }
     if (!found->present) {
         journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
-        return false;
+        return Open::Refused;
     }
-    if (!(privileges & OwnerPrivilege)) {
-        found->openForIds = true;
-        return true;
-    }
-    return startSession(*found, line);
+    startSession(*found, line);
+    return Open::Pending;
 }
 
-bool ModemBackend::startSession(Device& found, int line) {
+void ModemBackend::resumeOpens() {
+    for (size_t line = 0; line < m_devices.size(); ++line) {
+        Device& waiting = *m_devices[line];
+        if (waiting.opening != Device::Opening::AfterProbe || (waiting.probe && !waiting.probe->applied))
+            continue;
+        waiting.opening = Device::Opening::No;
+        if (!waiting.present) {
+            journal(waiting.info.path, QStringLiteral("not available: ") + waiting.info.name);
+            if (m_listener)
+                m_listener->lineOpened(int(line), false);
+            continue;
+        }
+        startSession(waiting, int(line));
+    }
+}
+
+void ModemBackend::startSession(Device& found, int line) {
+    if (!found.thread) {
+        found.thread = new QThread;
+        found.thread->setObjectName(QStringLiteral("modem ") + portLabel(found.info.path));
+        found.worker = new QObject;
+        found.worker->moveToThread(found.thread);
+        found.thread->start();
+    }
+    found.opening = Device::Opening::Session;
     found.audio = std::make_shared<ModemAudio>();
     found.session = new ModemSession(found.info, found.audio, m_timing);
-    found.thread = new QThread;
-    found.thread->setObjectName(QStringLiteral("modem ") + portLabel(found.info.path));
     found.session->moveToThread(found.thread);
-    const int generation = ++found.generation;
+    const int generation = found.generation;
     ModemSession* session = found.session;
+    // The session's events while it opens are not the line's yet (the line control drops them).
     auto mine = [this, line, generation] {
         const Device* current = device(line);
         return current && current->session && current->generation == generation && m_listener;
     };
+    connect(session, &ModemSession::opened, this,
+            [this, line, generation](const QString& why) { sessionOpened(line, generation, why); });
     connect(session, &ModemSession::ring, this, [this, line, mine] {
         if (mine())
             m_listener->callerRing(line);
@@ -369,41 +396,49 @@ bool ModemBackend::startSession(Device& found, int line) {
     const QString path = found.info.path;
     connect(session, &ModemSession::journal, this,
             [this, path](const QString& text) { journal(path, text); });
-    found.thread->start();
+    QMetaObject::invokeMethod(session, &ModemSession::open, Qt::QueuedConnection);
+}
 
-    QString why;
-    QMetaObject::invokeMethod(
-        session, [session, &why] { why = session->open(); }, Qt::BlockingQueuedConnection);
+void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
+    Device* found = device(line);
+    if (!found || found->generation != generation || found->opening != Device::Opening::Session)
+        return;
+    found->opening = Device::Opening::No;
     if (!why.isEmpty()) {
-        journal(path, QStringLiteral("the line cannot be opened: ") + why);
-        endSession(found, false);
-        return false;
+        journal(found->info.path, QStringLiteral("the line cannot be opened: ") + why);
+        endSession(*found, false);
+        if (m_listener)
+            m_listener->lineOpened(line, false);
+        return;
     }
-    LineAudioPort::publish(waveId(line), found.audio);
-    rememberModem(found.info);
-    return true;
+    m_host.publishAudio(waveId(line), found->audio);
+    m_records.remember(found->info);
+    if (m_listener)
+        m_listener->lineOpened(line, true);
 }
 
 void ModemBackend::endSession(Device& found, bool closePort) {
     found.openForIds = false;
+    found.opening = Device::Opening::No;
+    // Whatever the old session or open still says is not heard.
+    ++found.generation;
     if (!found.session)
         return;
-    ++found.generation;
     const int line = indexOf(found);
-    if (found.audio && LineAudioPort::forWaveId(waveId(line)) == found.audio)
-        LineAudioPort::withdraw(waveId(line));
+    if (found.audio && m_host.audioPort(waveId(line)) == found.audio)
+        m_host.withdrawAudio(waveId(line));
     ModemSession* session = found.session;
-    if (closePort)
-        QMetaObject::invokeMethod(
-            session, [session] { session->close(); }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(
-        session, [session] { delete session; }, Qt::BlockingQueuedConnection);
-    found.thread->quit();
-    found.thread->wait();
-    delete found.thread;
-    found.thread = nullptr;
     found.session = nullptr;
     found.audio.reset();
+    // After what it is doing now (an open still talking to the modem), in turn with the next session.
+    QMetaObject::invokeMethod(
+        found.worker,
+        [session, closePort] {
+            if (closePort)
+                session->close();
+            delete session;
+        },
+        Qt::QueuedConnection);
 }
 
 void ModemBackend::sessionLost(int line, int generation, const QString& why) {

@@ -60,7 +60,7 @@ void ModemSession::dleEvent(char code) {
 }
 
 void ModemSession::endCall(const QString& why) {
-    if (m_offHook)
+    if (offHook())
         farEnd(why);
 }
 
@@ -73,16 +73,16 @@ void ModemSession::farEnd(const QString& why) {
 }
 
 void ModemSession::ringArrived() {
-    if (m_offHook)
+    if (offHook() || isLost())
         return;
     flushCallerId();
-    m_offered = true;
+    m_call = CallState::Offered;
     m_ringTimer.start(m_timing.ringGapMs);
     emit ring();
 }
 
 void ModemSession::callerIdLine(const CallerIdLine& line) {
-    if (m_offHook || m_callerIdSent)
+    if (offHook() || isLost() || m_callerIdSent)
         return;
     if (line.number)
         m_number = line.number;
@@ -90,9 +90,9 @@ void ModemSession::callerIdLine(const CallerIdLine& line) {
         m_name = line.name;
     if (!line.number && !line.name)
         return;
-    if (!m_offered) {
+    if (m_call == CallState::Idle) {
         // Caller ID before the first ring, as some lines send it.
-        m_offered = true;
+        m_call = CallState::Offered;
         m_ringTimer.start(m_timing.ringGapMs);
     }
     if (m_number && m_name)
@@ -114,9 +114,9 @@ void ModemSession::flushCallerId() {
 }
 
 void ModemSession::ringsStopped() {
-    if (!m_offered || m_offHook)
+    if (m_call != CallState::Offered)
         return;
-    m_offered = false;
+    m_call = CallState::Idle;
     m_callerIdSent = false;
     m_number.reset();
     m_name.reset();
@@ -124,13 +124,12 @@ void ModemSession::ringsStopped() {
 }
 
 void ModemSession::answer() {
-    if (m_lost || m_offHook)
+    if (isLost() || offHook())
         return;
     m_ringTimer.stop();
     flushCallerId();
     send("AT+VLS=1", [this](Result result, const QStringList&) {
         if (result == Result::Ok || result == Result::Vcon) {
-            m_offHook = true;
             callConnected();
             return;
         }
@@ -140,48 +139,47 @@ void ModemSession::answer() {
 }
 
 void ModemSession::dial(const QString& number) {
-    if (m_lost)
+    if (isLost())
         return;
     QByteArray digits;
     for (const QChar c : number) {
         if (c.isDigit() || QStringLiteral("*#ABCD,W").contains(c.toUpper()))
             digits += char(c.toUpper().toLatin1());
     }
-    m_offered = false;
     m_ringTimer.stop();
-    m_offHook = true;
+    m_call = CallState::OffHook;
     if (digits.isEmpty()) {
         endCall(QStringLiteral("nothing to dial in \"%1\"").arg(number));
         return;
     }
-    m_dialing = true;
+    m_call = CallState::Dialing;
     send(
         "ATDT" + digits + ';',
         [this](Result result, const QStringList&) {
-            const bool wanted = m_dialing;
-            m_dialing = false;
-            if (!wanted)
+            if (m_call != CallState::Dialing)
                 return; // dropped meanwhile
             if (result == Result::Ok || result == Result::Vcon) {
                 emit answered();
                 callConnected();
                 return;
             }
+            m_call = CallState::OffHook;
             endCall(QStringLiteral("the dialled call was not answered: ") + resultText(result));
         },
         m_timing.dialMs);
 }
 
 void ModemSession::drop() {
-    if (m_lost)
+    if (isLost())
         return;
-    m_connected = false;
+    if (m_call == CallState::Connected)
+        m_call = CallState::OffHook;
     m_pump.stop();
     m_ringTimer.stop();
     m_callerIdTimer.stop();
-    if (m_dialing && m_current) {
+    if (m_call == CallState::Dialing && m_current) {
         // Any character ends the dialling; the dial's result then comes at once.
-        m_dialing = false;
+        m_call = CallState::OffHook;
         m_port->write("\r");
     }
     auto hangUp = [this] { send("ATH", [this](Result, const QStringList&) { callOver(); }); };
@@ -192,16 +190,16 @@ void ModemSession::drop() {
 }
 
 void ModemSession::callConnected() {
-    m_connected = true;
+    m_call = CallState::Connected;
     m_streamStarts = 0;
     m_pump.start(m_timing.tickMs);
     pump();
 }
 
 void ModemSession::callOver() {
-    m_offHook = false;
-    m_offered = false;
-    m_connected = false;
+    // A call dialled since the hang-up was sent is not this one's to end.
+    if (m_call != CallState::Dialing)
+        m_call = CallState::Idle;
     m_farEndGone = false;
     m_callerIdSent = false;
     m_number.reset();
@@ -212,7 +210,7 @@ void ModemSession::callOver() {
 }
 
 void ModemSession::pump() {
-    if (!m_connected || m_lost)
+    if (m_call != CallState::Connected)
         return;
     if (m_phase == Phase::Command) {
         if (!commandsIdle() || m_streamStarts >= MaxStreamStarts)
@@ -288,7 +286,7 @@ void ModemSession::startStream(Stream stream) {
         m_sent = 0;
         m_streamClock.start();
         m_quiet.start();
-        if (!m_connected)
+        if (m_call != CallState::Connected)
             stopStream({});
         else
             // The modem plays by its own clock from CONNECT on: a gap before the first samples would
@@ -354,7 +352,7 @@ void ModemSession::takeData(const QByteArray& data) {
         return;
     m_samples.clear();
     m_decoder.decode(data.constData(), data.size(), m_samples);
-    if (m_connected && !m_samples.empty())
+    if (m_call == CallState::Connected && !m_samples.empty())
         m_audio->putInput(m_samples.data(), m_samples.size());
 }
 

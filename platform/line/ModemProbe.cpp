@@ -225,6 +225,7 @@ ProbeOutcome probeModem(const QString& path, const ProbeOptions& options) {
         }
     }
     info.flow = flowFrom(talk.send("AT+IFC=?", within(options.commandMs)));
+    applyQuirks(info);
     // Back to data mode, as other programs of the port (the caller-ID scenario) expect it.
     talk.send("ATZ", within(options.commandMs));
     port.close();

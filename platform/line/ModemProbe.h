@@ -5,13 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "ModemQuirks.h"
 #include "VoiceFormat.h"
 
 class QSerialPort;
 
 namespace EzTapi::modem {
-
-enum class FlowControl { None, Hardware, Software };
 
 // What probing found out about a voice modem: its name, formats and abilities.
 struct ModemInfo {

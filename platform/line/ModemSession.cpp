@@ -47,7 +47,11 @@ ModemSession::~ModemSession() {
     m_audio->setOutputWake({});
 }
 
-QString ModemSession::open() {
+void ModemSession::open() {
+    emit opened(openPort());
+}
+
+QString ModemSession::openPort() {
     if (!m_info.format)
         return QStringLiteral("the modem offers no voice format the line can use (16-bit or 8-bit linear, "
                               "mu-law or A-law at 8000 Hz)");
@@ -109,6 +113,8 @@ std::vector<ModemSession::Step> ModemSession::voiceSetup() const {
     else if (m_info.flow == FlowControl::Software)
         steps.push_back({"AT+IFC=1,1", false});
     steps.push_back({SilenceSetting.toByteArray(), false});
+    for (const QByteArray& command : quirksFor(m_info.model).setupCommands)
+        steps.push_back({command, false});
     steps.push_back({"AT+VLS=0", true});
     return steps;
 }
@@ -143,13 +149,13 @@ void ModemSession::close() {
     m_ringTimer.stop();
     m_callerIdTimer.stop();
     m_stopTimer.stop();
-    if (!m_port || !m_port->isOpen() || m_lost)
+    if (!m_port || !m_port->isOpen() || isLost())
         return;
     disconnect(m_port, nullptr, this, nullptr);
     m_lines.reset();
     if (m_phase != Phase::Command)
         m_port->write(dleCode(DC4) + dleCode('!') + dleCode('^'));
-    if (m_offHook || m_phase != Phase::Command)
+    if (offHook() || m_phase != Phase::Command)
         sendNow("ATH", 1000);
     // Back to data mode, as other programs of the port (the caller-ID scenario) expect it.
     sendNow("ATZ", 1000);
@@ -159,14 +165,14 @@ void ModemSession::close() {
 
 void ModemSession::send(const QByteArray& text, std::function<void(Result, const QStringList&)> done,
                         int timeoutMs) {
-    if (m_lost)
+    if (isLost())
         return;
     m_queue.push_back(Command{text, timeoutMs > 0 ? timeoutMs : m_timing.commandMs, std::move(done)});
     sendNext();
 }
 
 void ModemSession::sendNext() {
-    if (m_current || m_queue.empty() || m_phase != Phase::Command || m_lost)
+    if (m_current || m_queue.empty() || m_phase != Phase::Command || isLost())
         return;
     m_current = std::make_unique<Command>(std::move(m_queue.front()));
     m_queue.pop_front();
@@ -197,7 +203,7 @@ void ModemSession::commandTimedOut() {
 
 void ModemSession::resetModem(const QString& why) {
     emit journal(why + QStringLiteral(": resetting it (ATZ)"));
-    const bool inCall = m_offHook || m_offered;
+    const bool inCall = m_call != CallState::Idle;
     m_commandTimer.stop();
     m_stopTimer.stop();
     m_current.reset();
@@ -220,7 +226,8 @@ void ModemSession::resetModem(const QString& why) {
             goLost(QStringLiteral("the modem answered ATZ with ") + resultText(result));
             return;
         }
-        m_offHook = false;
+        // Reset, the modem is on hook: the call it was in is over, whatever the owner does next.
+        m_call = CallState::Idle;
         for (const Step& step : voiceSetup())
             send(step.command);
         send("AT", [this](Result result, const QStringList&) {
@@ -242,7 +249,7 @@ void ModemSession::readPort() {
     auto onLine = [this](const QByteArray& line) { commandLine(line); };
     auto onEvent = [this](char code) { dleEvent(code); };
     qsizetype at = 0;
-    while (at < view.size() && !m_lost) {
+    while (at < view.size() && !isLost()) {
         const bool dataIn = (m_phase == Phase::Streaming || m_phase == Phase::Stopping) &&
                             (m_stream == Stream::Receive || m_stream == Stream::Duplex) && !m_dataEnded;
         if (dataIn) {
@@ -278,9 +285,9 @@ void ModemSession::portError(QSerialPort::SerialPortError error) {
 }
 
 void ModemSession::goLost(const QString& why) {
-    if (m_lost)
+    if (isLost())
         return;
-    m_lost = true;
+    m_call = CallState::Lost;
     m_pump.stop();
     m_commandTimer.stop();
     m_ringTimer.stop();

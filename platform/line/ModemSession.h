@@ -30,10 +30,10 @@ struct SessionTiming {
     int duplexLeadMs = 60;    // full duplex: what the modem's buffer holds between plays
 };
 
-// One open voice-modem line, on a thread of its own: the port, the AT commands, the voice streams
-// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made on the line control's thread and moved to its own; every member is
-// then called there (queued, or blocking for open and close), and its signals reach the line
-// control's thread queued.
+// One open voice-modem line, on the device's own thread: the port, the AT commands, the voice streams
+// and the events in them (ModemSession.cpp: the port and the commands; ModemCall.cpp: the calls). Made
+// on the line control's thread and moved to the device's; every member is then called there, queued,
+// and its signals reach the line control's thread queued: that thread never waits for the modem.
 class ModemSession final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ModemSession)
@@ -42,10 +42,10 @@ public:
     ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, SessionTiming timing = {});
     ~ModemSession() override;
 
-    // Opens the port and readies the modem for calls (voice mode, caller ID, format, on hook),
-    // blocking; the reason it could not, or empty.
-    QString open();
-    // Hangs up when off hook and closes the port, blocking.
+    // Opens the port and readies the modem for calls (voice mode, caller ID, format, on hook); opened()
+    // tells how it went.
+    void open();
+    // Hangs up when off hook and closes the port.
     void close();
 
     void answer();
@@ -53,6 +53,8 @@ public:
     void dial(const QString& number);
 
 signals:
+    // The line is ready for calls (`why` empty), or why it could not be readied (the port is closed).
+    void opened(const QString& why);
     void ring();
     void callerId(const QString& number, const QString& name);
     void digit(const QString& digit);
@@ -66,6 +68,16 @@ signals:
     void journal(const QString& text);
 
 private:
+    // Where the call stands. Offered: rings (or caller ID) of an incoming call, answered or not yet;
+    // Dialing: off hook, the number dialled and its answer awaited; Connected: off hook, the voice
+    // streams run; OffHook: off hook without them (a dial that failed, a call being hung up); Lost:
+    // the port went away or the modem stopped answering for good, and the session is over.
+    enum class CallState { Idle, Offered, Dialing, Connected, OffHook, Lost };
+    bool offHook() const {
+        return m_call == CallState::Dialing || m_call == CallState::Connected || m_call == CallState::OffHook;
+    }
+    bool isLost() const { return m_call == CallState::Lost; }
+
     enum class Stream { None, Receive, Transmit, Duplex };
     enum class Phase { Command, Starting, Streaming, Stopping };
 
@@ -73,6 +85,7 @@ private:
         QByteArray command;
         bool required; // the line cannot work without it
     };
+    QString openPort();
     // What readies the modem for calls after ATZ: voice mode, caller ID, format, flow control, on hook.
     std::vector<Step> voiceSetup() const;
 
@@ -134,10 +147,8 @@ private:
     QTimer m_commandTimer{this};
     bool m_resetting = false;
 
-    // The call.
-    bool m_offered = false;
-    bool m_offHook = false;
-    bool m_connected = false;
+    // The call, and what its owner was told of it (once each per call).
+    CallState m_call = CallState::Idle;
     bool m_farEndGone = false;
     QTimer m_ringTimer{this};
     QTimer m_callerIdTimer{this};
@@ -158,12 +169,10 @@ private:
     int m_streamStarts = 0;
     bool m_dataEnded = false;
     bool m_afterConnect = false;
-    bool m_dialing = false;
     int m_resets = 0;
     int m_overlongReported = 0;
     int m_underruns = 0;
     int m_overruns = 0;
-    bool m_lost = false;
 };
 
 } // namespace EzTapi::modem

@@ -21,7 +21,7 @@ public:
     void setListener(Listener* listener) override { m_listener = listener; }
     QStringList initialize() override;
     void shutdown() override {}
-    bool openLine(int line, int privileges, int mediaModes) override;
+    Open openLine(int line, int privileges, int mediaModes) override;
     void closeLine(int line) override;
     int deviceId(int line, int deviceClass) const override;
     void report(int line, const QString& event) override;

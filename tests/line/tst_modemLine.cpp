@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "LineBackends.h"
 #include "ModemBackend.h"
 #include "ModemPorts.h"
+#include "ProgramModemHost.h"
 #include "Tapi.h"
 #include "VoiceModem.h"
 #include "WaveFixtures.h"
@@ -40,7 +42,8 @@ EzTapi::modem::SessionTiming shortTiming() {
 // The simulated lines and the modems, the modems with the short timing unless told.
 std::unique_ptr<EzTapi::LineBackends> lineDevices(EzTapi::modem::SessionTiming timing = shortTiming()) {
     using EzTapi::modem::ModemBackend;
-    return std::make_unique<EzTapi::LineBackends>(std::make_unique<ModemBackend>(timing));
+    return std::make_unique<EzTapi::LineBackends>(
+        std::make_unique<ModemBackend>(EzTapi::programModemHost(), timing));
 }
 
 // The system journal as the line control writes it, gathered from any thread.
@@ -83,12 +86,17 @@ public:
         QObject::connect(&tapi, &Tapi::Idle, &tapi, [this] { events << u"Idle"_s; });
         QObject::connect(&tapi, &Tapi::DevicesChanged, &tapi, [this] { events << u"DevicesChanged"_s; });
         QObject::connect(&tapi, &Tapi::LineLost, &tapi, [this] { events << u"LineLost"_s; });
+        QObject::connect(&tapi, &Tapi::LineOpened, &tapi, [this](int result) {
+            events << u"LineOpened %1"_s.arg(result);
+            opened = result;
+        });
     }
     bool waitFor(const QString& event, int deadlineMs = Deadline) {
         return QTest::qWaitFor([&] { return events.contains(event); }, deadlineMs);
     }
     QString text() const { return events.join(u" | "_s); }
     QStringList events;
+    std::optional<int> opened; // the result of the last LineOpened
 };
 
 // A line control on the emulated modems alone (no simulated device), in a program folder of its own.
@@ -122,7 +130,16 @@ struct ModemLine {
     }
     bool open(int index = 0) {
         tapi->setLineIndex(index);
-        return tapi->LineOpen(6, 6) == Tapi::Success;
+        return openResult(tapi->LineOpen(6, 6)) == Tapi::Success;
+    }
+    // What LineOpen answered, or for a device readied on its own thread, what LineOpened brings.
+    int openResult(int answered) {
+        if (answered != Tapi::OpenPending)
+            return answered;
+        log->opened.reset();
+        if (!QTest::qWaitFor([this] { return log->opened.has_value(); }, Deadline))
+            return Tapi::OpenPending;
+        return *log->opened;
     }
     // Ready for calls: a new call's caller ID comes through.
     bool takesCalls(VoiceModem& modem) {
@@ -198,6 +215,7 @@ private slots:
     void probing_data();
     void probing();
     void systemPortsInTheBackground();
+    void stablePortNames();
     void capabilities_data();
     void capabilities();
     void incomingCall_data();
@@ -215,6 +233,7 @@ private slots:
     void garbageMidCall();
     void idsWithoutHoldingThePort();
     void heldByOurOtherProgram();
+    void heldPortNamesModemManager();
     void modemcheck();
 };
 
@@ -309,8 +328,52 @@ void tst_modemLine::systemPortsInTheBackground() {
     const QStringList consoles = active.open(QIODevice::ReadOnly)
                                      ? QString::fromLatin1(active.readAll()).simplified().split(u' ')
                                      : QStringList();
-    for (const EzTapi::modem::ModemPort& port : EzTapi::modem::modemPorts())
+    for (const EzTapi::modem::ModemPort& port :
+         EzTapi::modem::modemPorts(EzTapi::modem::ModemRecords(home.path())))
         QVERIFY2(!consoles.contains(QFileInfo(port.path).fileName()), qPrintable(port.path));
+}
+
+void tst_modemLine::stablePortNames() {
+    // A USB modem as the system lists it (its pseudo-terminal standing for /dev/ttyACM0), and the folder
+    // where udev names it for good.
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    const QString device = QFileInfo(modem.port()).canonicalFilePath();
+    QVERIFY(device.startsWith(u"/dev/"_s));
+    QTemporaryDir home;
+    QTemporaryDir byId;
+    const QString stable = byId.filePath(u"usb-Maker_Voice_Modem_0042-if00"_s);
+    QVERIFY(QFile::link(device, stable));
+    QVERIFY(QFile::link(u"/dev/null"_s, byId.filePath(u"usb-Other_Device-if00"_s)));
+    EzTapi::modem::ModemRecords records(home.path());
+    // A modem found before under its stable name, unplugged now; and this one under its number.
+    EzTapi::modem::ModemInfo gone;
+    gone.path = byId.filePath(u"usb-Gone_Modem-if00"_s);
+    gone.name = u"Gone Modem (usb-Gone_Modem-if00)"_s;
+    records.remember(gone);
+    EzTapi::modem::ModemInfo before;
+    before.path = device;
+    before.name = u"Voice Modem 56K (%1)"_s.arg(device.mid(5));
+    records.remember(before);
+
+    const std::vector<EzTapi::modem::ListedPort> listed{{u"ttyACM0"_s, device},
+                                                        {u"ttyUSB1"_s, u"/dev/no-such-ttyUSB1"_s},
+                                                        {u"ttyS0"_s, u"/dev/ttyS0"_s},
+                                                        {u"ttyS1"_s, u"/dev/ttyS1"_s},
+                                                        {u"ttyAMA0"_s, u"/dev/ttyAMA0"_s}};
+    QStringList ports;
+    for (const auto& port : EzTapi::modem::modemPortsAmong(listed, {u"ttyS1"_s}, records, byId.path()))
+        ports << port.path + (port.needSignals ? u" (signals)"_s : QString());
+    QCOMPARE(ports, (QStringList{stable, u"/dev/no-such-ttyUSB1"_s, u"/dev/ttyS0 (signals)"_s, gone.path}));
+
+    // Found by that name, and its COM number through the device the name is a link to.
+    qputenv("VELLUMOR_COM7", QFile::encodeName(device));
+    const EzTapi::modem::ProbeOutcome found = EzTapi::modem::probeModem(stable);
+    QVERIFY2(found.found(), qPrintable(found.reason));
+    QCOMPARE(found.info.name, u"Voice Modem 56K (usb-Maker_Voice_Modem_0042-if00)"_s);
+    QCOMPARE(found.info.comPort, 7);
+    QCOMPARE(EzTapi::modem::deviceName(u"Voice Modem 56K"_s, u"/dev/serial/by-id/usb-Maker-if00"_s),
+             u"Voice Modem 56K (serial/by-id/usb-Maker-if00)"_s);
 }
 
 void tst_modemLine::capabilities_data() {
@@ -345,7 +408,7 @@ void tst_modemLine::capabilities() {
     QCOMPARE(caps.secondCapability, recommended);
     QVERIFY(caps.generateDigits);
 
-    const int result = line.tapi->LineOpen(6, 6);
+    const int result = line.openResult(line.tapi->LineOpen(6, 6));
     if (!opens) {
         QCOMPARE(result, int(Tapi::DeviceUnavailable));
         QVERIFY(line.journal.has(u"the line cannot be opened: the modem offers no voice format"_s));
@@ -628,7 +691,7 @@ void tst_modemLine::unplugAndReturn() {
     line.log->events.clear();
     modem.plug();
     QVERIFY2(line.log->waitFor(u"DevicesChanged"_s), qPrintable(line.log->text()));
-    QCOMPARE(line.tapi->LineOpen(6, 6), int(Tapi::Success));
+    QCOMPARE(line.openResult(line.tapi->LineOpen(6, 6)), int(Tapi::Success));
     modem.call(1, 5000, u"5559999"_s, u"BOB"_s);
     QVERIFY(line.log->waitFor(u"CallerID BOB|5559999"_s));
 }
@@ -716,6 +779,30 @@ void tst_modemLine::heldByOurOtherProgram() {
     QCOMPARE(caps.deviceName, modem.deviceName());
     QVERIFY(caps.secondCapability);
     QVERIFY(service.journal.has(u"in use; listed as found before: "_s + modem.deviceName()));
+}
+
+void tst_modemLine::heldPortNamesModemManager() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    QSerialPort holder;
+    holder.setPortName(modem.port());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const auto reason = [&] { return EzTapi::modem::probeModem(modem.port()).reason; };
+    if (reason().contains(u"ModemManager"_s))
+        QSKIP("ModemManager runs on this machine");
+    // A process of that name, as the desktop's modem manager is.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(u"ModemManager"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, program));
+    QProcess manager;
+    manager.start(program, {u"60"_s});
+    QVERIFY(manager.waitForStarted());
+    const QString held = reason();
+    manager.kill();
+    manager.waitForFinished();
+    QVERIFY2(
+        held.startsWith(u"held by another program: "_s + modem.port() + u" is in use (ModemManager runs"_s),
+        qPrintable(held));
 }
 
 void tst_modemLine::modemcheck() {

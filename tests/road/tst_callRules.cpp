@@ -35,7 +35,7 @@ public:
     void setListener(Listener* listener) override { caller = listener; }
     QStringList initialize() override { return {u"Fake Modem"_s}; }
     void shutdown() override {}
-    bool openLine(int, int, int) override { return true; }
+    Open openLine(int, int, int) override { return Open::Opened; }
     void closeLine(int) override {}
     int deviceId(int, int deviceClass) const override {
         return deviceClass == EzTapi::Tapi::WaveInClass || deviceClass == EzTapi::Tapi::WaveOutClass

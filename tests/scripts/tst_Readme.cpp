@@ -46,6 +46,8 @@ constexpr Known KnownSnippets[] = {
      "remoteAccessRecipeReachesTheVoiceMenu"},
     {u"Tools", u"export VELLUMOR_HOME=<folder>", "toolsCommandsChangeTheFolderInUse"},
     {u"Tools", u"read -rs -p", "toolsCommandsChangeTheFolderInUse"},
+    // A rule of the system's device manager, for a modem plugged in: root's, and the machine's own.
+    {u"A real telephone line: voice modems", u"ACTION==\"add|change\"", nullptr},
     // It installs packages for the whole system.
     {u"Forwarding calls by mail", u"sudo apt install msmtp", nullptr},
     {u"Forwarding calls by mail", u"cat > ~/.msmtprc", "msmtpConfigurationIsReadAsMeant"},

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "AppPaths.h"
 #include "ModemPorts.h"
 #include "ModemProbe.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     for (const QString& path : parser.positionalArguments())
         ports.push_back({path, false});
     if (ports.empty())
-        ports = modemPorts();
+        ports = modemPorts(ModemRecords(common::appPath()));
     if (ports.empty()) {
         print(QStringLiteral(
             "No serial ports to look at (VELLUMOR_MODEMS names none, or the system lists none)."));

@@ -35,6 +35,10 @@ void VoiceModem::mute(bool on) {
     command(on ? "MUTE on" : "MUTE off");
 }
 
+void VoiceModem::muteAt(const QString& atCommand) {
+    command("MUTE at " + atCommand.toLatin1());
+}
+
 void VoiceModem::garbage(bool on) {
     command(on ? "GARBAGE on" : "GARBAGE off");
 }

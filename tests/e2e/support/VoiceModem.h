@@ -31,6 +31,9 @@ public:
     // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come.
     void set(const QString& key, const QString& value);
     void mute(bool on);
+    // Answers as before until it receives that command line ("AT+VSM=133,8000"), then nothing, that one
+    // included, until mute(false): the test holds the modem at a chosen step, whatever came before.
+    void muteAt(const QString& atCommand);
     void garbage(bool on);
     // A call: `rings` rings `gapMs` apart, the caller ID after the first.
     void call(int rings, int gapMs, const QString& number, const QString& name);

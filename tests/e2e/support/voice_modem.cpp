@@ -12,6 +12,7 @@
 //                             unformatted|hash), ifc (hardware|software|none), dial (VCON|OK|BUSY|
 //                             NO ANSWER|wait), dialms <ms>
 //   MUTE on|off               answer nothing / answer again
+//   MUTE at <command>         answer nothing from that command line on (it included)
 //   GARBAGE on|off            answer every command with junk and an endless line
 //   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first
 //   RING                      one ring
@@ -196,6 +197,7 @@ public:
                 split == std::string::npos ? std::string() : rest.substr(split + 1);
         } else if (word == "MUTE") {
             mute = rest == "on";
+            muteAt = rest.rfind("at ", 0) == 0 ? rest.substr(3) : std::string();
         } else if (word == "GARBAGE") {
             garbage = rest == "on";
         } else if (word == "CALL") {
@@ -478,6 +480,10 @@ private:
         const std::string line = command;
         command.clear();
         say("AT " + emulated::printable(line));
+        if (!muteAt.empty() && line == muteAt) {
+            mute = true;
+            muteAt.clear();
+        }
         if (mute)
             return;
         if (garbage) {
@@ -832,6 +838,7 @@ private:
     std::string command;
     bool commandDle = false;
     bool mute = false;
+    std::string muteAt; // the command line that makes it mute
     bool garbage = false;
     bool echo = true;
     int fclass = 0;
