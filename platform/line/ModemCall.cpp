@@ -238,6 +238,8 @@ void ModemSession::callOver() {
     m_underruns = 0;
     m_overruns = 0;
     m_audio->clear();
+    if (m_resetDue && m_call != CallState::Dialing)
+        resetModem(QStringLiteral("the call is over, and the modem did not carry out a command of it"));
 }
 
 void ModemSession::pump() {

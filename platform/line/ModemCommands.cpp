@@ -104,6 +104,18 @@ void ModemSession::commandTimedOut() {
         resynchronise(std::move(m_current), why);
         return;
     }
+    if (command.kind == Command::Kind::Plain && !isDial(command.text) &&
+        (m_call == CallState::Offered || m_call == CallState::Connected)) {
+        // It answers AT, but not this: a reset now would end the call; it waits until the call is over.
+        emit journal(why + QStringLiteral("; the modem still answers AT: it is reset once the call is over"));
+        m_resetDue = true;
+        m_commandTimer.stop();
+        const std::unique_ptr<Command> failed = std::move(m_current);
+        if (failed->done)
+            failed->done(Result::None, {});
+        sendNext();
+        return;
+    }
     resetModem(why);
 }
 
@@ -127,6 +139,7 @@ void ModemSession::resynchronise(std::unique_ptr<Command> failed, const QString&
 
 void ModemSession::resetModem(const QString& why) {
     emit journal(why + QStringLiteral(": resetting it (ATZ)"));
+    m_resetDue = false;
     const bool inCall = m_call != CallState::Idle && m_call != CallState::Gone;
     m_commandTimer.stop();
     m_settleTimer.stop();
@@ -154,8 +167,9 @@ void ModemSession::resetModem(const QString& why) {
                           return;
                       }
                       // Reset, the modem is on hook: the call it was in is over, whatever the owner
-                      // does next.
-                      m_call = CallState::Idle;
+                      // does next. The rings of one that had ended are still no new call.
+                      if (m_call != CallState::Gone)
+                          m_call = CallState::Idle;
                       for (const Step& step : voiceSetup())
                           send(step.command);
                       send("AT", [this](Result result, const QStringList&) {

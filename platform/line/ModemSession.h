@@ -178,6 +178,8 @@ private:
     std::unique_ptr<Command> m_current;
     QStringList m_answer;
     QTimer m_commandTimer{this};
+    // A command of a call went unanswered though the modem answers AT: reset once the call is over.
+    bool m_resetDue = false;
     // A resync's or reset's answer, taken once the modem has been quiet for a while.
     QTimer m_settleTimer{this};
     std::optional<Result> m_settling;

@@ -17,6 +17,7 @@ private slots:
     void muteModem_data();
     void muteModem();
     void lateAnswer();
+    void commandNeverCarriedOut();
     void ringWhileOpening_data();
     void ringWhileOpening();
     void dataModeBetweenCalls_data();
@@ -94,6 +95,30 @@ void tst_modemFaults::lateAnswer() {
     QVERIFY(!line.log->events.contains(u"LineLost"_s));
     QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
     QVERIFY(!modem.waitFor(u"STATE ONHOOK"_s).isEmpty());
+    QVERIFY(line.takesCalls(modem));
+}
+
+void tst_modemFaults::commandNeverCarriedOut() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"ignore"_s, u"AT+VLS=1"_s);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
+    QVERIFY(line.log->waitFor(u"Ring 1"_s));
+    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
+    // Asked three times, the modem answering AT between them: the call is lost, the modem not reset
+    // while it lasts.
+    QVERIFY2(line.log->waitFor(u"Disconnected"_s), qPrintable(line.journal.text()));
+    QCOMPARE(modem.count(u"AT AT+VLS=1"_s), 3);
+    QVERIFY(line.journal.text().contains(u"the modem still answers AT: it is reset once the call is over"_s));
+    QVERIFY(!line.journal.text().contains(u"resetting"_s));
+    // Over, it is reset, and takes the next call.
+    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
+    QVERIFY(line.journal.has(u"the call is over, and the modem did not carry out a command of it: resetting "
+                             u"it (ATZ)"_s));
+    QVERIFY(line.journal.has(u"the modem answers again"_s));
+    modem.set(u"ignore"_s, QString());
     QVERIFY(line.takesCalls(modem));
 }
 

@@ -13,7 +13,8 @@
 //                             ifc (hardware|software|none), dial (VCON|OK|BUSY|NO ANSWER|wait),
 //                             dialms <ms>, late <command line> (that command's answer, once, comes
 //                             only when the next line arrives, ahead of that line's: a modem that
-//                             answered after the line gave up)
+//                             answered after the line gave up), ignore <command line> (that command
+//                             is never carried out nor answered; the others are)
 //   MUTE on|off               answer nothing and send nothing, audio included / answer again
 //   MUTE at <command>         answer nothing from that command line on (it included)
 //   GARBAGE on|off            answer every command with junk and an endless line
@@ -522,7 +523,7 @@ private:
             mute = true;
             muteAt.clear();
         }
-        if (mute)
+        if (mute || (!line.empty() && setting("ignore") == line))
             return;
         if (garbage) {
             std::string junk;
