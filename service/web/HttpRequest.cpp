@@ -134,23 +134,36 @@ QString withoutCredentials(const QString& text) {
     QString result;
     result.reserve(text.size());
     qsizetype lineStart = 0;
+    // The line before was (a line of) an Authorization header: a line that begins with a blank goes on
+    // with its value, so it is the secret too.
+    bool inCredentials = false;
     while (lineStart < text.size()) {
         qsizetype end = text.indexOf(u'\n', lineStart);
         end = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).sliced(lineStart, end - lineStart);
         lineStart = end;
+        qsizetype valueEnd = line.size();
+        while (valueEnd > 0 && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
+            --valueEnd;
+        const bool folded = valueEnd > 0 && (line.at(0) == u' ' || line.at(0) == u'\t');
+        inCredentials = inCredentials && folded;
         // A header name holds no blank, so the request line never counts as one; blanks around a name
         // do not make it another.
         const qsizetype colon = line.indexOf(u':');
         const QStringView name = colon < 0 ? QStringView() : line.first(colon).trimmed();
         if (!name.endsWith(u"authorization", Qt::CaseInsensitive) || name.contains(u' ') ||
             name.contains(u'\t')) {
-            result += line;
+            if (inCredentials) {
+                qsizetype blanks = 0;
+                while (blanks < valueEnd && (line.at(blanks) == u' ' || line.at(blanks) == u'\t'))
+                    ++blanks;
+                result += line.first(blanks) + line.sliced(valueEnd);
+            } else {
+                result += line;
+            }
             continue;
         }
-        qsizetype valueEnd = line.size();
-        while (valueEnd > colon + 1 && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
-            --valueEnd;
+        inCredentials = true;
         // Keep the name and the scheme word ("Authorization: Basic "); the rest is the secret.
         const QStringView value = line.sliced(colon + 1, valueEnd - colon - 1);
         qsizetype start = 0;

@@ -167,6 +167,17 @@ void tst_RequestReader::withoutCredentials_data() {
     QTest::newRow("blanks around the name")
         << u"GET / HTTP/1.0\r\nAuthorization : Basic dXNlcjpwYXNz\r\n Authorization\t: Basic eA==\r\n\r\n"_s
         << u"GET / HTTP/1.0\r\nAuthorization : Basic \r\n Authorization\t: Basic \r\n\r\n"_s;
+    // A value folded onto the next lines goes on being the secret until a line that is not folded.
+    QTest::newRow("folded value")
+        << u"GET / HTTP/1.0\r\nAuthorization: Basic\r\n dXNlcjpwYXNz\r\nHost: x\r\n\r\n"_s
+        << u"GET / HTTP/1.0\r\nAuthorization: \r\n \r\nHost: x\r\n\r\n"_s;
+    QTest::newRow("folded twice, with tabs")
+        << u"GET / HTTP/1.0\r\nauthorization:\r\n\tBasic\r\n\t dXNlcjpwYXNz\r\n\r\n x: y\r\n"_s
+        << u"GET / HTTP/1.0\r\nauthorization:\r\n\t\r\n\t \r\n\r\n x: y\r\n"_s;
+    QTest::newRow("folded last line")
+        << u"Proxy-Authorization: Basic\n  dXNlcjpwYXNz"_s << u"Proxy-Authorization: \n  "_s;
+    QTest::newRow("other headers fold freely")
+        << u"Host: x\r\n dXNlcjpwYXNz\r\n\r\n"_s << u"Host: x\r\n dXNlcjpwYXNz\r\n\r\n"_s;
     QTest::newRow("request line is no header") << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s
                                                << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s;
     QTest::newRow("nothing to cut") << u"GET /calls HTTP/1.0\r\nHost: x\r\n\r\n"_s
