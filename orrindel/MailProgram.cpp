@@ -25,11 +25,11 @@ namespace {
 // "SENDMAIL" and its recipient, subject, body and attachment.
 constexpr qsizetype MailElements = 5;
 
-// A wave file of the calls store that is no longer there: deleted since the mail was asked for.
+// A wave file of the calls store that is no longer there: deleted since the mail was asked for, or left
+// as a link that leads nowhere. Nothing of it is read, so where such a link points does not matter.
 bool goneFromStore(const QString& path) {
     const QFileInfo file(path);
-    if (!file.isAbsolute() || file.exists() || file.isSymLink() ||
-        !path.endsWith(u".wav"_s, Qt::CaseInsensitive))
+    if (!file.isAbsolute() || file.exists() || !path.endsWith(u".wav"_s, Qt::CaseInsensitive))
         return false;
     const QString data = common::programPath(u"\\Data"_s);
     const QString cleaned = QDir::cleanPath(path);

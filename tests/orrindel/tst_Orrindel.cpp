@@ -93,6 +93,8 @@ void tst_Orrindel::init() {
     QVERIFY(writeTone(m_folder->path(Message), 0.5));
     QVERIFY(writeTone(m_folder->path(u"outside.wav"_s), 0.2));
     QVERIFY(QFile::link(m_folder->path(u"outside.wav"_s), m_folder->path(u"Data/Log/2024/05/17/link.wav"_s)));
+    QVERIFY(
+        QFile::link(m_folder->path(u"nowhere.wav"_s), m_folder->path(u"Data/Log/2024/05/17/dangling.wav"_s)));
     QFile notes(m_folder->path(u"Data/Log/2024/05/17/notes.txt"_s));
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
     notes.close();
@@ -170,6 +172,11 @@ void tst_Orrindel::mailParsedBack_data() {
     QTest::newRow("recording gone")
         << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s << details
         << u"<root>/Data/Log/2024/05/17/gone.wav"_s
+        << details + u"\r\n\r\nThe recording of this call could not be attached: it was no longer there "
+                     u"when this mail was sent."_s;
+    QTest::newRow("recording replaced by a link to nothing")
+        << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s << details
+        << u"<root>/Data/Log/2024/05/17/dangling.wav"_s
         << details + u"\r\n\r\nThe recording of this call could not be attached: it was no longer there "
                      u"when this mail was sent."_s;
 }
