@@ -27,7 +27,7 @@
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "SpeechSender.h"
-#include "TextOrder.h"
+#include "CaptionOrder.h"
 #include "WaveFixtures.h"
 #include "cSlider.h"
 #include "frmAnsweringMode.h"

@@ -20,7 +20,7 @@
 #include "RegistryRoutines.h"
 #include "Settings.h"
 #include "SpeechSender.h"
-#include "TextOrder.h"
+#include "CaptionOrder.h"
 #include "cTextBoxXP.h"
 #include "Mail.h"
 #include "Process.h"

@@ -29,7 +29,7 @@
 #include "ModalWindow.h"
 #include "RegionalFormat.h"
 #include "SpeechSender.h"
-#include "TextOrder.h"
+#include "CaptionOrder.h"
 #include "WaveFixtures.h"
 #include "cSlider.h"
 #include "frmEvents.h"
