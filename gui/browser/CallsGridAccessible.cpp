@@ -1,5 +1,8 @@
 #include "CallsGridAccessible.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
