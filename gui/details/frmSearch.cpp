@@ -137,6 +137,8 @@ void frmSearch::SetCallsHeaders() {
     m_results.setHeaderData(Column::DateColumn, Qt::Horizontal, sTrans(137));
     m_results.setHeaderData(Column::ResponseColumn, Qt::Horizontal, sTrans(138));
     m_results.setHeaderData(Column::MsgPathColumn, Qt::Horizontal, sTrans(139));
+    // The icon columns are read out by what their icons stand for.
+    m_results.setImageTexts(ImageLists::imgCallTypeTexts());
     QTableView* grid = m_ui->vbalGrid1;
     // The note is drawn across its row, under the other cells, never in a column of its own.
     for (const int hidden : {Column::MsgFileColumn, Column::IndexColumn, Column::BodyColumn,

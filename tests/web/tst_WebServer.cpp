@@ -258,6 +258,10 @@ void tst_WebServer::protection_data() {
     QTest::newRow("blank before the colon") << QList<QByteArray>{"Authorization : " + right} << 401;
     QTest::newRow("right, then one with a blank before the colon")
         << QList<QByteArray>{"Authorization: " + right, "Authorization : " + right} << 401;
+    // A value folded onto a second line is no credential, and that line is not journalled either.
+    QTest::newRow("folded after the scheme")
+        << QList<QByteArray>{"Authorization: Basic", " " + right.sliced(6)} << 401;
+    QTest::newRow("folded before the scheme") << QList<QByteArray>{"Authorization:", "\t" + right} << 401;
 }
 
 void tst_WebServer::protection() {
