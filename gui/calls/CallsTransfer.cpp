@@ -209,6 +209,11 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 
 int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool copy, const Steps& steps) {
     int failed = 0;
+    const auto stay = [&](qsizetype at) {
+        ++failed;
+        if (steps.stayed)
+            steps.stayed(at);
+    };
     QList<Prepared> batch;
     QSet<QString> waves; // the batch's recordings, folded
     // The bar shows the call under way: a batch's first one while the batch is planned and written
@@ -235,7 +240,7 @@ int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool co
             if (batch.size() > 1)
                 steps.progress(int(at + 1));
             if (batch.size() == 1 || !CopyOrMoveCall(calls.at(at), destinationKey, copy))
-                ++failed;
+                stay(at);
             else if (!copy)
                 followRemoved(steps, {calls.at(at)}, calls, at + 1);
         }
@@ -248,7 +253,7 @@ int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool co
             runBatch();
         std::optional<Prepared> call = prepare(calls.at(i), i, destinationKey);
         if (!call) {
-            ++failed;
+            stay(i);
             continue;
         }
         batch.append(std::move(*call));
