@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "AppPaths.h"
 #include "FileLock.h"
 #include "FolderKey.h"
+#include "RecordFile.h"
 #include "TransferJournal.h"
+#include "WaveFileName.h"
 
 namespace gui::transfers {
 namespace {
@@ -64,9 +67,16 @@ std::optional<QString> writeDeletion(const QList<Recording>& recordings) {
 }
 
 void removeUnnamed(const QString& folderKey, const QStringList& names) {
-    const QList<bool> named = wavesNamedInFolder(folderKey, names);
+    if (names.isEmpty())
+        return;
+    common::WaveNameSearch search(names);
+    // A record file there that cannot be read may name any of them: they stay.
+    if (!common::RecordFile::scan(folderKey,
+                                  [&](QByteArrayView records, int first) { search.look(records, first); }) &&
+        QFileInfo::exists(common::dataFilePath(folderKey)))
+        return;
     for (qsizetype k = 0; k < names.size(); ++k) {
-        if (!named.at(k))
+        if (search.found().at(k).isEmpty())
             QFile::remove(common::programPath(folderKey + names.at(k)));
     }
 }
