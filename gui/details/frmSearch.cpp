@@ -58,6 +58,7 @@ frmSearch::frmSearch(Parts parts, QWidget* owner)
     m_ui->setupUi(this);
     m_ui->vbalGrid1->setModel(&m_results);
     m_results.setImageList(ImageLists::imgCallType());
+    m_search.setSlice(m_parts.slice);
     Timer1.setInterval(600);
     connect(&Timer1, &QTimer::timeout, this, &frmSearch::Timer1_Timer);
     connect(m_ui->cmdSearch, &QPushButton::clicked, this, &frmSearch::cmdSearch_Click);

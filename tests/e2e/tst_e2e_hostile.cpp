@@ -91,6 +91,12 @@ void tst_e2e_hostile::cleanup() {
 
 void tst_e2e_hostile::channelOutlivesRunningOutOfDescriptors() {
     QVERIFY(startLine());
+    // The service makes its line voice, on a thread of its own, once the speech engine has started in
+    // the background; a thread started with no descriptor left ends the process. It is let finish
+    // that first, however long the engine takes.
+    QVERIFY2(
+        QTest::qWaitFor([&] { return m_road->dunlivo.threadNames().contains(u"SpVoice audio"_s); }, Deadline),
+        qPrintable(m_road->dunlivo.threadNames().join(u", "_s)));
     constexpr int Limit = 128;
     const int open = m_road->dunlivo.openFiles();
     QVERIFY2(open > 0 && open < Limit - 16, qPrintable(QString::number(open)));
