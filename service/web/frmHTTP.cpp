@@ -142,8 +142,11 @@ void frmHTTP::listener_ConnectionRequest() {
         connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sender_SendComplete(index); });
         connect(socket, &QTcpSocket::errorOccurred, this,
                 [this, index](QAbstractSocket::SocketError error) { sender_Error(index, error); });
+        // A request mostly comes with its connection: it is read now, not on the event loop's next turn.
         if (socket->bytesAvailable() > 0)
             sender_DataArrival(index);
+        else
+            socket->waitForReadyRead(0);
     }
     if (!m_timeOuts.isActive() && heldSockets() > 0)
         m_timeOuts.start();
@@ -243,7 +246,8 @@ void frmHTTP::sender_SendComplete(int index) {
 
 void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {
     Slot& slot = m_slots[index];
-    if (!slot.socket)
+    // Only the look for a request at the connection's coming times out: it waits for nothing.
+    if (!slot.socket || error == QAbstractSocket::SocketTimeoutError)
         return;
     // A client that went away is no failure of the server's.
     if (error != QAbstractSocket::RemoteHostClosedError)
