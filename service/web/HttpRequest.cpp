@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "OutsideText.h"
+
 namespace svc::http {
 namespace {
 
@@ -174,21 +176,11 @@ QString oneLine(const QString& text, qsizetype maxBytes) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        const char16_t* escape = u == u'\\'   ? u"\\\\"
-                                 : u == u'\r' ? u"\\r"
-                                 : u == u'\n' ? u"\\n"
-                                 : u == u'\t' ? u"\\t"
-                                              : nullptr;
+        const QString escape = common::journalEscape(c);
         bool kept = false;
-        if (escape) {
-            if ((kept = fits(2)))
-                result += QStringView(escape);
-        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-            if ((kept = fits(4)))
-                result += u"\\x" + QString::number(u, 16).rightJustified(2, u'0');
-        } else if (u == 0x2028 || u == 0x2029) { // line and paragraph separators break lines in some viewers
-            if ((kept = fits(6)))
-                result += u"\\u" + QString::number(u, 16);
+        if (!escape.isEmpty()) {
+            if ((kept = fits(escape.size())))
+                result += escape;
         } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             if ((kept = fits(4))) {
                 result += c;

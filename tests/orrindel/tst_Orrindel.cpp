@@ -234,6 +234,10 @@ void tst_Orrindel::failedSendAnsweredOnce_data() {
     QTest::newRow("exit code 1") << u"fail"_s << standin << 1
                                  << standin +
                                         u" ended with exit code 1: sendmail: cannot reach the mail server"_s;
+    // The journal shows what the program wrote, escaped: it cannot turn the line around or break it.
+    QTest::newRow("complaint with controls")
+        << u"spoof"_s << standin << 1
+        << standin + u" ended with exit code 1: sendmail: \\u202egnp.exe\\x85x\\x1b[1m"_s;
     QTest::newRow("no such program") << u"ok"_s << u"<root>/no-sendmail"_s << 0
                                      << u"cannot start <root>/no-sendmail: "_s;
 }

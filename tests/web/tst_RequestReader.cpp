@@ -189,6 +189,9 @@ void tst_RequestReader::oneLine_data() {
     QTest::newRow("controls") << u"a\u0000b\u001bc\u007fd\u0085e"_s << qsizetype(-1)
                               << uR"(a\x00b\x1bc\x7fd\x85e)"_s;
     QTest::newRow("line separators") << u"a\u2028b\u2029c"_s << qsizetype(-1) << uR"(a\u2028b\u2029c)"_s;
+    QTest::newRow("direction controls")
+        << u"a\u202eb\u2066c\u200fd"_s << qsizetype(-1) << uR"(a\u202eb\u2066c\u200fd)"_s;
+    QTest::newRow("direction control kept whole") << u"ab\u202e"_s << qsizetype(7) << u"ab [cut]"_s;
     QTest::newRow("markup and accents stay")
         << u"</textarea><script>é"_s << qsizetype(-1) << u"</textarea><script>é"_s;
     // Cut where the next piece would pass the bound, escapes and characters kept whole.
