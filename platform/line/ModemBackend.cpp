@@ -125,7 +125,8 @@ void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
     for (const ModemPort& port : ports) {
         Device* known = deviceFor(port.path);
         // A line of ours holds the port, or it is being probed already.
-        if (known && (known->session || (known->probe && !known->probe->applied)))
+        if ((known && (known->session || (known->probe && !known->probe->applied))) ||
+            probingUnknown(port.path))
             continue;
         if (std::none_of(m_round.begin(), m_round.end(),
                          [&](const auto& p) { return p->port.path == port.path; }))
@@ -142,6 +143,10 @@ std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& p
     probe->port = port;
     if (Device* known = deviceFor(port.path))
         known->probe = probe;
+    for (Unknown& unknown : m_unknown) {
+        if (unknown.port.path == port.path)
+            unknown.probe = probe;
+    }
     ProbeOptions options = m_probing;
     options.needSignals = port.needSignals;
     // A thread of Qt's, as the serial port's notifiers need one. It holds no reference to the probe:
@@ -175,9 +180,8 @@ void ModemBackend::probeFinished(Probe* job) {
         resumeOpens();
         return;
     }
-    const bool wasApplied = probe->applied;
-    apply(probe);
-    if (!wasApplied && m_listener)
+    // Looked at again: the listener hears of it only when a device came or went.
+    if (apply(probe) && m_listener)
         m_listener->devicesChanged(names());
     resumeOpens();
 }
@@ -195,9 +199,9 @@ void ModemBackend::finishSearchWhenDone() {
         m_listener->devicesChanged(names());
 }
 
-void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
+bool ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     if (probe->applied)
-        return;
+        return false;
     probe->applied = true;
     const ProbeOutcome& outcome = probe->outcome;
     const QString& path = probe->port.path;
@@ -206,9 +210,19 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
         known->lastOutcome = outcome.kind;
         known->lastProbe.start();
     }
+    m_unknown.erase(std::remove_if(m_unknown.begin(), m_unknown.end(),
+                                   [&](const Unknown& u) { return u.port.path == path; }),
+                    m_unknown.end());
+    // Busy (a modem manager probing it, another folder's line service), mute for now or gone while it
+    // was probed: a port is looked at again as an unplugged modem is, until its modem is found.
+    const bool mayChange = outcome.kind == ProbeOutcome::Kind::InUse ||
+                           outcome.kind == ProbeOutcome::Kind::NoAnswer ||
+                           outcome.kind == ProbeOutcome::Kind::Missing;
 
     std::optional<ModemInfo> found;
     if (outcome.found()) {
+        if (known)
+            known->busyAtOpen = false;
         found = outcome.info;
         m_records.remember(outcome.info);
         QString what = QStringLiteral("found %1 in %2 ms: ").arg(outcome.info.name).arg(outcome.elapsedMs);
@@ -216,7 +230,8 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
                                     : QStringLiteral("no voice format the line can use");
         what += outcome.info.fullDuplex ? QStringLiteral(", full duplex") : QStringLiteral(", half duplex");
         journalOutcome(path, what);
-    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = m_records.remembered(path))) {
+    } else if (outcome.kind == ProbeOutcome::Kind::InUse && !(known && known->busyAtOpen) &&
+               (found = m_records.remembered(path))) {
         // Most likely our other program has it open: listed as it was last found.
         journalOutcome(path, QStringLiteral("in use; listed as found before: ") + found->name);
     } else if (outcome.kind == ProbeOutcome::Kind::Missing && !known) {
@@ -231,8 +246,10 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
             m_devices.push_back(std::move(absent));
             if (!m_watch.isActive())
                 m_watch.start();
+            return true;
         }
-        return;
+        lookAgain(probe->port, outcome.kind);
+        return false;
     } else {
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
         if (outcome.kind == ProbeOutcome::Kind::NotVoice || outcome.kind == ProbeOutcome::Kind::Garbage)
@@ -240,16 +257,22 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     }
 
     if (!found) {
-        if (known)
+        if (known) {
+            const bool went = known->present;
             known->present = false;
-        if (known && !m_watch.isActive())
-            m_watch.start();
-        return;
+            if (!m_watch.isActive())
+                m_watch.start();
+            return went;
+        }
+        if (mayChange)
+            lookAgain(probe->port, outcome.kind);
+        return false;
     }
     if (known && known->info.name == found->name) {
+        const bool came = !known->present;
         known->info = *found;
         known->present = true;
-        return;
+        return came;
     }
     // Another modem on a known port is another device; the old one stays listed, unavailable.
     if (known)
@@ -258,9 +281,29 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     added->info = *found;
     added->lastProbe.start();
     m_devices.push_back(std::move(added));
+    return true;
+}
+
+void ModemBackend::lookAgain(const ModemPort& port, ProbeOutcome::Kind outcome) {
+    Unknown unknown;
+    unknown.port = port;
+    unknown.lastOutcome = outcome;
+    unknown.lastProbe.start();
+    m_unknown.push_back(std::move(unknown));
+    if (!m_watch.isActive())
+        m_watch.start();
+}
+
+bool ModemBackend::probingUnknown(const QString& path) const {
+    return std::any_of(m_unknown.begin(), m_unknown.end(),
+                       [&](const Unknown& u) { return u.port.path == path && u.probe && !u.probe->applied; });
 }
 
 void ModemBackend::watch() {
+    // A port that was gone is tried as soon as it is back; a mute or busy one now and then.
+    const auto due = [](ProbeOutcome::Kind last, const QElapsedTimer& lastProbe) {
+        return last == ProbeOutcome::Kind::Missing || !lastProbe.isValid() || lastProbe.elapsed() >= RetryMs;
+    };
     bool absent = false;
     for (const auto& device : m_devices) {
         if (device->present || device->session || device->opening != Device::Opening::No)
@@ -270,12 +313,21 @@ void ModemBackend::watch() {
             continue;
         if (!QFileInfo::exists(device->info.path))
             continue;
-        // A port that was gone is tried as soon as it is back; a mute one now and then.
-        const bool returned = device->lastOutcome == ProbeOutcome::Kind::Missing;
-        if (returned || !device->lastProbe.isValid() || device->lastProbe.elapsed() >= RetryMs)
+        if (due(device->lastOutcome, device->lastProbe))
             startProbe({device->info.path, false});
     }
-    if (!absent)
+    // A search under way looks at them itself.
+    for (size_t i = 0; i < m_unknown.size() && !m_searching; ++i) {
+        absent = true;
+        const Unknown& unknown = m_unknown[i];
+        if ((unknown.probe && !unknown.probe->applied) || deviceFor(unknown.port.path))
+            continue;
+        if (!QFileInfo::exists(unknown.port.path))
+            continue;
+        if (due(unknown.lastOutcome, unknown.lastProbe))
+            startProbe(unknown.port);
+    }
+    if (!absent && !m_searching)
         m_watch.stop();
 }
 
@@ -326,6 +378,12 @@ LineBackend::Open ModemBackend::openLine(int line, int privileges, int mediaMode
         return Open::Pending;
     }
     if (!found->present) {
+        if (QFileInfo::exists(found->info.path)) {
+            // Looked at now rather than at its next turn: the owner asks for the line.
+            startProbe({found->info.path, false});
+            found->opening = Device::Opening::AfterProbe;
+            return Open::Pending;
+        }
         journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
         return Open::Refused;
     }
@@ -358,6 +416,7 @@ void ModemBackend::startSession(Device& found, int line) {
         found.thread->start();
     }
     found.opening = Device::Opening::Session;
+    found.portBusy = false;
     found.audio = std::make_shared<ModemAudio>();
     found.session = new ModemSession(found.info, found.audio, m_timing);
     found.session->moveToThread(found.thread);
@@ -368,9 +427,16 @@ void ModemBackend::startSession(Device& found, int line) {
         const Device* current = device(line);
         return current && current->session && current->generation == generation && m_listener;
     };
+    connect(session, &ModemSession::portBusy, this, [this, line, generation] {
+        if (Device* current = device(line); current && current->generation == generation)
+            current->portBusy = true;
+    });
     connect(session, &ModemSession::opened, this,
             [this, line, generation](const QString& why) { sessionOpened(line, generation, why); });
-    connect(session, &ModemSession::ring, this, [this, line, mine] {
+    // Rings and digits are counted down as they are handled, so that a flood of them is bounded.
+    const std::shared_ptr<std::atomic<int>> inFlight = session->eventsInFlight();
+    connect(session, &ModemSession::ring, this, [this, line, mine, inFlight] {
+        --*inFlight;
         if (mine())
             m_listener->callerRing(line);
     });
@@ -379,7 +445,8 @@ void ModemBackend::startSession(Device& found, int line) {
                 if (mine())
                     m_listener->callerId(line, number, name);
             });
-    connect(session, &ModemSession::digit, this, [this, line, mine](const QString& digit) {
+    connect(session, &ModemSession::digit, this, [this, line, mine, inFlight](const QString& digit) {
+        --*inFlight;
         if (mine())
             m_listener->callerDigit(line, digit);
     });
@@ -394,7 +461,7 @@ void ModemBackend::startSession(Device& found, int line) {
     connect(session, &ModemSession::lost, this,
             [this, line, generation](const QString& why) { sessionLost(line, generation, why); });
     const QString path = found.info.path;
-    connect(session, &ModemSession::journal, this,
+    connect(session, &ModemSession::journalled, this,
             [this, path](const QString& text) { journal(path, text); });
     QMetaObject::invokeMethod(session, &ModemSession::open, Qt::QueuedConnection);
 }
@@ -407,6 +474,14 @@ void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
     if (!why.isEmpty()) {
         journal(found->info.path, QStringLiteral("the line cannot be opened: ") + why);
         endSession(*found, false);
+        if (found->portBusy) {
+            // Held by another program: not there for now, and looked at again until it is free.
+            found->busyAtOpen = true;
+            found->present = false;
+            found->lastOutcome = ProbeOutcome::Kind::InUse;
+            found->lastProbe.start();
+            m_watch.start();
+        }
         if (m_listener)
             m_listener->lineOpened(line, false);
         return;

@@ -74,6 +74,8 @@ private slots:
     void mailProgressOnlyInTheMainWindow();
     void lineStatus_data();
     void lineStatus();
+    void lineClosedUntilItsDeviceIsThere_data();
+    void lineClosedUntilItsDeviceIsThere();
     void incomingCall_data();
     void incomingCall();
     void callerTextsArePlainOnTheCard();
@@ -250,6 +252,33 @@ void tst_Reports::lineStatus() {
     QCOMPARE(mdlModemState::nLineMode, lineMode);
     // The line state is no call progress: the call controller hears nothing of it.
     QVERIFY(m_calls.log.isEmpty());
+}
+
+void tst_Reports::lineClosedUntilItsDeviceIsThere_data() {
+    QTest::addColumn<QString>("storedBefore");
+    QTest::newRow("stored on") << u"0"_s;
+    QTest::newRow("stored automatic") << u"2"_s;
+}
+
+// The line is closed only until its device is there (the voice modems being looked for, the modem
+// being opened, unplugged or busy): shown closed, the owner's choice stays stored, and no second
+// question is asked to confirm it.
+void tst_Reports::lineClosedUntilItsDeviceIsThere() {
+    QFETCH(QString, storedBefore);
+    const QString lineStat = u"Properties\\TabLineStat"_s;
+    QVERIFY(m_folder->setting(lineStat, u"cmbLineStat"_s, storedBefore));
+    mdlModemState::nLineMode = 0;
+    e2e::ChannelPeer line(u"Dunlivo"_s, ChannelProtocol::CommandChannel); // the line controller
+    QVERIFY(line.waitListening());
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"1"_s, u"False"_s, u"True"_s}));
+    QCOMPARE(m_main->log, (QStringList{u"button Line Off 1"_s, u"panel The line is off"_s, u"checks off"_s}));
+    QCOMPARE(mdlModemState::nLineMode, 1);
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"1"_s, u"False"_s, u"True"_s}));
+    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), storedBefore);
+    QVERIFY(!line.waitFor(ChannelProtocol::HELLO.toString(), 500));
+    // Open at last: stored as ever.
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"0"_s, u"False"_s}));
+    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), u"0"_s);
 }
 
 void tst_Reports::incomingCall_data() {
