@@ -15,11 +15,6 @@ namespace {
 
 using common::CallRecord;
 
-// A slice of the walk; the event loop runs between slices. Each turn of the loop draws the results
-// so far (about 3 ms): slices of this length keep that to a tenth of the search while the window still
-// answers within a frame or two.
-constexpr qint64 SliceMs = 25;
-
 bool occurs(const QString& filter, const QString& field) {
     return !filter.isEmpty() && field.contains(filter, Qt::CaseSensitive);
 }
@@ -75,8 +70,9 @@ void FolderSearch::runSlice() {
     }
     QElapsedTimer clock;
     clock.start();
+    m_sliceRecords = 0;
     while (m_searching && !m_stack.isEmpty()) {
-        if (clock.elapsed() >= SliceMs) {
+        if (sliceOver(clock)) {
             m_sliceQueued = true;
             QTimer::singleShot(0, this, &FolderSearch::runSlice);
             return;
@@ -105,6 +101,10 @@ void FolderSearch::runSlice() {
     finish();
 }
 
+bool FolderSearch::sliceOver(const QElapsedTimer& clock) const {
+    return (m_slice.records > 0 && m_sliceRecords >= m_slice.records) || clock.elapsed() >= m_slice.ms;
+}
+
 bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock) {
     if (folder.nextRecord < 0) {
         // The record file is read once, under its lock, and let go before its records are looked at.
@@ -119,10 +119,14 @@ bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock
     QList<CallRow> found;
     const common::AnsiCodePage codePage;
     while (folder.nextRecord < total) {
-        if ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= SliceMs)
+        // The clock is read once in 256 records.
+        if ((m_slice.records > 0 && m_sliceRecords >= m_slice.records) ||
+            ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= m_slice.ms))
             break;
+        ++m_sliceRecords;
         const int n = ++folder.nextRecord;
-        CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
+        CallRecord record =
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
         if (matches(record, m_filters))
             found.append(CallRow::of(std::move(record), folder.key, n));
     }

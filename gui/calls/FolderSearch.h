@@ -29,7 +29,17 @@ public:
         bool withVoice = false;
     };
 
+    // How much of the walk one slice takes before the event loop runs. Each turn of the loop draws the
+    // results so far (about 3 ms): 25 ms keeps that to a tenth of the search while the window still
+    // answers within a frame or two. With records above 0 a slice also ends after that many records:
+    // a pace that does not hang on the machine's speed.
+    struct Slice {
+        qint64 ms = 25;
+        int records = 0;
+    };
+
     explicit FolderSearch(CallsGridModel& grid, QObject* parent = nullptr);
+    void setSlice(Slice slice) { m_slice = slice; }
 
     // A record matches when at least one filter text occurs (case-sensitive) in its caller name,
     // caller number or note, and it is flagged and has a voice file where the switches ask for it.
@@ -66,6 +76,7 @@ private:
     };
 
     void runSlice();
+    bool sliceOver(const QElapsedTimer& clock) const;
     // Looks at records of the folder until the slice ends; true when the folder's records are done.
     bool FillGridFromFolder(Folder& folder, const QElapsedTimer& clock);
     void finish();
@@ -73,6 +84,8 @@ private:
     void recordRemoved(const QString& folderKey, int n);
 
     CallsGridModel& m_grid;
+    Slice m_slice;
+    int m_sliceRecords = 0; // records looked at in the slice under way
     Filters m_filters;
     QList<Folder> m_stack;
     bool m_searching = false;

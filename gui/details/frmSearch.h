@@ -37,6 +37,8 @@ public:
         // The main window's calls list read again for the folder it shows.
         std::function<void()> reloadMainList;
         std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // The pace of the walk.
+        FolderSearch::Slice slice;
     };
 
     // The scope list's fixed entries; the folders added come after them.

@@ -49,8 +49,7 @@ QStringList LineBackends::initialize() {
         return m_simNames;
     if (noModemsNamed()) {
         // As a search of no ports ends: at once.
-        if (m_listener)
-            m_listener->devicesChanged(m_simNames);
+        tellDevices(m_simNames, u"VELLUMOR_SIMLINES and VELLUMOR_MODEMS name none"_s);
         return m_simNames;
     }
     m_loading = true;
@@ -73,8 +72,7 @@ void LineBackends::loaded(MakeModemLines make) {
     if (!m_modems) {
         common::writeSystemJournal(u"Modems"_s,
                                    u"No voice modem is looked for: libmodems.so could not be loaded"_s);
-        if (m_listener)
-            m_listener->devicesChanged(m_simNames);
+        tellDevices(m_simNames, u"no simulated line is named and no voice modem is looked for"_s);
         return;
     }
     m_modems->setListener(this);
@@ -156,8 +154,17 @@ bool LineBackends::callerAnswer(int line) {
 }
 
 void LineBackends::devicesChanged(const QStringList& devices) {
+    tellDevices(
+        m_simNames + devices,
+        u"no simulated line is named and no voice modem was found (the Modem lines say why for each port)"_s);
+}
+
+void LineBackends::tellDevices(const QStringList& devices, const QString& whyNone) {
+    if (devices.isEmpty() && !m_noneJournalled)
+        common::writeSystemJournal(u"Line devices"_s, u"There is no line device: "_s + whyNone);
+    m_noneJournalled = devices.isEmpty();
     if (m_listener)
-        m_listener->devicesChanged(m_simNames + devices);
+        m_listener->devicesChanged(devices);
 }
 
 void LineBackends::lineLost(int line) {

@@ -55,6 +55,8 @@ private:
     QStringList initializeModems();
 
     int simCount() const { return int(m_simNames.size()); }
+    // The listener hears of the devices; none at all is journalled with why, once.
+    void tellDevices(const QStringList& devices, const QString& whyNone);
     bool isModem(int line) const { return line >= simCount(); }
     int modemLine(int line) const { return line - simCount(); }
 
@@ -65,6 +67,7 @@ private:
     QObject m_context; // the loader's report comes back to this object's thread
     LineBackend::Listener* m_listener = nullptr;
     QStringList m_simNames; // of the last initialisation
+    bool m_noneJournalled = false;
 };
 
 } // namespace EzTapi

@@ -126,7 +126,8 @@ void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
         Device* known = deviceFor(port.path);
         // A line of ours holds the port, or it is being probed already, or a line of ours had it until
         // now.
-        if (known && (known->session || (known->probe && !known->probe->applied)))
+        if ((known && (known->session || (known->probe && !known->probe->applied))) ||
+            probingUnknown(port.path))
             continue;
         if (known && known->closedReady && known->present && QFileInfo::exists(port.path))
             continue;
@@ -145,6 +146,10 @@ std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& p
     probe->port = port;
     if (Device* known = deviceFor(port.path))
         known->probe = probe;
+    for (Unknown& unknown : m_unknown) {
+        if (unknown.port.path == port.path)
+            unknown.probe = probe;
+    }
     ProbeOptions options = m_probing;
     options.needSignals = port.needSignals;
     // A thread of Qt's, as the serial port's notifiers need one. It holds no reference to the probe:
@@ -178,9 +183,8 @@ void ModemBackend::probeFinished(Probe* job) {
         resumeOpens();
         return;
     }
-    const bool wasApplied = probe->applied;
-    apply(probe);
-    if (!wasApplied && m_listener)
+    // Looked at again: the listener hears of it only when a device came or went.
+    if (apply(probe) && m_listener)
         m_listener->devicesChanged(names());
     resumeOpens();
 }
@@ -198,9 +202,9 @@ void ModemBackend::finishSearchWhenDone() {
         m_listener->devicesChanged(names());
 }
 
-void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
+bool ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     if (probe->applied)
-        return;
+        return false;
     probe->applied = true;
     const ProbeOutcome& outcome = probe->outcome;
     const QString& path = probe->port.path;
@@ -210,9 +214,19 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
         known->lastProbe.start();
         known->closedReady = false;
     }
+    m_unknown.erase(std::remove_if(m_unknown.begin(), m_unknown.end(),
+                                   [&](const Unknown& u) { return u.port.path == path; }),
+                    m_unknown.end());
+    // Busy (a modem manager probing it, another folder's line service), mute for now or gone while it
+    // was probed: a port is looked at again as an unplugged modem is, until its modem is found.
+    const bool mayChange = outcome.kind == ProbeOutcome::Kind::InUse ||
+                           outcome.kind == ProbeOutcome::Kind::NoAnswer ||
+                           outcome.kind == ProbeOutcome::Kind::Missing;
 
     std::optional<ModemInfo> found;
     if (outcome.found()) {
+        if (known)
+            known->busyAtOpen = false;
         found = outcome.info;
         // A modem that refused full duplex on a call keeps to half duplex, whatever AT+VTR=? says.
         const std::optional<ModemInfo> before = m_records.remembered(path);
@@ -229,7 +243,8 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
                 : found->duplexRefused ? QStringLiteral(", half duplex (it refused full duplex on a call)")
                                        : QStringLiteral(", half duplex");
         journalOutcome(path, what);
-    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = m_records.remembered(path))) {
+    } else if (outcome.kind == ProbeOutcome::Kind::InUse && !(known && known->busyAtOpen) &&
+               (found = m_records.remembered(path))) {
         // Most likely our other program has it open: listed as it was last found.
         journalOutcome(path, QStringLiteral("in use; listed as found before: ") + found->name);
     } else if (outcome.kind == ProbeOutcome::Kind::Missing && !known) {
@@ -244,8 +259,10 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
             m_devices.push_back(std::move(absent));
             if (!m_watch.isActive())
                 m_watch.start();
+            return true;
         }
-        return;
+        lookAgain(probe->port, outcome.kind);
+        return false;
     } else {
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
         if (outcome.kind == ProbeOutcome::Kind::NotVoice || outcome.kind == ProbeOutcome::Kind::Garbage)
@@ -253,16 +270,22 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     }
 
     if (!found) {
-        if (known)
+        if (known) {
+            const bool went = known->present;
             known->present = false;
-        if (known && !m_watch.isActive())
-            m_watch.start();
-        return;
+            if (!m_watch.isActive())
+                m_watch.start();
+            return went;
+        }
+        if (mayChange)
+            lookAgain(probe->port, outcome.kind);
+        return false;
     }
     if (known && known->info.name == found->name) {
+        const bool came = !known->present;
         known->info = *found;
         known->present = true;
-        return;
+        return came;
     }
     // Another modem on a known port is another device; the old one stays listed, unavailable.
     if (known)
@@ -271,9 +294,29 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     added->info = *found;
     added->lastProbe.start();
     m_devices.push_back(std::move(added));
+    return true;
+}
+
+void ModemBackend::lookAgain(const ModemPort& port, ProbeOutcome::Kind outcome) {
+    Unknown unknown;
+    unknown.port = port;
+    unknown.lastOutcome = outcome;
+    unknown.lastProbe.start();
+    m_unknown.push_back(std::move(unknown));
+    if (!m_watch.isActive())
+        m_watch.start();
+}
+
+bool ModemBackend::probingUnknown(const QString& path) const {
+    return std::any_of(m_unknown.begin(), m_unknown.end(),
+                       [&](const Unknown& u) { return u.port.path == path && u.probe && !u.probe->applied; });
 }
 
 void ModemBackend::watch() {
+    // A port that was gone is tried as soon as it is back; a mute or busy one now and then.
+    const auto due = [](ProbeOutcome::Kind last, const QElapsedTimer& lastProbe) {
+        return last == ProbeOutcome::Kind::Missing || !lastProbe.isValid() || lastProbe.elapsed() >= RetryMs;
+    };
     bool absent = false;
     for (const auto& device : m_devices) {
         if (device->present || device->session || device->opening != Device::Opening::No)
@@ -283,12 +326,21 @@ void ModemBackend::watch() {
             continue;
         if (!QFileInfo::exists(device->info.path))
             continue;
-        // A port that was gone is tried as soon as it is back; a mute one now and then.
-        const bool returned = device->lastOutcome == ProbeOutcome::Kind::Missing;
-        if (returned || !device->lastProbe.isValid() || device->lastProbe.elapsed() >= RetryMs)
+        if (due(device->lastOutcome, device->lastProbe))
             startProbe({device->info.path, false});
     }
-    if (!absent)
+    // A search under way looks at them itself.
+    for (size_t i = 0; i < m_unknown.size() && !m_searching; ++i) {
+        absent = true;
+        const Unknown& unknown = m_unknown[i];
+        if ((unknown.probe && !unknown.probe->applied) || deviceFor(unknown.port.path))
+            continue;
+        if (!QFileInfo::exists(unknown.port.path))
+            continue;
+        if (due(unknown.lastOutcome, unknown.lastProbe))
+            startProbe(unknown.port);
+    }
+    if (!absent && !m_searching)
         m_watch.stop();
 }
 
@@ -339,6 +391,12 @@ LineBackend::Open ModemBackend::openLine(int line, int privileges, int mediaMode
         return Open::Pending;
     }
     if (!found->present) {
+        if (QFileInfo::exists(found->info.path)) {
+            // Looked at now rather than at its next turn: the owner asks for the line.
+            startProbe({found->info.path, false});
+            found->opening = Device::Opening::AfterProbe;
+            return Open::Pending;
+        }
         journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
         return Open::Refused;
     }
@@ -371,6 +429,7 @@ void ModemBackend::startSession(Device& found, int line) {
         found.thread->start();
     }
     found.opening = Device::Opening::Session;
+    found.portBusy = false;
     found.audio = std::make_shared<ModemAudio>();
     found.session = new ModemSession(found.info, found.audio, m_timing);
     found.session->moveToThread(found.thread);
@@ -381,9 +440,16 @@ void ModemBackend::startSession(Device& found, int line) {
         const Device* current = device(line);
         return current && current->session && current->generation == generation && m_listener;
     };
+    connect(session, &ModemSession::portBusy, this, [this, line, generation] {
+        if (Device* current = device(line); current && current->generation == generation)
+            current->portBusy = true;
+    });
     connect(session, &ModemSession::opened, this,
             [this, line, generation](const QString& why) { sessionOpened(line, generation, why); });
-    connect(session, &ModemSession::ring, this, [this, line, mine] {
+    // Rings and digits are counted down as they are handled, so that a flood of them is bounded.
+    const std::shared_ptr<std::atomic<int>> inFlight = session->eventsInFlight();
+    connect(session, &ModemSession::ring, this, [this, line, mine, inFlight] {
+        --*inFlight;
         if (mine())
             m_listener->callerRing(line);
     });
@@ -392,7 +458,8 @@ void ModemBackend::startSession(Device& found, int line) {
                 if (mine())
                     m_listener->callerId(line, number, name);
             });
-    connect(session, &ModemSession::digit, this, [this, line, mine](const QString& digit) {
+    connect(session, &ModemSession::digit, this, [this, line, mine, inFlight](const QString& digit) {
+        --*inFlight;
         if (mine())
             m_listener->callerDigit(line, digit);
     });
@@ -415,7 +482,7 @@ void ModemBackend::startSession(Device& found, int line) {
     connect(session, &ModemSession::lost, this,
             [this, line, generation](const QString& why) { sessionLost(line, generation, why); });
     const QString path = found.info.path;
-    connect(session, &ModemSession::journal, this,
+    connect(session, &ModemSession::journalled, this,
             [this, path](const QString& text) { journal(path, text); });
     QMetaObject::invokeMethod(session, &ModemSession::open, Qt::QueuedConnection);
 }
@@ -429,7 +496,14 @@ void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
     if (!why.isEmpty()) {
         journal(found->info.path, QStringLiteral("the line cannot be opened: ") + why);
         endSession(*found, false);
-        if (reused) {
+        if (found->portBusy) {
+            // Held by another program: not there for now, and looked at again until it is free.
+            found->busyAtOpen = true;
+            found->present = false;
+            found->lastOutcome = ProbeOutcome::Kind::InUse;
+            found->lastProbe.start();
+            m_watch.start();
+        } else if (reused) {
             // Opened as it was found before, it may have changed since: probed again, the open goes on
             // once that has ended.
             found->opening = Device::Opening::AfterProbe;

@@ -73,6 +73,17 @@ private:
         bool closedReady = false;
         // Counts the opens: what an open or a session ended since still says is not heard.
         int generation = 0;
+        // The session being opened could not open the port (another program holds it).
+        bool portBusy = false;
+        // Its line could not be opened for that: it is not there until a probe finds the port free.
+        bool busyAtOpen = false;
+    };
+    // A port whose modem was never found because it was busy, mute or gone when it was probed.
+    struct Unknown {
+        ModemPort port;
+        ProbeOutcome::Kind lastOutcome = ProbeOutcome::Kind::NoAnswer;
+        QElapsedTimer lastProbe;
+        std::shared_ptr<Probe> probe;
     };
 
     Device* device(int line);
@@ -81,7 +92,10 @@ private:
     int indexOf(const Device& device) const;
     std::shared_ptr<Probe> startProbe(const ModemPort& port);
     void probeFinished(Probe* job);
-    void apply(const std::shared_ptr<Probe>& probe);
+    // What a probe found, into the devices and the journal; whether a device came or went.
+    bool apply(const std::shared_ptr<Probe>& probe);
+    void lookAgain(const ModemPort& port, ProbeOutcome::Kind outcome);
+    bool probingUnknown(const QString& path) const;
     void probeAll(const std::vector<ModemPort>& ports);
     // When the ports are listed and every probe of the search has ended: the devices, in the order
     // of the ports, and the listener told.
@@ -110,6 +124,7 @@ private:
     std::vector<std::shared_ptr<Probe>> m_round;  // the probes of the search
     std::vector<std::shared_ptr<Probe>> m_probes; // every probe whose thread may still run
     std::map<QString, QString> m_journalled;      // the last outcome journalled per port
+    std::vector<Unknown> m_unknown;               // looked at again, as unplugged modems are
     QTimer m_watch;
 };
 

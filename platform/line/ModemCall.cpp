@@ -19,7 +19,8 @@ bool isDigitCode(char code) {
 
 void ModemSession::dleEvent(char code) {
     if (isDigitCode(code)) {
-        emit digit(QString(QLatin1Char(code)));
+        if (roomForEvent())
+            emit digit(QString(QLatin1Char(code)));
         return;
     }
     switch (code) {
@@ -93,7 +94,8 @@ void ModemSession::ringArrived() {
     flushCallerId();
     m_call = CallState::Offered;
     m_ringTimer.start(m_timing.ringGapMs);
-    emit ring();
+    if (roomForEvent())
+        emit ring();
 }
 
 void ModemSession::callerIdLine(const CallerIdLine& line) {

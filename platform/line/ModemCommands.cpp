@@ -160,7 +160,9 @@ void ModemSession::resetModem(const QString& why) {
         goLost(QStringLiteral("the modem keeps failing: given up after %1 resets").arg(MaxResets));
         return;
     }
-    Command reset{"ATZ", m_timing.commandMs,
+    // It may answer in numbers until it is told to answer in words again.
+    m_numeric = true;
+    Command reset{"ATZ", m_timing.resetMs,
                   [this](Result result, const QStringList&) {
                       if (result != Result::Ok) {
                           goLost(QStringLiteral("the modem answered ATZ with ") + resultText(result));

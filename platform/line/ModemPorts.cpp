@@ -155,7 +155,7 @@ std::optional<ModemInfo> ModemRecords::remembered(const QString& path) const {
                                  .arg(record.value(QStringLiteral("format/bits")).toInt())
                                  .arg(record.value(QStringLiteral("format/rates")).toString());
         info.methods = parseVoiceMethods({line});
-        info.format = chooseVoiceMethod(info.methods);
+        info.format = chooseVoiceMethod(info.methods, carriesLinear16(path));
     }
     info.fullDuplex = record.value(QStringLiteral("fullDuplex")).toBool();
     info.duplexRefused = record.value(QStringLiteral("duplexRefused")).toBool();

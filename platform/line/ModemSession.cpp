@@ -44,6 +44,33 @@ ModemSession::ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, Se
     });
     m_audio->setOutputWake(
         [this] { QMetaObject::invokeMethod(this, &ModemSession::pump, Qt::QueuedConnection); });
+    m_repeatTimer.setInterval(RepeatedLines::QuietMs / 2);
+    connect(&m_repeatTimer, &QTimer::timeout, this, [this] { settleRepeats(false); });
+}
+
+void ModemSession::journal(const QString& text) {
+    if (m_repeats.admit(text, m_clock.elapsed())) {
+        emit journalled(text);
+        return;
+    }
+    if (!m_repeatTimer.isActive())
+        m_repeatTimer.start();
+}
+
+void ModemSession::settleRepeats(bool all) {
+    for (const QString& line : m_repeats.settle(m_clock.elapsed(), all))
+        emit journalled(line);
+    if (!m_repeats.counting())
+        m_repeatTimer.stop();
+}
+
+bool ModemSession::roomForEvent() {
+    if (m_inFlight->load() >= MaxEventsInFlight) {
+        journal(QStringLiteral("the modem's events come faster than the line takes them: dropped"));
+        return false;
+    }
+    ++*m_inFlight;
+    return true;
 }
 
 ModemSession::~ModemSession() {
@@ -77,8 +104,11 @@ QString ModemSession::openPort() {
         QThread::msleep(100);
         opened = MSCommLib::openSerialPort(*m_port, m_info.path);
     }
-    if (!opened.ok())
+    if (!opened.ok()) {
+        if (opened.error == MSCommLib::SerialOpenError::InUse)
+            emit portBusy();
         return opened.text;
+    }
     configurePort(*m_port, m_info.flow);
     QString why;
     if (!readyForCalls(&why)) {
@@ -97,11 +127,14 @@ Result ModemSession::sendNow(const QByteArray& text, int timeoutMs, QStringList*
     auto onLine = [&](const QByteArray& line) {
         if (result != Result::None || line.trimmed().compare(text, Qt::CaseInsensitive) == 0)
             return;
-        if (const Result final = resultOf(line); final != Result::None) {
+        if (const Result final = resultOf(line, m_numeric); final != Result::None) {
             // Before the command was written: a late answer to an earlier one.
-            if (written)
+            if (written) {
                 result = final;
-        } else if (isRing(line) || parseCallerIdLine(line).recognised) {
+                if (resultOf(line, false) != Result::None)
+                    m_numeric = false;
+            }
+        } else if (isRing(line, m_numeric) || parseCallerIdLine(line).recognised) {
             m_early << line;
         } else if (lines && written) {
             *lines << QString::fromLatin1(line);
@@ -155,7 +188,10 @@ bool ModemSession::readyForCalls(QString* why) {
     for (const Step& step : voiceSetup())
         steps.push_back(step);
     for (const Step& step : steps) {
-        const Result result = sendNow(step.command, m_timing.commandMs);
+        const bool reset = step.command == "ATZ";
+        if (reset)
+            m_numeric = true;
+        const Result result = sendNow(step.command, reset ? m_timing.resetMs : m_timing.commandMs);
         if (result == Result::Ok)
             continue;
         const QString answered =
@@ -175,6 +211,7 @@ bool ModemSession::readyForCalls(QString* why) {
 }
 
 void ModemSession::close() {
+    settleRepeats(true);
     m_pump.stop();
     m_commandTimer.stop();
     m_settleTimer.stop();
@@ -261,11 +298,14 @@ void ModemSession::goLost(const QString& why) {
         disconnect(m_port, nullptr, this, nullptr);
         m_port->close();
     }
+    settleRepeats(true);
     emit lost(why);
 }
 
 void ModemSession::commandLine(const QByteArray& line) {
-    const Result result = resultOf(line);
+    const Result result = resultOf(line, m_numeric);
+    if (result != Result::None && resultOf(line, false) != Result::None)
+        m_numeric = false;
     if (m_current) {
         if (line.trimmed().compare(m_current->text, Qt::CaseInsensitive) == 0)
             return; // an echo
@@ -291,7 +331,7 @@ void ModemSession::commandLine(const QByteArray& line) {
             streamEnded();
         return;
     }
-    if (isRing(line)) {
+    if (isRing(line, m_numeric)) {
         ringArrived();
         return;
     }

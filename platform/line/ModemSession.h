@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "ModemProbe.h"
 #include "ModemText.h"
+#include "RepeatedLines.h"
 
 namespace EzTapi::modem {
 
@@ -21,6 +23,7 @@ class ModemAudio;
 // How long the line waits for the modem; tests shorten them.
 struct SessionTiming {
     int commandMs = 3000;     // a command's result, from when the command has left the port
+    int resetMs = 6000;       // ATZ's result: a real modem takes seconds for it
     int dialMs = 90000;       // a dialled call's answer
     int ringGapMs = 8000;     // an offered call whose rings stop for longer has been given up
     int callerIdMs = 400;     // the caller-ID lines of a ring come together
@@ -55,9 +58,16 @@ public:
     void drop();
     void dial(const QString& number);
 
+    // Rings and digits sent to the line control's thread and not handled there yet: whoever handles
+    // ring() and digit() counts them down. Beyond MaxEventsInFlight a flood's events are dropped.
+    static constexpr int MaxEventsInFlight = 256;
+    std::shared_ptr<std::atomic<int>> eventsInFlight() const { return m_inFlight; }
+
 signals:
     // The line is ready for calls (`why` empty), or why it could not be readied (the port is closed).
     void opened(const QString& why);
+    // Before opened(): the port could not be opened, another program holds it.
+    void portBusy();
     void ring();
     void callerId(const QString& number, const QString& name);
     void digit(const QString& digit);
@@ -70,9 +80,15 @@ signals:
     void fullDuplexRefused();
     // The port went away or the modem stopped answering for good; the session is over.
     void lost(const QString& why);
-    void journal(const QString& text);
+    void journalled(const QString& text);
 
 private:
+    // A line for the journal; one that keeps coming is counted (RepeatedLines).
+    void journal(const QString& text);
+    void settleRepeats(bool all);
+    // Room for one more ring or digit on its way to the line control's thread.
+    bool roomForEvent();
+
     // Where the call stands. Offered: rings (or caller ID) of an incoming call, answered or not yet;
     // Dialing: off hook, the number dialled and its answer awaited; Connected: off hook, the voice
     // streams run; OffHook: off hook without them (a dial that failed, a call being hung up); Gone: an
@@ -164,6 +180,8 @@ private:
     QSerialPort* m_port = nullptr; // made on the session's thread
 
     LineReader m_lines;
+    // The modem may answer with numbers ("0" for OK) after a reset, until it answers in words.
+    bool m_numeric = true;
     DataReader m_data;
     QElapsedTimer m_clock;
     qint64 m_heardAt = -1; // the modem's last byte, on m_clock
@@ -221,6 +239,10 @@ private:
     int m_underruns = 0;
     int m_overruns = 0;
     int m_silences = 0;
+
+    RepeatedLines m_repeats;
+    QTimer m_repeatTimer{this};
+    const std::shared_ptr<std::atomic<int>> m_inFlight = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace EzTapi::modem

@@ -76,6 +76,7 @@ void Tapi::deliverPending() {
 int Tapi::LineInitialize() {
     if (m_initialized)
         return Success;
+    m_initTried = true;
     const QStringList devices = m_backend->initialize();
     if (devices.isEmpty() && !m_backend->discovering())
         return NoDevices;
@@ -103,8 +104,12 @@ bool Tapi::LineDevicesPending() const {
 }
 
 int Tapi::LineGetDevCaps(LineDevCaps& caps) const {
-    if (m_index < 0 || m_index >= m_devices.size())
-        return m_devices.isEmpty() ? NotInitialized : BadDeviceIndex;
+    if (m_index < 0 || m_index >= m_devices.size()) {
+        // Asked after an initialisation that found nothing, the answer is that, not "not initialised".
+        if (m_devices.isEmpty())
+            return m_initialized || m_initTried ? NoDevices : NotInitialized;
+        return BadDeviceIndex;
+    }
     caps = LineDevCaps{};
     caps.deviceName = m_devices.at(m_index);
     m_backend->capabilities(m_index, caps);

@@ -128,6 +128,7 @@ private:
     std::unique_ptr<LineBackend> m_backend;
     QStringList m_devices;
     bool m_initialized = false;
+    bool m_initTried = false; // LineInitialize was called: what it found tells whether there are devices
     int m_index = 0;
     int m_openIndex = -1;
     int m_openingIndex = -1;

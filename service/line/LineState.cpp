@@ -72,14 +72,20 @@ void frmLine::OpenLine() {
         }
     }
 
-    // Voice modems are still being looked for and the device may be among them: the line opens when
-    // the search ends, and the setting keeps its name meanwhile.
+    // Voice modems are still being looked for and the device may be among them, or the owner's device
+    // is not there (busy, unplugged, not found yet): the line opens when it is, and the setting keeps
+    // its name meanwhile.
     m_openOnDevices = false;
-    if (!Tapi1.LineIsOpen() && !Tapi1.LineIsOpening() && Tapi1.LineDevicesPending() &&
-        (wanted.isEmpty() ? Tapi1.LineDeviceCount() == 0 : !named)) {
-        journal(u"Waiting for the line device "_s + (wanted.isEmpty() ? u"(any)"_s : wanted) +
-                    u": the voice modems are still being looked for"_s,
-                0, QString());
+    const bool searching = Tapi1.LineDevicesPending();
+    if (!Tapi1.LineIsOpen() && !Tapi1.LineIsOpening() &&
+        (wanted.isEmpty() ? searching && Tapi1.LineDeviceCount() == 0 : !named)) {
+        if (searching)
+            journal(u"Waiting for the line device "_s + (wanted.isEmpty() ? u"(any)"_s : wanted) +
+                        u": the voice modems are still being looked for"_s,
+                    0, QString());
+        else
+            journal(u"The line device "_s + wanted + u" is not there: the line opens when it is"_s, 0,
+                    OpenLineSource);
         m_openOnDevices = true;
         m_autoOpenFailed = true;
         mdlAutoMode::nLineMode = 1;
@@ -251,10 +257,14 @@ void frmLine::CloseLine(bool bUnLoad) {
 void frmLine::SendLineStatus() {
     if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
-    udiOut.Send(ChannelProtocol::message(
-        ChannelProtocol::LineStatus,
-        {QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
-         (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()}));
+    QStringList fields{
+        QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
+        (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()};
+    // Closed only until the device is there: the desktop program keeps the owner's "on".
+    const bool waiting = m_openOnDevices || m_pendingOpen == PendingOpen::Line;
+    if (mdlAutoMode::nLineMode != 0 && waiting)
+        fields << ChannelProtocol::TrueText.toString();
+    udiOut.Send(ChannelProtocol::message(ChannelProtocol::LineStatus, fields));
 }
 
 void frmLine::Tapi1_LineOpened(int result) {
@@ -281,8 +291,9 @@ void frmLine::Tapi1_DevicesChanged() {
 void frmLine::Tapi1_LineLost() {
     journal(u"The line device went away: "_s + m_deviceName + u"; the line opens again when it is back"_s, 0,
             u"LineLost"_s);
-    CloseLine(false);
+    CloseTheLine();
     m_openOnDevices = true;
+    SendLineStatus();
 }
 
 void frmLine::tmrAutoMode_Timer() {

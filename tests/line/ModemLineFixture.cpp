@@ -52,7 +52,8 @@ std::vector<int16_t> recordFrom(LineAudioPort& port, int ms, const std::function
     clock.start();
     qint64 blocks = 0;
     while (clock.elapsed() < ms) {
-        for (; blocks < clock.elapsed() / 100; ++blocks) {
+        // A block the line has not brought yet is taken when it comes.
+        for (; blocks < clock.elapsed() / 100 && port.inputReady(800); ++blocks) {
             int16_t block[800];
             port.readInput(block, 800);
             samples.insert(samples.end(), block, block + 800);

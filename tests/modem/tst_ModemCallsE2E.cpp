@@ -365,7 +365,7 @@ void tst_ModemCallsE2E::probingAtStart() {
     QVERIFY(road.reports.texts().first().startsWith(u"LineStatus\r\n0\r\n1"_s));
 
     // Each port without a voice modem was skipped within a second, with its reason.
-    const QList<std::pair<QString, QString>> skipped{{u"ttyMUTE"_s, u"no answer to ATZ"_s},
+    const QList<std::pair<QString, QString>> skipped{{u"ttyMUTE"_s, u"no answer to AT within 900 ms"_s},
                                                      {u"ttyDATA"_s, u"not a voice modem"_s},
                                                      {u"ttyHELD"_s, u"held by another program"_s},
                                                      {u"ttyJUNK"_s, u"answers garbage"_s}};

@@ -50,6 +50,8 @@ bool check(const ModemPort& port, int timeoutMs) {
     const ModemInfo& info = outcome.info;
     if (!outcome.found()) {
         row("not offered:", outcome.reason);
+        if (!info.model.isEmpty())
+            row("model:", info.model);
     } else {
         row("offered as:", QLatin1Char('"') + info.name + QLatin1Char('"'));
         row("model:", info.model.isEmpty() ? QStringLiteral("(not told)") : info.model);

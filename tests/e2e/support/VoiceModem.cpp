@@ -90,6 +90,22 @@ void VoiceModem::mark() {
     command("MARK");
 }
 
+void VoiceModem::hold(int ms) {
+    command("HOLD " + QByteArray::number(ms));
+}
+
+void VoiceModem::flood(const QByteArray& codes, int count) {
+    command("FLOOD " + codes + ' ' + QByteArray::number(count));
+}
+
+void VoiceModem::line(const QString& text) {
+    command("LINE " + text.toUtf8());
+}
+
+void VoiceModem::noise(int bytes, quint32 seed) {
+    command("NOISE " + QByteArray::number(bytes) + ' ' + QByteArray::number(seed));
+}
+
 void VoiceModem::unplug() {
     command("UNPLUG");
 }
@@ -104,22 +120,26 @@ void VoiceModem::outputLine(const QString& text) {
     m_events << text;
 }
 
+bool VoiceModem::take(const QString& prefix, QString& found) {
+    for (qsizetype i = m_next; i < m_events.size(); ++i) {
+        const QString& event = m_events.at(i);
+        if (event == prefix || event.startsWith(prefix + u' ')) {
+            found = event;
+            m_next = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString VoiceModem::waitFor(const QString& prefix, int deadlineMs) {
     QString found;
-    const bool came = QTest::qWaitFor(
-        [&] {
-            for (qsizetype i = m_next; i < m_events.size(); ++i) {
-                const QString& event = m_events.at(i);
-                if (event == prefix || event.startsWith(prefix + u' ')) {
-                    found = event;
-                    m_next = i + 1;
-                    return true;
-                }
-            }
-            return false;
-        },
-        deadlineMs);
-    return came ? found : QString();
+    return QTest::qWaitFor([&] { return take(prefix, found); }, deadlineMs) ? found : QString();
+}
+
+QString VoiceModem::waitForWithoutEvents(const QString& prefix, int deadlineMs) {
+    QString found;
+    return waitWithoutEvents([&] { return take(prefix, found); }, deadlineMs) ? found : QString();
 }
 
 QStringList VoiceModem::commands() const {

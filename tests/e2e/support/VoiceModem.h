@@ -28,7 +28,8 @@ public:
     // The device name the line control gives the modem with the default model.
     QString deviceName(const QString& model = QStringLiteral("Voice Modem 56K")) const;
 
-    // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come.
+    // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come; "\\xHH"
+    // in the value stands for byte HH.
     void set(const QString& key, const QString& value);
     // Mute, it answers nothing and sends nothing, its audio included: a modem whose firmware hangs.
     void mute(bool on);
@@ -55,12 +56,23 @@ public:
     void answer();
     // The next sound played to the line is timed ("SOUND <ns>").
     void mark();
+    // What the caller says is kept back until `ms` of it is held, then comes at once ("BURST <bytes>"),
+    // as from a modem whose bytes are late.
+    void hold(int ms);
+    // `count` DLE events at once, the codes in turn; "DRAINED" once all went into the port.
+    void flood(const QByteArray& codes, int count);
+    // A line as the modem frames one; "\\xHH" in it stands for byte HH.
+    void line(const QString& text);
+    // Pseudo-random bytes at once, the same for the same seed.
+    void noise(int bytes, quint32 seed);
     void unplug();
     void plug();
 
     // The first event not consumed yet that is `prefix` or starts with it and a blank; everything
     // before it is consumed too. Empty on timeout.
     QString waitFor(const QString& prefix, int deadlineMs = 10000);
+    // As waitFor, without running the event loop (EmulatorProcess::waitWithoutEvents).
+    QString waitForWithoutEvents(const QString& prefix, int deadlineMs = 10000);
     // Every event so far ("AT ATZ", "STATE OFFHOOK", ...), and the AT commands alone.
     QStringList events() const { return m_events; }
     QStringList commands() const;
@@ -74,6 +86,9 @@ public:
 
 private:
     void outputLine(const QString& line) override;
+    // The first event not consumed yet that is `prefix` or starts with it and a blank, consumed now
+    // with the events before it.
+    bool take(const QString& prefix, QString& found);
 
     QTemporaryDir m_dir;
     QString m_link;

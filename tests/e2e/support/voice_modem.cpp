@@ -10,15 +10,17 @@
 //   SET <key> <value>         model, gmm (on|off), classes, formats (linear16,ulaw,alaw,pcm8,adpcm),
 //                             duplex (on|off|refused: AT+VTR=? offers it, AT+VTR answers ERROR),
 //                             vcon (on|off), stop (dle!|dc4), cid (formatted|unformatted|hash),
-//                             ifc (hardware|software|none), dial (VCON|OK|BUSY|NO ANSWER|wait),
-//                             dialms <ms>, late <command line> (that command's answer, once, comes
+//                             ifc (hardware|software|none|zero), dial (VCON|OK|BUSY|NO ANSWER|wait),
+//                             dialms <ms>, atzms <ms> (ATZ answered that late; what comes meanwhile is
+//                             not taken), late <command line> (that command's answer, once, comes
 //                             only when the next line arrives, ahead of that line's: a modem that
 //                             answered after the line gave up), ignore <command line> (that command
-//                             is never carried out nor answered; the others are)
+//                             is never carried out nor answered; the others are); in values \xHH
+//                             stands for byte HH
 //   MUTE on|off               answer nothing and send nothing, audio included / answer again
 //   MUTE at <command>         answer nothing from that command line on (it included)
 //   GARBAGE on|off            answer every command with junk and an endless line
-//   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first
+//   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first (\xHH: byte HH)
 //   CALLAT <command line> <rings> <gap ms> <number>|<name>
 //                             that call, once, as that command line is answered: its first ring
 //                             comes with the answer
@@ -32,11 +34,17 @@
 //   HANGUP                    the caller hangs up: busy tone (DLE b) every half second while off hook
 //   ANSWER                    the called party answers a call dialled with "dial wait"
 //   MARK                      the next sound played to the line is timed: "SOUND <ns>"
+//   HOLD <ms>                 what the caller says is kept back until <ms> of it is held, then sent at
+//                             once: "BURST <bytes>"
+//   FLOOD <codes> <count>     <count> DLE events at once, the codes in turn ("hH": handset off, on, ...);
+//                             "DRAINED" once all of them went into the port
+//   LINE <text>               a line as the modem frames one: CR LF, the text (\xHH: byte HH), CR LF
+//   NOISE <bytes> <seed>      that many pseudo-random bytes at once, the same for the same seed
 //   UNPLUG / PLUG             the device goes away (its port ends) and comes back
 //   SYNC                      prints "SYNC"
 // Printed: "AT <command>", "STATE ONHOOK|OFFHOOK", "STREAM VTX|VRX|VTR|END", "DIALED <number>",
 // "SAYING <ns>" and "SAID <ns>" (the caller's first and last sample enter the line), "SOUND <ns>",
-// "UNPLUGGED", "PLUGGED".
+// "BURST <bytes>", "DRAINED", "UNPLUGGED", "PLUGGED".
 // Times are CLOCK_MONOTONIC nanoseconds. The end of standard input ends the program.
 #include <fcntl.h>
 #include <poll.h>
@@ -78,6 +86,25 @@ int64_t nowNs() {
 void say(const std::string& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
+}
+
+// "\xHH" as byte HH, "\\" as a backslash: bytes a test cannot put on a line of text.
+std::string unescape(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            bytes += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            bytes += char(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
 }
 
 // G.711 by its segment tables, written apart from the product's arithmetic on purpose.
@@ -206,7 +233,7 @@ public:
         if (word == "SET") {
             const size_t split = rest.find(' ');
             settings[rest.substr(0, split)] =
-                split == std::string::npos ? std::string() : rest.substr(split + 1);
+                split == std::string::npos ? std::string() : unescape(rest.substr(split + 1));
         } else if (word == "MUTE") {
             mute = rest == "on";
             muteAt = rest.rfind("at ", 0) == 0 ? rest.substr(3) : std::string();
@@ -261,6 +288,35 @@ public:
             }
         } else if (word == "MARK") {
             marked = true;
+        } else if (word == "HOLD") {
+            holdSamples = std::atoi(rest.c_str()) * (Rate / 1000);
+            heldAudio.clear();
+            heldSamples = 0;
+        } else if (word == "FLOOD") {
+            const size_t split = rest.find(' ');
+            const std::string codes = rest.substr(0, split);
+            const long count = split == std::string::npos ? 0 : std::atol(rest.c_str() + split + 1);
+            std::string bytes;
+            for (long i = 0; i < count && !codes.empty(); ++i) {
+                bytes += DLE;
+                bytes += codes[size_t(i) % codes.size()];
+            }
+            send(bytes);
+            flooding = true;
+        } else if (word == "LINE") {
+            result(unescape(rest));
+        } else if (word == "NOISE") {
+            char* end = nullptr;
+            const long count = std::strtol(rest.c_str(), &end, 10);
+            uint32_t state = uint32_t(std::strtoul(end, nullptr, 10)) | 1u;
+            std::string bytes;
+            for (long i = 0; i < count; ++i) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                bytes += char(state & 0xFF);
+            }
+            send(bytes);
         } else if (word == "UNPLUG") {
             unplug();
         } else if (word == "PLUG") {
@@ -286,6 +342,10 @@ public:
             if (n <= 0)
                 return;
             pendingOut.erase(0, size_t(n));
+        }
+        if (flooding && pendingOut.empty()) {
+            flooding = false;
+            say("DRAINED");
         }
     }
 
@@ -337,6 +397,7 @@ private:
     }
 
     void reset() {
+        resetting = false;
         echo = true;
         fclass = 0;
         callerId = false;
@@ -394,7 +455,7 @@ private:
         std::string who = end;
         while (!who.empty() && who.front() == ' ')
             who.erase(0, 1);
-        caller = who;
+        caller = unescape(who);
         int64_t due = nowNs();
         for (long i = 0; i < rings; ++i) {
             schedule.push_back({due, "RING"});
@@ -461,6 +522,9 @@ private:
             say("SAID " + std::to_string(nowNs()));
         } else if (item.what.rfind("EVENT ", 0) == 0) {
             event(item.what[6]);
+        } else if (item.what == "RESETDONE") {
+            resetting = false;
+            result("OK");
         } else if (item.what == "DIALRESULT") {
             if (!dialing)
                 return;
@@ -523,7 +587,7 @@ private:
             mute = true;
             muteAt.clear();
         }
-        if (mute || (!line.empty() && setting("ignore") == line))
+        if (mute || resetting || (!line.empty() && setting("ignore") == line))
             return;
         if (garbage) {
             std::string junk;
@@ -592,7 +656,12 @@ private:
         if (c == "Z" || c == "Z0" || c == "&F") {
             setHook(false);
             reset();
-            return "OK";
+            const int slow = std::atoi(setting("atzms").c_str());
+            if (c == "&F" || slow <= 0)
+                return "OK";
+            resetting = true;
+            schedule.push_back({nowNs() + int64_t(slow) * 1000000, "RESETDONE"});
+            return "";
         }
         if (c == "E0" || c == "E") {
             echo = false;
@@ -652,7 +721,9 @@ private:
             const std::string ifc = setting("ifc");
             if (ifc == "none")
                 return "ERROR";
-            send(ifc == "hardware" ? "\r\n(0-2),(0-2)\r\n" : "\r\n(0,1),(0,1)\r\n");
+            send(ifc == "hardware" ? "\r\n(0-2),(0-2)\r\n"
+                 : ifc == "zero"   ? "\r\n0\r\n"
+                                   : "\r\n(0,1),(0,1)\r\n");
             return "OK";
         }
         if (c.rfind("+IFC=", 0) == 0 || c.rfind("+VSD", 0) == 0 || c.rfind("+VIT", 0) == 0 ||
@@ -880,6 +951,16 @@ private:
             if (c == DLE)
                 shielded += DLE;
         }
+        if (holdSamples > 0) {
+            heldAudio += shielded;
+            heldSamples += int64_t(bytes.size()) / (format == 133 ? 2 : 1);
+            if (heldSamples < holdSamples)
+                return;
+            holdSamples = 0;
+            shielded = heldAudio;
+            heldAudio.clear();
+            say("BURST " + std::to_string(shielded.size()));
+        }
         send(shielded);
     }
 
@@ -917,6 +998,11 @@ private:
     std::string held;
     std::map<std::string, std::string> callsAt;
     bool marked = false;
+    bool resetting = false;
+    bool flooding = false;   // "DRAINED" is due once what was sent went into the port
+    int64_t holdSamples = 0; // the caller's audio is held back until this much is there
+    int64_t heldSamples = 0;
+    std::string heldAudio;
 };
 
 } // namespace
