@@ -124,9 +124,12 @@ QStringList ModemBackend::initialize() {
 void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
     for (const ModemPort& port : ports) {
         Device* known = deviceFor(port.path);
-        // A line of ours holds the port, or it is being probed already.
+        // A line of ours holds the port, or it is being probed already, or a line of ours had it until
+        // now.
         if ((known && (known->session || (known->probe && !known->probe->applied))) ||
             probingUnknown(port.path))
+            continue;
+        if (known && known->closedReady && known->present && QFileInfo::exists(port.path))
             continue;
         if (std::none_of(m_round.begin(), m_round.end(),
                          [&](const auto& p) { return p->port.path == port.path; }))
@@ -209,6 +212,7 @@ bool ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     if (known) {
         known->lastOutcome = outcome.kind;
         known->lastProbe.start();
+        known->closedReady = false;
     }
     m_unknown.erase(std::remove_if(m_unknown.begin(), m_unknown.end(),
                                    [&](const Unknown& u) { return u.port.path == path; }),
@@ -224,11 +228,20 @@ bool ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
         if (known)
             known->busyAtOpen = false;
         found = outcome.info;
-        m_records.remember(outcome.info);
-        QString what = QStringLiteral("found %1 in %2 ms: ").arg(outcome.info.name).arg(outcome.elapsedMs);
-        what += outcome.info.format ? QStringLiteral("voice format ") + describe(*outcome.info.format)
-                                    : QStringLiteral("no voice format the line can use");
-        what += outcome.info.fullDuplex ? QStringLiteral(", full duplex") : QStringLiteral(", half duplex");
+        // A modem that refused full duplex on a call keeps to half duplex, whatever AT+VTR=? says.
+        const std::optional<ModemInfo> before = m_records.remembered(path);
+        if ((known && known->info.duplexRefused && known->info.name == found->name) ||
+            (before && before->duplexRefused && before->name == found->name)) {
+            found->fullDuplex = false;
+            found->duplexRefused = true;
+        }
+        m_records.remember(*found);
+        QString what = QStringLiteral("found %1 in %2 ms: ").arg(found->name).arg(outcome.elapsedMs);
+        what += found->format ? QStringLiteral("voice format ") + describe(*found->format)
+                              : QStringLiteral("no voice format the line can use");
+        what += found->fullDuplex      ? QStringLiteral(", full duplex")
+                : found->duplexRefused ? QStringLiteral(", half duplex (it refused full duplex on a call)")
+                                       : QStringLiteral(", half duplex");
         journalOutcome(path, what);
     } else if (outcome.kind == ProbeOutcome::Kind::InUse && !(known && known->busyAtOpen) &&
                (found = m_records.remembered(path))) {
@@ -458,6 +471,14 @@ void ModemBackend::startSession(Device& found, int line) {
         if (mine())
             m_listener->callerAnswer(line);
     });
+    connect(session, &ModemSession::fullDuplexRefused, this, [this, line, generation] {
+        Device* current = device(line);
+        if (!current || current->generation != generation)
+            return;
+        current->info.fullDuplex = false;
+        current->info.duplexRefused = true;
+        m_records.remember(current->info);
+    });
     connect(session, &ModemSession::lost, this,
             [this, line, generation](const QString& why) { sessionLost(line, generation, why); });
     const QString path = found.info.path;
@@ -471,6 +492,7 @@ void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
     if (!found || found->generation != generation || found->opening != Device::Opening::Session)
         return;
     found->opening = Device::Opening::No;
+    const bool reused = std::exchange(found->closedReady, false);
     if (!why.isEmpty()) {
         journal(found->info.path, QStringLiteral("the line cannot be opened: ") + why);
         endSession(*found, false);
@@ -481,6 +503,12 @@ void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
             found->lastOutcome = ProbeOutcome::Kind::InUse;
             found->lastProbe.start();
             m_watch.start();
+        } else if (reused) {
+            // Opened as it was found before, it may have changed since: probed again, the open goes on
+            // once that has ended.
+            found->opening = Device::Opening::AfterProbe;
+            startProbe({found->info.path, false});
+            return;
         }
         if (m_listener)
             m_listener->lineOpened(line, false);
@@ -523,6 +551,7 @@ void ModemBackend::sessionLost(int line, int generation, const QString& why) {
     journal(found->info.path, QStringLiteral("lost the line: ") + why);
     endSession(*found, false);
     found->present = false;
+    found->closedReady = false;
     found->lastOutcome =
         QFileInfo::exists(found->info.path) ? ProbeOutcome::Kind::NoAnswer : ProbeOutcome::Kind::Missing;
     found->lastProbe.start();
@@ -536,8 +565,11 @@ void ModemBackend::sessionLost(int line, int generation, const QString& why) {
 }
 
 void ModemBackend::closeLine(int line) {
-    if (Device* found = device(line))
-        endSession(*found, true);
+    Device* found = device(line);
+    if (!found)
+        return;
+    found->closedReady = found->session && found->opening == Device::Opening::No && found->present;
+    endSession(*found, true);
 }
 
 int ModemBackend::deviceId(int line, int deviceClass) const {

@@ -68,6 +68,9 @@ private:
         enum class Opening { No, AfterProbe, Session };
         Opening opening = Opening::No;
         bool openForIds = false; // opened only to learn its ids: the port is not held
+        // The line was open on it until it was closed here: what was found still holds, and the next open
+        // (the caller-ID scenario's hand-over of each call) needs no new probe.
+        bool closedReady = false;
         // Counts the opens: what an open or a session ended since still says is not heard.
         int generation = 0;
         // The session being opened could not open the port (another program holds it).

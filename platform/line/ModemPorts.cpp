@@ -128,6 +128,7 @@ void ModemRecords::remember(const ModemInfo& info) const {
         record.setValue(QStringLiteral("format/rates"), info.format->rates);
     }
     record.setValue(QStringLiteral("fullDuplex"), info.fullDuplex);
+    record.setValue(QStringLiteral("duplexRefused"), info.duplexRefused);
     record.setValue(QStringLiteral("detectsDigits"), info.detectsDigits);
     record.setValue(QStringLiteral("generatesDigits"), info.generatesDigits);
     record.setValue(QStringLiteral("callerId"), info.callerIdCommand);
@@ -157,6 +158,7 @@ std::optional<ModemInfo> ModemRecords::remembered(const QString& path) const {
         info.format = chooseVoiceMethod(info.methods, carriesLinear16(path));
     }
     info.fullDuplex = record.value(QStringLiteral("fullDuplex")).toBool();
+    info.duplexRefused = record.value(QStringLiteral("duplexRefused")).toBool();
     info.detectsDigits = record.value(QStringLiteral("detectsDigits"), true).toBool();
     info.generatesDigits = record.value(QStringLiteral("generatesDigits")).toBool();
     info.callerIdCommand = record.value(QStringLiteral("callerId")).toString();

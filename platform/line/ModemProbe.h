@@ -20,7 +20,8 @@ struct ModemInfo {
     int comPort = -1;
     std::vector<VoiceMethod> methods;  // AT+VSM=?
     std::optional<VoiceMethod> format; // the one the line takes; none: the line cannot be opened
-    bool fullDuplex = false;           // AT+VTR=? answered OK
+    bool fullDuplex = false;           // AT+VTR=? answered OK, and AT+VTR was not refused on a call
+    bool duplexRefused = false;        // AT+VTR=? answered OK, but AT+VTR was refused on a call
     bool detectsDigits = true;         // from AT+VLS=? when the modem tells
     bool generatesDigits = false;      // AT+VTS=? answered OK
     QString callerIdCommand;           // "AT+VCID=1", "AT#CID=1", or empty when the modem took neither

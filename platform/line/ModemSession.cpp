@@ -1,5 +1,5 @@
-// One voice-modem line: its port, opening and closing it, the AT commands one at a time, what the
-// modem writes taken apart, and a modem that stops answering or goes away.
+// One voice-modem line: its port, opening and closing it, what the modem writes taken apart, and a port
+// that goes away.
 #include "ModemSession.h"
 
 #include <QDeadlineTimer>
@@ -12,26 +12,29 @@ namespace EzTapi::modem {
 
 namespace {
 
-// The modem's silence report (DLE s, DLE q) ends a call; asked for only after a long silence, so a
-// caller who pauses is not cut off.
+// The modem's silence reports (DLE s, DLE q) are asked for only after a long silence: the line's own
+// silence rule decides when a quiet call ends, and a report is only journalled.
 constexpr QByteArrayView SilenceSetting = "AT+VSD=128,255";
 // A port that another program holds is tried again for this long.
 constexpr int InUseMs = 2000;
-// Resets in a row that did not bring the modem back: the line is given up.
-constexpr int MaxResets = 3;
 
 } // namespace
 
 ModemSession::ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, SessionTiming timing)
     : m_info(std::move(info)), m_audio(std::move(audio)), m_timing(timing),
       m_encoding(m_info.format && m_info.format->encoding ? *m_info.format->encoding : Encoding::Linear16),
-      m_decoder(m_encoding) {
+      m_decoder(m_encoding), m_fullDuplex(m_info.fullDuplex) {
+    m_clock.start();
     m_commandTimer.setSingleShot(true);
+    m_settleTimer.setSingleShot(true);
+    m_stallTimer.setSingleShot(true);
     m_ringTimer.setSingleShot(true);
     m_callerIdTimer.setSingleShot(true);
     m_stopTimer.setSingleShot(true);
     m_pump.setTimerType(Qt::PreciseTimer);
     connect(&m_commandTimer, &QTimer::timeout, this, &ModemSession::commandTimedOut);
+    connect(&m_settleTimer, &QTimer::timeout, this, &ModemSession::settled);
+    connect(&m_stallTimer, &QTimer::timeout, this, &ModemSession::streamStalled);
     connect(&m_ringTimer, &QTimer::timeout, this, &ModemSession::ringsStopped);
     connect(&m_callerIdTimer, &QTimer::timeout, this, &ModemSession::flushCallerId);
     connect(&m_pump, &QTimer::timeout, this, &ModemSession::pump);
@@ -41,7 +44,6 @@ ModemSession::ModemSession(ModemInfo info, std::shared_ptr<ModemAudio> audio, Se
     });
     m_audio->setOutputWake(
         [this] { QMetaObject::invokeMethod(this, &ModemSession::pump, Qt::QueuedConnection); });
-    m_clock.start();
     m_repeatTimer.setInterval(RepeatedLines::QuietMs / 2);
     connect(&m_repeatTimer, &QTimer::timeout, this, [this] { settleRepeats(false); });
 }
@@ -76,7 +78,18 @@ ModemSession::~ModemSession() {
 }
 
 void ModemSession::open() {
-    emit opened(openPort());
+    m_early.clear();
+    m_pending.clear();
+    const QString why = openPort();
+    emit opened(why);
+    if (!why.isEmpty())
+        return;
+    // What the modem said of a call while it was readied (a first ring) is the open line's, told after
+    // the line is open.
+    for (const QByteArray& line : std::exchange(m_early, {}))
+        commandLine(line);
+    if (!m_pending.isEmpty() || m_port->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &ModemSession::readPort, Qt::QueuedConnection);
 }
 
 QString ModemSession::openPort() {
@@ -104,34 +117,52 @@ QString ModemSession::openPort() {
     }
     connect(m_port, &QSerialPort::readyRead, this, &ModemSession::readPort);
     connect(m_port, &QSerialPort::errorOccurred, this, &ModemSession::portError);
-    if (m_port->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &ModemSession::readPort, Qt::QueuedConnection);
+    connect(m_port, &QSerialPort::bytesWritten, this, &ModemSession::commandLeft);
     return {};
 }
 
 Result ModemSession::sendNow(const QByteArray& text, int timeoutMs, QStringList* lines) {
-    m_port->write(text + '\r');
-    const QDeadlineTimer deadline(timeoutMs);
-    m_port->waitForBytesWritten(int(deadline.remainingTime()));
     Result result = Result::None;
+    bool written = false;
     auto onLine = [&](const QByteArray& line) {
         if (result != Result::None || line.trimmed().compare(text, Qt::CaseInsensitive) == 0)
             return;
         if (const Result final = resultOf(line, m_numeric); final != Result::None) {
-            result = final;
-            if (resultOf(line, false) != Result::None)
-                m_numeric = false;
-        } else if (isRing(line, m_numeric))
-            ringArrived();
-        else if (const CallerIdLine callerId = parseCallerIdLine(line); callerId.recognised)
-            callerIdLine(callerId);
-        else if (lines)
+            // Before the command was written: a late answer to an earlier one.
+            if (written) {
+                result = final;
+                if (resultOf(line, false) != Result::None)
+                    m_numeric = false;
+            }
+        } else if (isRing(line, m_numeric) || parseCallerIdLine(line).recognised) {
+            m_early << line;
+        } else if (lines && written) {
             *lines << QString::fromLatin1(line);
+        }
     };
+    auto onEvent = [this](char code) { dleEvent(code); };
+    // Up to the command's result; what follows it is the next command's, or the open line's.
+    auto take = [&](const QByteArray& bytes) {
+        if (!bytes.isEmpty())
+            m_heardAt = m_clock.elapsed();
+        for (qsizetype at = 0; at < bytes.size(); ++at) {
+            m_lines.feed(QByteArrayView(bytes).sliced(at, 1), onLine, onEvent);
+            if (result != Result::None) {
+                m_pending = bytes.mid(at + 1);
+                return;
+            }
+        }
+    };
+    take(std::exchange(m_pending, {}) + m_port->readAll());
+    m_port->write(text + '\r');
+    m_port->waitForBytesWritten(timeoutMs);
+    written = true;
+    // Counted from when the command has left: a port slow to take it is not a modem slow to answer.
+    const QDeadlineTimer deadline(timeoutMs);
     while (result == Result::None && !deadline.hasExpired()) {
         if (!m_port->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
             break;
-        m_lines.feed(m_port->readAll(), onLine, [this](char code) { dleEvent(code); });
+        take(m_port->readAll());
     }
     return result;
 }
@@ -174,7 +205,7 @@ bool ModemSession::readyForCalls(QString* why) {
     emit journal(
         QStringLiteral("ready for calls: voice format %1 (%2), %3, caller ID by %4")
             .arg(describe(*m_info.format), encodingName(m_encoding),
-                 m_info.fullDuplex ? QStringLiteral("full duplex") : QStringLiteral("half duplex"),
+                 m_fullDuplex ? QStringLiteral("full duplex") : QStringLiteral("half duplex"),
                  m_info.callerIdCommand.isEmpty() ? QStringLiteral("nothing") : m_info.callerIdCommand));
     return true;
 }
@@ -183,6 +214,8 @@ void ModemSession::close() {
     settleRepeats(true);
     m_pump.stop();
     m_commandTimer.stop();
+    m_settleTimer.stop();
+    m_stallTimer.stop();
     m_ringTimer.stop();
     m_callerIdTimer.stop();
     m_stopTimer.stop();
@@ -200,89 +233,12 @@ void ModemSession::close() {
     m_audio->clear();
 }
 
-void ModemSession::send(const QByteArray& text, std::function<void(Result, const QStringList&)> done,
-                        int timeoutMs) {
-    if (isLost())
-        return;
-    m_queue.push_back(Command{text, timeoutMs > 0 ? timeoutMs : m_timing.commandMs, std::move(done)});
-    sendNext();
-}
-
-void ModemSession::sendNext() {
-    if (m_current || m_queue.empty() || m_phase != Phase::Command || isLost())
-        return;
-    m_current = std::make_unique<Command>(std::move(m_queue.front()));
-    m_queue.pop_front();
-    m_answer.clear();
-    m_port->write(m_current->text + '\r');
-    m_commandTimer.start(m_current->timeoutMs);
-}
-
-void ModemSession::finishCommand(Result result) {
-    m_commandTimer.stop();
-    const std::unique_ptr<Command> done = std::move(m_current);
-    if (done->done)
-        done->done(result, m_answer);
-    sendNext();
-}
-
-void ModemSession::commandTimedOut() {
-    if (!m_current)
-        return;
-    const QString command = QString::fromLatin1(m_current->text);
-    if (m_resetting) {
-        goLost(QStringLiteral("the modem does not answer, not even to ATZ"));
-        return;
-    }
-    resetModem(
-        QStringLiteral("the modem did not answer %1 within %2 ms").arg(command).arg(m_current->timeoutMs));
-}
-
-void ModemSession::resetModem(const QString& why) {
-    emit journal(why + QStringLiteral(": resetting it (ATZ)"));
-    const bool inCall = m_call != CallState::Idle;
-    m_commandTimer.stop();
-    m_stopTimer.stop();
-    m_current.reset();
-    m_queue.clear();
-    m_afterStop.clear();
-    m_phase = Phase::Command;
-    m_stream = Stream::None;
-    m_lines.reset();
-    m_data.reset();
-    m_resetting = true;
-    // Whatever state it is in: out of voice data first.
-    m_port->write(dleCode(DC4) + dleCode('!') + dleCode('^') + "\r");
-    if (++m_resets > MaxResets) {
-        goLost(QStringLiteral("the modem keeps failing: given up after %1 resets").arg(MaxResets));
-        return;
-    }
-    m_numeric = true;
-    send("ATZ", [this](Result result, const QStringList&) {
-        m_resetting = false;
-        if (result != Result::Ok) {
-            goLost(QStringLiteral("the modem answered ATZ with ") + resultText(result));
-            return;
-        }
-        // Reset, the modem is on hook: the call it was in is over, whatever the owner does next.
-        m_call = CallState::Idle;
-        for (const Step& step : voiceSetup())
-            send(step.command);
-        send("AT", [this](Result result, const QStringList&) {
-            if (result == Result::Ok) {
-                m_resets = 0;
-                emit journal(QStringLiteral("the modem answers again"));
-            }
-        });
-    });
-    if (inCall)
-        farEnd(QStringLiteral("the call ends: the modem was reset"));
-}
-
 void ModemSession::readPort() {
     if (!m_port)
         return;
-    const QByteArray bytes = m_port->readAll();
+    const QByteArray bytes = std::exchange(m_pending, {}) + m_port->readAll();
+    if (!bytes.isEmpty())
+        m_heardAt = m_clock.elapsed();
     const QByteArrayView view(bytes);
     auto onLine = [this](const QByteArray& line) { commandLine(line); };
     auto onEvent = [this](char code) { dleEvent(code); };
@@ -300,6 +256,9 @@ void ModemSession::readPort() {
             bool ended = false;
             at += m_data.feed(view.sliced(at), data, onEvent, ended);
             takeData(data);
+            // The modem sends audio all the time it listens: one that stops has stalled.
+            if (!ended && m_phase == Phase::Streaming)
+                m_stallTimer.start(m_timing.stallMs);
             if (ended)
                 m_dataEnded = true;
         } else {
@@ -328,6 +287,8 @@ void ModemSession::goLost(const QString& why) {
     m_call = CallState::Lost;
     m_pump.stop();
     m_commandTimer.stop();
+    m_settleTimer.stop();
+    m_stallTimer.stop();
     m_ringTimer.stop();
     m_callerIdTimer.stop();
     m_stopTimer.stop();
@@ -348,6 +309,17 @@ void ModemSession::commandLine(const QByteArray& line) {
     if (m_current) {
         if (line.trimmed().compare(m_current->text, Qt::CaseInsensitive) == 0)
             return; // an echo
+        if (result != Result::None && m_current->kind != Command::Kind::Plain) {
+            // The answer may be a late one to the command given up on: the last before the modem
+            // goes quiet is this one's.
+            m_commandTimer.stop();
+            if (m_settling)
+                ++m_setAside;
+            m_settling = result;
+            m_settlingAnswer = std::exchange(m_answer, {});
+            m_settleTimer.start(m_timing.settleMs);
+            return;
+        }
         if (result != Result::None) {
             finishCommand(result);
             return;

@@ -31,8 +31,8 @@ private slots:
 void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened_data() {
     QTest::addColumn<QString>("muteAt"); // the command from which the modem answers nothing
     QTest::addColumn<QString>("ended");  // what the journal says once the open has given up
-    // Each open probes the modem first (the line was shut down), then readies it for calls; closing the
-    // line before sends neither command.
+    // An open readies the modem for calls as it was found; one that does not answer that is probed
+    // again, the open waiting for the probe. Closing the line before sends neither command.
     QTest::newRow("while it is probed")
         << u"ATE0"_s << u"OpenLine:Tapi1.LineOpen(0)->The line device is not there.(10)"_s;
     QTest::newRow("while it is readied for calls")

@@ -48,12 +48,26 @@ void VoiceModem::call(int rings, int gapMs, const QString& number, const QString
             '|' + name.toUtf8());
 }
 
+void VoiceModem::callAt(const QString& atCommand, int rings, int gapMs, const QString& number,
+                        const QString& name) {
+    command("CALLAT " + atCommand.toLatin1() + ' ' + QByteArray::number(rings) + ' ' +
+            QByteArray::number(gapMs) + ' ' + number.toUtf8() + '|' + name.toUtf8());
+}
+
 void VoiceModem::ring() {
     command("RING");
 }
 
 void VoiceModem::say(const QString& wavePath) {
     command("SAY " + wavePath.toUtf8());
+}
+
+void VoiceModem::speak(const QString& wavePath) {
+    command("SPEAK " + wavePath.toUtf8());
+}
+
+void VoiceModem::dataMode() {
+    command("DATAMODE");
 }
 
 void VoiceModem::digits(const QString& digits, int gapMs) {

@@ -31,6 +31,7 @@ public:
     // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come; "\\xHH"
     // in the value stands for byte HH.
     void set(const QString& key, const QString& value);
+    // Mute, it answers nothing and sends nothing, its audio included: a modem whose firmware hangs.
     void mute(bool on);
     // Answers as before until it receives that command line ("AT+VSM=133,8000"), then nothing, that one
     // included, until mute(false): the test holds the modem at a chosen step, whatever came before.
@@ -38,9 +39,15 @@ public:
     void garbage(bool on);
     // A call: `rings` rings `gapMs` apart, the caller ID after the first.
     void call(int rings, int gapMs, const QString& number, const QString& name);
+    // That call, once, as the modem answers that command line: its first ring comes with the answer.
+    void callAt(const QString& atCommand, int rings, int gapMs, const QString& number, const QString& name);
     void ring();
-    // What the caller says from now on: an 8 kHz mono wave file.
+    // What the caller says from now on: an 8 kHz mono wave file, from when the modem listens.
     void say(const QString& wavePath);
+    // The same by the clock, from now on, whether the modem listens or not.
+    void speak(const QString& wavePath);
+    // The modem resets by itself, as when switched off and on: data mode, caller ID off.
+    void dataMode();
     void digits(const QString& digits, int gapMs = 150);
     void event(char code);
     // The caller hangs up: busy tone while the line is off hook.

@@ -8,16 +8,27 @@
 // modem plays to the line (voice transmit) is appended to the --out file as 16-bit samples, low byte
 // first. Commands on standard input, one a line:
 //   SET <key> <value>         model, gmm (on|off), classes, formats (linear16,ulaw,alaw,pcm8,adpcm),
-//                             duplex (on|off), vcon (on|off), stop (dle!|dc4), cid (formatted|
-//                             unformatted|hash), ifc (hardware|software|none|zero), dial (VCON|OK|BUSY|
-//                             NO ANSWER|wait), dialms <ms>, atzms <ms> (ATZ answered that late; what
-//                             comes meanwhile is not taken); in values \xHH stands for byte HH
-//   MUTE on|off               answer nothing / answer again
+//                             duplex (on|off|refused: AT+VTR=? offers it, AT+VTR answers ERROR),
+//                             vcon (on|off), stop (dle!|dc4), cid (formatted|unformatted|hash),
+//                             ifc (hardware|software|none|zero), dial (VCON|OK|BUSY|NO ANSWER|wait),
+//                             dialms <ms>, atzms <ms> (ATZ answered that late; what comes meanwhile is
+//                             not taken), late <command line> (that command's answer, once, comes
+//                             only when the next line arrives, ahead of that line's: a modem that
+//                             answered after the line gave up), ignore <command line> (that command
+//                             is never carried out nor answered; the others are); in values \xHH
+//                             stands for byte HH
+//   MUTE on|off               answer nothing and send nothing, audio included / answer again
 //   MUTE at <command>         answer nothing from that command line on (it included)
 //   GARBAGE on|off            answer every command with junk and an endless line
 //   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first (\xHH: byte HH)
+//   CALLAT <command line> <rings> <gap ms> <number>|<name>
+//                             that call, once, as that command line is answered: its first ring
+//                             comes with the answer
 //   RING                      one ring
-//   SAY <wav path>            what the caller says from now on (8 kHz mono)
+//   SAY <wav path>            what the caller says from now on (8 kHz mono), as the modem listens
+//   SPEAK <wav path>          the same by the clock: what the modem does not listen to is lost
+//   DATAMODE                  the modem resets by itself (switched off and on): data mode, caller ID
+//                             off, echo on
 //   DIGITS <digits> [gap ms]  touch tones, as DLE events
 //   EVENT <c>                 DLE <c> (b busy, d dial tone, l loop break, s/q silence, h/H handset, ...)
 //   HANGUP                    the caller hangs up: busy tone (DLE b) every half second while off hook
@@ -51,6 +62,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PseudoTerminal.h"
@@ -203,6 +215,7 @@ public:
             ::unlink(link.c_str());
         terminal.close();
         pendingOut.clear();
+        held.clear();
         schedule.clear();
         mode = Mode::Command;
         offHook = false;
@@ -228,10 +241,24 @@ public:
             garbage = rest == "on";
         } else if (word == "CALL") {
             call(rest);
+        } else if (word == "CALLAT") {
+            const size_t split = rest.find(' ');
+            if (split != std::string::npos)
+                callsAt[rest.substr(0, split)] = rest.substr(split + 1);
         } else if (word == "RING") {
             ring();
         } else if (word == "SAY") {
             load(rest);
+        } else if (word == "SPEAK") {
+            load(rest);
+            byClock = true;
+            voiceStart = nowNs();
+            voiceAnnounced = true;
+            say("SAYING " + std::to_string(voiceStart));
+            schedule.push_back({voiceStart + int64_t(voice.size()) * 1000000000 / Rate, "SAID"});
+        } else if (word == "DATAMODE") {
+            setHook(false);
+            reset();
         } else if (word == "DIGITS") {
             const size_t split = rest.find(' ');
             const std::string digits = rest.substr(0, split);
@@ -263,7 +290,7 @@ public:
             marked = true;
         } else if (word == "HOLD") {
             holdSamples = std::atoi(rest.c_str()) * (Rate / 1000);
-            held.clear();
+            heldAudio.clear();
             heldSamples = 0;
         } else if (word == "FLOOD") {
             const size_t split = rest.find(' ');
@@ -383,6 +410,13 @@ private:
     }
 
     void send(const std::string& bytes) {
+        if (holding) {
+            held += bytes;
+            return;
+        }
+        // A hung modem: nothing leaves it.
+        if (mute)
+            return;
         if (terminal.master >= 0)
             pendingOut += bytes;
         // A reader that stopped reading loses audio, as on a real port.
@@ -484,6 +518,8 @@ private:
                 event('b');
                 schedule.push_back({item.due + 500000000, "BUSY"});
             }
+        } else if (item.what == "SAID") {
+            say("SAID " + std::to_string(nowNs()));
         } else if (item.what.rfind("EVENT ", 0) == 0) {
             event(item.what[6]);
         } else if (item.what == "RESETDONE") {
@@ -515,6 +551,7 @@ private:
             voice.push_back(samples[size_t(i) * size_t(info.channels)]);
         voicePos = 0;
         voiceAnnounced = false;
+        byClock = false;
     }
 
     void commandByte(char c) {
@@ -542,12 +579,15 @@ private:
         }
         const std::string line = command;
         command.clear();
+        // The answer it held comes now, ahead of this line's.
+        if (!held.empty())
+            send(std::exchange(held, std::string()));
         say("AT " + emulated::printable(line));
         if (!muteAt.empty() && line == muteAt) {
             mute = true;
             muteAt.clear();
         }
-        if (mute || resetting)
+        if (mute || resetting || (!line.empty() && setting("ignore") == line))
             return;
         if (garbage) {
             std::string junk;
@@ -561,7 +601,15 @@ private:
         }
         if (echo)
             send(line + "\r");
+        holding = !line.empty() && setting("late") == line;
+        if (holding)
+            settings.erase("late");
         execute(line);
+        holding = false;
+        if (const auto due = callsAt.find(line); due != callsAt.end()) {
+            call(due->second);
+            callsAt.erase(due);
+        }
     }
 
     // One command line: AT and its commands, basic ones run together, extended ones split by ';'.
@@ -721,7 +769,7 @@ private:
         if (c.rfind("+VTS=", 0) == 0)
             return "OK";
         if (c == "+VTR=?")
-            return setting("duplex") == "on" ? "OK" : "ERROR";
+            return setting("duplex") == "on" || setting("duplex") == "refused" ? "OK" : "ERROR";
         if (c == "+VTX" || c == "+VRX" || c == "+VTR") {
             if (!offHook || (c == "+VTR" && setting("duplex") != "on"))
                 return "ERROR";
@@ -867,7 +915,12 @@ private:
         std::string bytes;
         for (; recorded < due; ++recorded) {
             int16_t value = 0;
-            if (voicePos < voice.size()) {
+            if (byClock) {
+                // What the caller says at this sample's moment, heard or not.
+                const int64_t at = (streamStart - voiceStart) * Rate / 1000000000 + recorded;
+                if (at >= 0 && at < int64_t(voice.size()))
+                    value = voice[size_t(at)];
+            } else if (voicePos < voice.size()) {
                 if (!voiceAnnounced) {
                     voiceAnnounced = true;
                     say("SAYING " + std::to_string(now));
@@ -899,13 +952,13 @@ private:
                 shielded += DLE;
         }
         if (holdSamples > 0) {
-            held += shielded;
+            heldAudio += shielded;
             heldSamples += int64_t(bytes.size()) / (format == 133 ? 2 : 1);
             if (heldSamples < holdSamples)
                 return;
             holdSamples = 0;
-            shielded = held;
-            held.clear();
+            shielded = heldAudio;
+            heldAudio.clear();
             say("BURST " + std::to_string(shielded.size()));
         }
         send(shielded);
@@ -939,12 +992,17 @@ private:
     std::vector<int16_t> voice;
     size_t voicePos = 0;
     bool voiceAnnounced = true;
+    bool byClock = false;
+    int64_t voiceStart = 0;
+    bool holding = false;
+    std::string held;
+    std::map<std::string, std::string> callsAt;
     bool marked = false;
     bool resetting = false;
     bool flooding = false;   // "DRAINED" is due once what was sent went into the port
     int64_t holdSamples = 0; // the caller's audio is held back until this much is there
     int64_t heldSamples = 0;
-    std::string held;
+    std::string heldAudio;
 };
 
 } // namespace
