@@ -23,6 +23,7 @@
 #include "LineProbe.h"
 #include "ProgramFolder.h"
 #include "RegistryRoutines.h"
+#include "SpFileStream.h"
 #include "SpeechEngine.h"
 
 using namespace Qt::StringLiterals;
@@ -268,24 +269,39 @@ double waveSeconds(const QString& path) {
     return info.samplerate > 0 ? double(info.frames) / info.samplerate : 0;
 }
 
-// The speech engine alone, in this process: the same text rendered at its own rate, nothing written.
-double engineSpeed(const QString& text) {
+// The speech engine alone, in this process: the same text rendered at its own rate, nothing written;
+// and, of what MakeWave adds, the conversion to the line's rate and the writing of the wave file alone,
+// each in seconds of audio per second.
+struct EngineSpeeds {
+    double engine = 0;
+    double file = 0;
+};
+EngineSpeeds engineSpeed(const QString& text, const QString& wave) {
     speech::SpeechEngine& engine = speech::SpeechEngine::instance();
     auto job = std::make_shared<speech::RenderJob>();
     job->text = text;
     const qint64 start = now();
     engine.renderNow(job);
+    const double audio = double(job->samples.size()) / engine.sampleRate();
     const double seconds = double(now() - start) / 1e9;
-    return double(job->samples.size()) / engine.sampleRate() / seconds;
+    const qint64 writing = now();
+    {
+        SpFileStream file;
+        if (!file.Open(wave, SSFMCreateForWrite) || !file.write(job->samples, engine.sampleRate()))
+            fail("the wave file cannot be written");
+    }
+    const double written = double(now() - writing) / 1e9;
+    QFile::remove(wave);
+    return {audio / seconds, audio / written};
 }
 
 void measureMakeWave(const Options& options, const e2e::ProgramFolder& folder, bench::LineProbe& probe) {
     const QString text = longText();
     const QString wave = folder.path(u"Greets/Bench.wav"_s);
-    QList<double> engine, speed, held, audio;
+    QList<double> engine, file, speed, held, audio;
     for (int run = -1; run < options.waveRuns; ++run) {
         QFile::remove(wave);
-        const double alone = engineSpeed(text);
+        const EngineSpeeds alone = engineSpeed(text, wave);
         if (!probe.sync())
             fail("the line service does not answer HELLO");
         const qint64 start = now();
@@ -306,7 +322,8 @@ void measureMakeWave(const Options& options, const e2e::ProgramFolder& folder, b
         const double seconds = waveSeconds(wave);
         if (run < 0)
             continue;
-        engine.append(alone);
+        engine.append(alone.engine);
+        file.append(alone.file);
         speed.append(seconds / (double(done - start) / 1e9));
         held.append(ms(answered - asked));
         audio.append(seconds);
@@ -315,6 +332,9 @@ void measureMakeWave(const Options& options, const e2e::ProgramFolder& folder, b
     std::printf("%.1f s of audio in %s\n", medianOf(audio), qPrintable(QDir::toNativeSeparators(wave)));
     row("audio seconds per second / real time", 1, medianOf(speed), "x", atLeast(100));
     row("  the same / the speech engine alone", medianOf(engine), medianOf(speed), "x", atLeast(0.6));
+    // Where MakeWave's time goes beside the engine's: at these speeds, 1/engine + 1/file of a second for
+    // each second of audio, the rest is the line service's taking the command and the bench's looking.
+    row("  conversion and wave file alone / real time", 1, medianOf(file), "x");
     std::printf("%-46s %10.3f ms for HELLO to LineStatus meanwhile\n", "event thread held", medianOf(held));
 }
 

@@ -1,11 +1,15 @@
 // Measures the line service's recent-calls page with 500 index entries against the same page served
-// as a static file by nginx (one process, started here on another port), at 1, 16 and 256 concurrent
-// clients, side by side in one run, and prints the ratios beside their aims.
+// as a static file by nginx (configured as its users run it, started here on another port), at 1, 16
+// and 256 concurrent clients, side by side in one run, by this program's own load client and by wrk,
+// and prints the ratios beside their aims.
 //   bench_web_calls [seconds per run, default 5]
 #include <cstdio>
 #include <cstdlib>
 
 #include <csignal>
+#include <optional>
+
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +26,7 @@
 #include "LoadClient.h"
 #include "RegistryRoutines.h"
 #include "ServerProcess.h"
+#include "WrkClient.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,24 +105,48 @@ bool waitServing(quint16 port, const QByteArray& path) {
 }
 
 QByteArray nginxConfig(const QString& dir, quint16 port) {
-    // One process that keeps the user it was started by, like the line service's one thread.
-    return u"daemon off;\n"
-           u"master_process off;\n"
-           u"pid %1/nginx.pid;\n"
-           u"error_log %1/error.log;\n"
-           u"events { worker_connections 1024; }\n"
-           u"http {\n"
-           u"    access_log off;\n"
-           u"    client_body_temp_path %1/body;\n"
-           u"    proxy_temp_path %1/proxy;\n"
-           u"    fastcgi_temp_path %1/fastcgi;\n"
-           u"    uwsgi_temp_path %1/uwsgi;\n"
-           u"    scgi_temp_path %1/scgi;\n"
-           u"    types { text/html html; }\n"
-           u"    server { listen 127.0.0.1:%2 backlog=512; root %1/html; }\n"
-           u"}\n"_s.arg(dir)
-               .arg(port)
-               .toUtf8();
+    // As its users run it: a worker per core, files handed to the socket by the system (sendfile) and
+    // the reply's head sent with its first bytes (tcp_nopush). Workers started by root keep root here,
+    // so they can read the temporary folder.
+    const QByteArray user = ::geteuid() == 0 ? QByteArray("user root;\n") : QByteArray();
+    return user + u"daemon off;\n"
+                  u"worker_processes auto;\n"
+                  u"pid %1/nginx.pid;\n"
+                  u"error_log %1/error.log;\n"
+                  u"events { worker_connections 1024; }\n"
+                  u"http {\n"
+                  u"    access_log off;\n"
+                  u"    sendfile on;\n"
+                  u"    tcp_nopush on;\n"
+                  u"    client_body_temp_path %1/body;\n"
+                  u"    proxy_temp_path %1/proxy;\n"
+                  u"    fastcgi_temp_path %1/fastcgi;\n"
+                  u"    uwsgi_temp_path %1/uwsgi;\n"
+                  u"    scgi_temp_path %1/scgi;\n"
+                  u"    types { text/html html; }\n"
+                  u"    server { listen 127.0.0.1:%2 backlog=512; root %1/html; }\n"
+                  u"}\n"_s.arg(dir)
+                      .arg(port)
+                      .toUtf8();
+}
+
+// The CPU time a process has used so far, user and system, in microseconds; 0 when it cannot be read.
+double cpuMicroseconds(qint64 pid) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1e6 /
+           double(::sysconf(_SC_CLK_TCK));
+}
+
+// Replies per second of ours against theirs; 0 when theirs has none.
+double ratioOf(const bench::LoadResult& ours, const bench::LoadResult& theirs) {
+    return theirs.perSecond() > 0 ? ours.perSecond() / theirs.perSecond() : 0;
 }
 
 } // namespace
@@ -181,30 +210,57 @@ int main(int argc, char** argv) {
 
     std::printf("Recent-calls page with %d index entries (%lld bytes), %.1f s per run\n", IndexEntries,
                 static_cast<long long>(page.size()), seconds);
-    std::printf("%8s  %-8s %12s %10s %10s %9s\n", "clients", "server", "replies/s", "p50 ms", "p99 ms",
-                "failures");
+    std::printf("nginx: a worker per core, sendfile and tcp_nopush on\n");
+    std::printf("%8s  %-6s %-8s %12s %10s %10s %9s %14s\n", "clients", "client", "server", "replies/s",
+                "p50 ms", "p99 ms", "failures", "CPU us/reply");
     struct Ratio {
         int clients;
         double perSecond;
         double p99;
+        std::optional<double> byWrk;
     };
     std::vector<Ratio> ratios;
+    bool wrkRan = true;
+    const auto show = [](int clients, const char* client, const char* server, const bench::LoadResult& result,
+                         double cpu = 0) {
+        std::printf("%8d  %-6s %-8s %12.1f %10.2f %10.2f %9llu", clients, client, server, result.perSecond(),
+                    result.p50Ms, result.p99Ms, static_cast<unsigned long long>(result.failures));
+        if (cpu > 0 && result.replies > 0)
+            std::printf(" %14.1f", cpu / double(result.replies));
+        std::printf("\n");
+    };
     for (const int clients : {1, 16, 256}) {
+        // The line service's CPU for each reply: what its one thread spends, however busy the machine is.
+        const double cpuBefore = cpuMicroseconds(dunlivo.processId());
         const bench::LoadResult ours = bench::runLoad(webPort, "/calls", clients, seconds);
+        const double cpu = cpuMicroseconds(dunlivo.processId()) - cpuBefore;
         const bench::LoadResult theirs = bench::runLoad(nginxPort, "/calls.html", clients, seconds);
-        for (const auto& [name, result] : {std::pair{"Dunlivo", ours}, std::pair{"nginx", theirs}})
-            std::printf("%8d  %-8s %12.1f %10.2f %10.2f %9llu\n", clients, name, result.perSecond(),
-                        result.p50Ms, result.p99Ms, static_cast<unsigned long long>(result.failures));
-        ratios.push_back({clients, theirs.perSecond() > 0 ? ours.perSecond() / theirs.perSecond() : 0,
-                          theirs.p99Ms > 0 ? ours.p99Ms / theirs.p99Ms : 0});
+        show(clients, "own", "Dunlivo", ours, cpu);
+        show(clients, "own", "nginx", theirs);
+        Ratio ratio{clients, ratioOf(ours, theirs), theirs.p99Ms > 0 ? ours.p99Ms / theirs.p99Ms : 0, {}};
+        // The same figure as an outside load generator sees it.
+        const std::optional<bench::LoadResult> oursByWrk = bench::runWrk(webPort, "/calls", clients, seconds);
+        const std::optional<bench::LoadResult> theirsByWrk =
+            oursByWrk ? bench::runWrk(nginxPort, "/calls.html", clients, seconds) : std::nullopt;
+        if (oursByWrk && theirsByWrk) {
+            show(clients, "wrk", "Dunlivo", *oursByWrk);
+            show(clients, "wrk", "nginx", *theirsByWrk);
+            ratio.byWrk = ratioOf(*oursByWrk, *theirsByWrk);
+        } else {
+            wrkRan = false;
+        }
+        ratios.push_back(ratio);
     }
-    std::printf("\nDunlivo / nginx\n%8s %12s %12s  %s\n", "clients", "replies/s", "p99 latency",
-                "aim (replies/s)");
+    if (!wrkRan)
+        std::printf("wrk did not run (is it installed?): its figures are missing\n");
+    std::printf("\nDunlivo / nginx\n%8s %12s %12s %12s  %s\n", "clients", "replies/s", "by wrk",
+                "p99 latency", "aim (replies/s, both clients)");
     for (const Ratio& ratio : ratios) {
         // One client at a time at least as many replies as nginx; many at once, most of its figure.
-        const double aim = ratio.clients == 1 ? 1.0 : 0.7;
-        std::printf("%8d %11.3fx %11.2fx  at least %.1fx  %s\n", ratio.clients, ratio.perSecond, ratio.p99, aim,
-                    ratio.perSecond >= aim ? "met" : "missed");
+        const double aim = ratio.clients == 1 ? 1.0 : 0.8;
+        const bool met = ratio.perSecond >= aim && ratio.byWrk && *ratio.byWrk >= aim;
+        std::printf("%8d %11.3fx %11.3fx %11.2fx  at least %.1fx  %s\n", ratio.clients, ratio.perSecond,
+                    ratio.byWrk.value_or(0), ratio.p99, aim, met ? "met" : "missed");
     }
 
     bench::stop(nginx);

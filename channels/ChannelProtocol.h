@@ -59,8 +59,10 @@ inline constexpr QStringView DropCall = u"DropCall";           // none
 inline constexpr QStringView GetTTSProp = u"GetTTSProp";       // none
 
 // 107, line service -> desktop; every field list begins with the line index.
-inline constexpr QStringView LineStatus = u"LineStatus"; // line index, mode "0"/"1", auto "True"/"False"
-inline constexpr QStringView Tapi_Ring = u"Tapi_Ring";   // line index, ring count, record flag
+// line index, mode "0"/"1", auto "True"/"False"; with mode "1" a fourth field "True" when the line is
+// closed only until its device is there (being looked for, opened, or back): the owner's choice stays on.
+inline constexpr QStringView LineStatus = u"LineStatus";
+inline constexpr QStringView Tapi_Ring = u"Tapi_Ring";                 // line index, ring count, record flag
 inline constexpr QStringView Tapi_Incomming = u"Tapi_Incomming";       // line index, record flag
 inline constexpr QStringView Comm_Incomming = u"Comm_Incomming";       // line index, record flag
 inline constexpr QStringView Tapi_Connected = u"Tapi_Connected";       // line index

@@ -429,6 +429,16 @@ std::optional<Version> version() {
     return Version{connection.serial, st.integer(0), sqlite3_total_changes64(db)};
 }
 
+bool awaitWriters() {
+    sqlite3* db = database();
+    if (!db)
+        return false;
+    // The write lock, held by a writer from its first write until its change is there for every reader.
+    if (sharedRead.db == db)
+        endSharedRead();
+    return Transaction(db, true).ok();
+}
+
 bool keyExists(qint32 hkey, const QString& path) {
     sqlite3* db = database();
     if (!db)

@@ -54,6 +54,11 @@ struct Version {
 // nullopt when the database cannot be read.
 std::optional<Version> version();
 
+// Returns once no writer is midway through a change, so that what this thread reads next includes every
+// change whose writing has begun by now (a SettingsWatch tells of a change as its writing begins). Waits
+// as long as a write may; false when the database cannot be had.
+bool awaitWriters();
+
 bool keyExists(qint32 hkey, const QString& path);
 // Creates the key and every missing key above it; true when it exists afterwards.
 bool createKey(qint32 hkey, const QString& path);

@@ -12,6 +12,7 @@
 #include "ChannelProtocol.h"
 #include "Journal.h"
 #include "LanguageFile.h"
+#include "OutsideText.h"
 #include "RegistryRoutines.h"
 #include "Sendmail.h"
 
@@ -24,11 +25,11 @@ namespace {
 // "SENDMAIL" and its recipient, subject, body and attachment.
 constexpr qsizetype MailElements = 5;
 
-// A wave file of the calls store that is no longer there: deleted since the mail was asked for.
+// A wave file of the calls store that is no longer there: deleted since the mail was asked for, or left
+// as a link that leads nowhere. Nothing of it is read, so where such a link points does not matter.
 bool goneFromStore(const QString& path) {
     const QFileInfo file(path);
-    if (!file.isAbsolute() || file.exists() || file.isSymLink() ||
-        !path.endsWith(u".wav"_s, Qt::CaseInsensitive))
+    if (!file.isAbsolute() || file.exists() || !path.endsWith(u".wav"_s, Qt::CaseInsensitive))
         return false;
     const QString data = common::programPath(u"\\Data"_s);
     const QString cleaned = QDir::cleanPath(path);
@@ -39,15 +40,6 @@ bool goneFromStore(const QString& path) {
 bool hasControlCharacter(const QString& text) {
     return std::any_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-// A value from the request as one journal line can hold it.
-QString journalValue(QString text) {
-    for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return text;
 }
 
 } // namespace
@@ -99,8 +91,8 @@ void MailProgram::udiMail_Closed() {
 
 void MailProgram::SendMail(const QStringList& fields) {
     Mail mail{fields.value(1), fields.value(2), fields.value(3), fields.value(4)};
-    const QString about =
-        u" to "_s + journalValue(mail.to) + u" (\""_s + journalValue(mail.subject) + u"\")"_s;
+    const QString about = u" to "_s + common::journalEscaped(mail.to) + u" (\""_s +
+                          common::journalEscaped(mail.subject) + u"\")"_s;
 
     QByteArray wave;
     QString gone;
@@ -111,7 +103,7 @@ void MailProgram::SendMail(const QStringList& fields) {
     } else {
         if (!gone.isEmpty()) {
             // The notice still goes: the owner must hear of the call.
-            Journal(u"The attachment "_s + journalValue(gone) + u" of the mail"_s + about +
+            Journal(u"The attachment "_s + common::journalEscaped(gone) + u" of the mail"_s + about +
                     u" is gone: the mail goes without it"_s);
             mail.body += u"\r\n\r\n"_s + common::chosenLanguageLine(common::NoRecordingAttachedLine);
         }
@@ -143,7 +135,7 @@ QString MailProgram::Refusal(Mail& mail, QByteArray& wave, QString& gone) const 
         gone = std::exchange(mail.attachment, {});
         return {};
     }
-    const QString named = journalValue(mail.attachment);
+    const QString named = common::journalEscaped(mail.attachment);
     const QFileInfo file(mail.attachment);
     const QString resolved = file.isAbsolute() ? file.canonicalFilePath() : QString();
     const QString data = QFileInfo(common::programPath(u"\\Data"_s)).canonicalFilePath();

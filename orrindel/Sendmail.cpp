@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "OutsideText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace orrindel {
@@ -16,12 +18,8 @@ constexpr qsizetype KeptComplaint = 4096;
 // The program's first line on standard error, one line and not too long for a journal line.
 QString firstComplaint(const QByteArray& complaint) {
     const QString text = QString::fromUtf8(complaint).trimmed();
-    QString line = text.section(u'\n', 0, 0).trimmed().left(300);
-    for (QChar& c : line) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return line.isEmpty() ? QString() : u": "_s + line;
+    const QString line = text.section(u'\n', 0, 0).trimmed().left(300);
+    return line.isEmpty() ? QString() : u": "_s + common::journalEscaped(line);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 
+#include "CallsGridAccessible.h"
 #include "CallsGridModel.h"
 #include "RightToLeft.h"
 
@@ -66,6 +68,7 @@ private:
 
 CallsGridView::CallsGridView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new CallsGridDelegate(this));
+    makeCallsGridAccessible(*this);
 }
 
 void CallsGridView::setModel(QAbstractItemModel* model) {
@@ -105,6 +108,44 @@ QString CallsGridView::shownText(const QModelIndex& index) const {
     if (isRightToLeft() && index.column() == CallsGridModel::DateColumn && !text.isEmpty())
         return leftToRightIsolated(text);
     return text;
+}
+
+namespace {
+
+// One cell of the change, in a shown column; an invalid index when it has none.
+QModelIndex shownCellOf(const CallsGridView& view, const QItemSelection& selection) {
+    for (const QModelIndex& index : selection.indexes()) {
+        if (!view.isColumnHidden(index.column()))
+            return index;
+    }
+    return {};
+}
+
+void tellScreenReaders(CallsGridView& view, QAccessible::Event kind, const QModelIndex& index) {
+    const int child = accessibleChildOf(view, index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(&view, kind);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+// QTableView's own events count the hidden columns too, so they would name another cell: these take
+// their place.
+void CallsGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (QAccessible::isActive() && current.isValid())
+        tellScreenReaders(*this, QAccessible::Focus, current);
+    QAbstractItemView::currentChanged(current, previous);
+}
+
+void CallsGridView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (QAccessible::isActive()) {
+        tellScreenReaders(*this, QAccessible::SelectionAdd, shownCellOf(*this, selected));
+        tellScreenReaders(*this, QAccessible::SelectionRemove, shownCellOf(*this, deselected));
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 QList<int> CallsGridView::selectedRowNumbers() const {

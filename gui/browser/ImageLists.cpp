@@ -11,6 +11,7 @@
 #include <QPixmapCache>
 
 #include "RightToLeft.h"
+#include "mdlTrans.h"
 
 namespace gui::ImageLists {
 
@@ -239,6 +240,15 @@ QList<QIcon> imgTree() {
 
 QList<QIcon> imgCallType() {
     return all(CallTypeImages);
+}
+
+QStringList imgCallTypeTexts() {
+    using mdlTrans::sTrans;
+    const QString urgent = sTrans(964);
+    const QString flagged = sTrans(156);
+    const QString recorded = sTrans(967);
+    return {sTrans(263), flagged,     urgent,      flagged,  urgent,  QString(),
+            QString(),   sTrans(966), sTrans(965), recorded, recorded};
 }
 
 QList<QIcon> imgContactList() {

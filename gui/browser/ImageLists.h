@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QStringList>
 
 // The main window's image lists, by the image numbers the menus and toolbars use; icons are the
 // symbolic icons of the desktop's icon theme (Adwaita when the desktop has none), drawn in the text
@@ -22,6 +23,8 @@ QList<QIcon> imgTree();
 // emergency, 5 and 6 sort marks, 7 unread and 8 read voice message, 9 recorded incoming and 10
 // recorded outgoing call.
 QList<QIcon> imgCallType();
+// What each of those images stands for, in the language's words (empty for the sort marks).
+QStringList imgCallTypeTexts();
 // The contact list's grid: 0 emergency mark, 1 has a picture, 2 sorted descending, 3 sorted ascending,
 // 4 and 5 the headers of the emergency and picture columns.
 QList<QIcon> imgContactList();

@@ -5,7 +5,6 @@
 #include "CallsInBackground.h"
 #include "FolderKey.h"
 #include "ImageLists.h"
-#include "RecentIndex.h"
 #include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
@@ -78,20 +77,9 @@ void frmSaveTo::cmdOK_Click() {
             m_calls.CopyOrMoveCalls(m_selected, m_sourceKey, target, true, shown);
         } else if (m_shownFolderKey == common::LastFolderKey && !mdlFunctions::bDelFromDiaryWhenDelLast &&
                    !mdlFunctions::IsFormLoaded(u"frmSearch"_s)) {
-            // From the recent calls the calls are filed as copies and leave the recent calls only.
-            m_calls.Run(
-                int(m_selected.size()),
-                [calls = m_selected, target](const mdlCallsList::Steps& steps) {
-                    const int failed = mdlCallsList::CopyOrMoveCalls(calls, target, true, steps);
-                    common::RecentIndex::removeEntries(mdlCallsList::LastEntries(calls));
-                    return failed;
-                },
-                [calls = m_selected, source = m_sourceKey, target](CallsGridModel& grid, CallsWindow& window,
-                                                                   int failed) {
-                    mdlCallsList::CopyOrMoveDone(grid, source, target, true, failed, window);
-                    mdlCallsList::RemovedFromLast(grid, calls, window);
-                },
-                shown);
+            // From the recent calls the calls are filed as copies and leave the recent calls only, as a
+            // drag files them.
+            m_calls.CopyOutOfLast(m_selected, target, shown);
         } else {
             m_calls.CopyOrMoveCalls(m_selected, m_sourceKey, target, false, shown);
         }

@@ -188,11 +188,23 @@ QVariant CallsGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         if (column == CallerColumn) {
+            // Name and number each keep their own writing direction where it differs from the program's.
             const CallRecord& c = (*m_rows.at(r)).record;
-            return QString(common::isolated(c.CallerName) + u" - " + common::isolated(c.CallerNumber));
+            const bool rightToLeft = QGuiApplication::isRightToLeft();
+            return QString(common::isolatedWhereNeeded(c.CallerName, rightToLeft) + u" - " +
+                           common::isolatedWhereNeeded(c.CallerNumber, rightToLeft));
         }
         const QString text = cellText(r, column);
         return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case Qt::AccessibleTextRole: {
+        // What an icon says, for those who do not see it; the other cells read out as they show.
+        if (column > TypeColumn)
+            return {};
+        const QString image = imageText(cellImage(r, column));
+        const QString length = column == TypeColumn ? cellText(r, column) : QString();
+        return image.isEmpty() || length.isEmpty() ? QVariant(image + length)
+                                                   : QVariant(image + u", " + length);
     }
     case ImageRole:
         return cellImage(r, column);
@@ -226,6 +238,13 @@ QVariant CallsGridModel::headerData(int section, Qt::Orientation orientation, in
         return m_headers.at(section);
     if (role == ColumnKeyRole)
         return ColumnKeys.at(section);
+    // A column headed by an icon is named by what its icon stands for.
+    if (role == Qt::AccessibleTextRole) {
+        if (!m_headers.at(section).isEmpty() || section > TypeColumn)
+            return m_headers.at(section);
+        static constexpr int HeaderImages[] = {EmergencyHeaderImage, FlagHeaderImage, TypeHeaderImage};
+        return imageText(HeaderImages[section]);
+    }
     const int image = m_headerImages.at(section);
     if (role == ImageRole)
         return image;
@@ -438,6 +457,17 @@ void CallsGridModel::setImageList(QList<QIcon> images) {
     m_images = std::move(images);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, TypeColumn), {Qt::DecorationRole});
+}
+
+void CallsGridModel::setImageTexts(QStringList texts) {
+    m_imageTexts = std::move(texts);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, TypeColumn), {Qt::AccessibleTextRole});
+    emit headerDataChanged(Qt::Horizontal, EmergencyColumn, TypeColumn);
+}
+
+QString CallsGridModel::imageText(int image) const {
+    return image >= 0 && image < m_imageTexts.size() ? m_imageTexts.at(image) : QString();
 }
 
 void CallsGridModel::setRowMetrics(int baseRowHeight, int textHeight) {

@@ -107,7 +107,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The window sets the shown headers from its language texts. The hidden columns are named by their
     // keys ("MSGFILE", "MSGPATH", ...) in ColumnKeyRole and have no header text: nothing is shown or
-    // read out for them.
+    // read out for them. The accessible text of the icon columns' headers is what their icons stand
+    // for (setImageTexts).
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
@@ -156,12 +157,16 @@ public:
 
     // The call-type image list the decoration role shows; the image role works without it.
     void setImageList(QList<QIcon> images);
+    // What each image of that list stands for, by its number: the accessible text of the cells that
+    // show one (the type column's with the length after it) and the accessible name of the columns an
+    // image heads.
+    void setImageTexts(QStringList texts);
 
     // Row heights: the grid's default row height and the height of one line of its text.
     void setRowMetrics(int baseRowHeight, int textHeight);
 
     // The text of a cell, as the grid shows it (the display role sets the caller's name and number
-    // apart as runs of their own writing direction).
+    // apart as runs of their own writing direction where it differs from the program's).
     QString cellText(int r, int column) const;
     int cellImage(int r, int column) const;
 
@@ -172,6 +177,7 @@ signals:
 
 private:
     int noteRowHeight(const CallRow& row) const;
+    QString imageText(int image) const;
 
     Layout m_layout;
     // Held one by one: a grid of many calls loses rows without moving the calls after them.
@@ -179,6 +185,7 @@ private:
     QStringList m_headers;
     QList<int> m_headerImages;
     QList<QIcon> m_images;
+    QStringList m_imageTexts;
     QFont m_rowFont;
     QFont m_boldFont;
     int m_baseRowHeight = 22;

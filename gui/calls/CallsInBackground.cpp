@@ -83,6 +83,40 @@ bool CallsInBackground::RemoveCallsFromLast(QList<CallRow> calls, Shown shown) {
         shown);
 }
 
+bool CallsInBackground::CopyOutOfLast(const QList<CallRow>& rows, const QString& destinationKey,
+                                      Shown shown) {
+    if (running() || destinationKey.isEmpty())
+        return false;
+    QList<CallRow> calls = mdlCallsList::CallsToFile(rows, destinationKey);
+    if (calls.isEmpty())
+        return true;
+    const QString sourceKey = calls.first().folderKey;
+    // The rows of the calls copied, found on the thread and taken out of the grid at the end.
+    auto copied = std::make_shared<QList<CallRow>>();
+    const int count = int(calls.size());
+    return Run(
+        count,
+        [rows, calls = std::move(calls), destinationKey, copied](const mdlCallsList::Steps& steps) {
+            QList<bool> stayed(calls.size(), false);
+            mdlCallsList::Steps counted = steps;
+            counted.stayed = [&stayed](qsizetype at) { stayed[at] = true; };
+            const int failed = mdlCallsList::CopyOrMoveCalls(calls, destinationKey, true, counted);
+            for (qsizetype i = 0; i < calls.size(); ++i) {
+                for (const CallRow& row : rows) {
+                    if (!stayed.at(i) && mdlCallsList::SameCall(row, calls.at(i)))
+                        copied->append(row);
+                }
+            }
+            common::RecentIndex::removeEntries(mdlCallsList::LastEntries(*copied));
+            return failed;
+        },
+        [sourceKey, destinationKey, copied](CallsGridModel& grid, CallsWindow& window, int failed) {
+            mdlCallsList::RemovedFromLast(grid, *copied, window);
+            mdlCallsList::CopyOrMoveDone(grid, sourceKey, destinationKey, true, failed, window);
+        },
+        shown);
+}
+
 bool CallsInBackground::Run(int calls, Work work, End end, Shown shown) {
     if (running())
         return false;

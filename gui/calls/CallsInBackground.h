@@ -55,6 +55,11 @@ public:
     bool CopyOrMoveCalls(QList<CallRow> calls, const QString& sourceKey, const QString& destinationKey,
                          bool copy, Shown shown = {});
     bool RemoveCallsFromLast(QList<CallRow> calls, Shown shown = {});
+    // Files rows of the recent calls into the destination as copies: each call once, however many rows
+    // show it, and a call in the destination already stays as it is. The rows of each call copied
+    // leave the grid and the index; a call that could not be copied stays listed. Nothing to file
+    // starts nothing.
+    bool CopyOutOfLast(const QList<CallRow>& rows, const QString& destinationKey, Shown shown = {});
     // Any other operation on calls, by its two halves; progress counts to calls.
     bool Run(int calls, Work work, End end, Shown shown = {});
 

@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "CallsGridModel.h"
 #include "CallsWindow.h"
+#include "DeletionJournal.h"
 #include "FileLock.h"
 #include "FolderKey.h"
 #include "RecentIndex.h"
@@ -209,6 +210,11 @@ bool CopyOrMoveSelected(CallsGridModel& grid, QList<int> selectedRows, const QSt
 
 int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool copy, const Steps& steps) {
     int failed = 0;
+    const auto stay = [&](qsizetype at) {
+        ++failed;
+        if (steps.stayed)
+            steps.stayed(at);
+    };
     QList<Prepared> batch;
     QSet<QString> waves; // the batch's recordings, folded
     // The bar shows the call under way: a batch's first one while the batch is planned and written
@@ -235,7 +241,7 @@ int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool co
             if (batch.size() > 1)
                 steps.progress(int(at + 1));
             if (batch.size() == 1 || !CopyOrMoveCall(calls.at(at), destinationKey, copy))
-                ++failed;
+                stay(at);
             else if (!copy)
                 followRemoved(steps, {calls.at(at)}, calls, at + 1);
         }
@@ -248,7 +254,7 @@ int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool co
             runBatch();
         std::optional<Prepared> call = prepare(calls.at(i), i, destinationKey);
         if (!call) {
-            ++failed;
+            stay(i);
             continue;
         }
         batch.append(std::move(*call));
@@ -286,6 +292,15 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
     for (qsizetype from = 0; from < calls.size(); from += BatchCalls) {
         const qsizetype end = std::min<qsizetype>(from + BatchCalls, calls.size());
         steps.progress(int(from + 1));
+        // The batch's recordings are written down first, so a program cut off once the records went
+        // has its next start remove them. Without room for that the calls still go: it frees room.
+        QList<transfers::Recording> recordings;
+        for (qsizetype i = from; i < end; ++i) {
+            if (common::CallType::hasWaveFile(calls.at(i).record.CallType))
+                recordings.append({calls.at(i).folderKey, common::WaveFileName(calls.at(i).record)});
+        }
+        const std::optional<QString> journal =
+            recordings.isEmpty() ? std::nullopt : transfers::writeDeletion(recordings);
         // Each folder's records of the batch go in one step; then the recordings no call names any more.
         QList<CallRow> removed;
         QList<qsizetype> stayed;
@@ -309,11 +324,7 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
                 if (common::CallType::hasWaveFile(call.record.CallType))
                     waveFiles.append(common::WaveFileName(call.record));
             }
-            const QList<bool> named = transfers::wavesNamedInFolder(folder, waveFiles);
-            for (qsizetype k = 0; k < waveFiles.size(); ++k) {
-                if (!named.at(k))
-                    QFile::remove(wavePath(folder, waveFiles.at(k)));
-            }
+            transfers::removeUnnamed(folder, waveFiles);
         }
         followRemoved(steps, removed, calls, from);
         // As a move's batch: a folder that could not be written anew gets its calls one by one.
@@ -324,6 +335,8 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
             else
                 followRemoved(steps, {calls.at(i)}, calls, i + 1);
         }
+        if (journal)
+            QFile::remove(*journal);
     }
     return failed;
 }

@@ -1,39 +1,17 @@
 #include "FolderDrop.h"
 
 #include <algorithm>
-#include <memory>
-
-#include <QDate>
 
 #include "CallsGridModel.h"
 #include "CallsInBackground.h"
 #include "CallsWindow.h"
 #include "FolderKey.h"
-#include "RecentIndex.h"
 #include "RecordFile.h"
 #include "mdlCallsList.h"
 #include "mdlTree.h"
 
 namespace gui::FolderDrop {
 namespace {
-
-bool sameCall(const CallRow& a, const CallRow& b) {
-    return a.index == b.index && common::sameFolderKey(a.folderKey, b.folderKey) &&
-           a.identity() == b.identity();
-}
-
-// The calls once each, less those that are in the target already.
-QList<CallRow> callsToFile(const QList<CallRow>& calls, const QString& targetKey) {
-    QList<CallRow> distinct;
-    for (const CallRow& call : calls) {
-        if (common::sameFolderKey(call.folderKey, targetKey))
-            continue;
-        if (std::none_of(distinct.begin(), distinct.end(),
-                         [&](const CallRow& d) { return sameCall(d, call); }))
-            distinct.append(call);
-    }
-    return distinct;
-}
 
 void refreshSources(const QList<CallRow>& calls, CallsWindow& window) {
     QStringList done;
@@ -51,8 +29,8 @@ void removeRowsLeftBehind(CallsGridModel& grid, const QList<CallRow>& rows, cons
                           CallsWindow& window) {
     bool removed = false;
     for (const CallRow& call : moved) {
-        const auto listed =
-            std::count_if(rows.begin(), rows.end(), [&](const CallRow& c) { return sameCall(c, call); });
+        const auto listed = std::count_if(rows.begin(), rows.end(),
+                                          [&](const CallRow& c) { return mdlCallsList::SameCall(c, call); });
         const std::optional<common::StoredRecord> stored =
             common::RecordFile::read(call.folderKey, call.index);
         if (listed < 2 || (stored && call.identity().matches(stored->record)))
@@ -69,41 +47,6 @@ void removeRowsLeftBehind(CallsGridModel& grid, const QList<CallRow>& rows, cons
     }
 }
 
-// Copies the calls into the target; the rows of the calls copied leave the view and the index.
-bool copyOutOfLast(CallsInBackground& runner, const QList<CallRow>& rows, const QList<CallRow>& calls,
-                   const QString& targetKey) {
-    // The rows of the calls copied, found on the thread and taken out of the view at the end.
-    auto copied = std::make_shared<QList<CallRow>>();
-    return runner.Run(
-        int(calls.size()),
-        [rows, calls, targetKey, copied](const mdlCallsList::Steps& steps) {
-            int failed = 0;
-            for (qsizetype i = 0; i < calls.size(); ++i) {
-                steps.progress(int(i + 1));
-                if (!mdlCallsList::CopyOrMoveCall(calls.at(i), targetKey, true)) {
-                    ++failed;
-                    continue;
-                }
-                for (const CallRow& row : rows) {
-                    if (sameCall(row, calls.at(i)))
-                        copied->append(row);
-                }
-            }
-            common::RecentIndex::removeEntries(mdlCallsList::LastEntries(*copied));
-            return failed;
-        },
-        [calls, targetKey, copied](CallsGridModel& grid, CallsWindow& window, int failed) {
-            window.hideProgress();
-            mdlCallsList::RemovedFromLast(grid, *copied, window);
-            refreshSources(calls, window);
-            for (const QString& key :
-                 {targetKey, common::LastFolderKey.toString(), common::dayFolderKey(window.today())})
-                window.refreshFolderCaption(key);
-            if (failed > 0)
-                window.reportNotMoved(failed);
-        });
-}
-
 } // namespace
 
 bool TakesDrop(int folderKind) {
@@ -113,11 +56,11 @@ bool TakesDrop(int folderKind) {
 
 bool Drop(CallsInBackground& runner, const QList<CallRow>& calls, int sourceKind, const QString& targetKey,
           bool moveFromLast) {
-    const QList<CallRow> toFile = callsToFile(calls, targetKey);
+    if (sourceKind == mdlTree::LastKind && !moveFromLast)
+        return runner.CopyOutOfLast(calls, targetKey);
+    const QList<CallRow> toFile = mdlCallsList::CallsToFile(calls, targetKey);
     if (toFile.isEmpty())
         return true;
-    if (sourceKind == mdlTree::LastKind && !moveFromLast)
-        return copyOutOfLast(runner, calls, toFile, targetKey);
     const QString sourceKey = toFile.first().folderKey;
     return runner.Run(
         int(toFile.size()),

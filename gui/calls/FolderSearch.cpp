@@ -15,11 +15,6 @@ namespace {
 
 using common::CallRecord;
 
-// A slice of the walk; the event loop runs between slices. Each turn of the loop draws the results
-// so far (about 3 ms): slices of this length keep that to a tenth of the search while the window still
-// answers within a frame or two.
-constexpr qint64 SliceMs = 25;
-
 bool occurs(const QString& filter, const QString& field) {
     return !filter.isEmpty() && field.contains(filter, Qt::CaseSensitive);
 }
@@ -75,7 +70,7 @@ void FolderSearch::runSlice() {
     }
     QElapsedTimer clock;
     clock.start();
-    m_sliceDone = 0;
+    m_sliceRecords = 0;
     while (m_searching && !m_stack.isEmpty()) {
         if (sliceOver(clock)) {
             m_sliceQueued = true;
@@ -107,7 +102,7 @@ void FolderSearch::runSlice() {
 }
 
 bool FolderSearch::sliceOver(const QElapsedTimer& clock) const {
-    return clock.elapsed() >= SliceMs || (m_sliceRecords > 0 && m_sliceDone >= m_sliceRecords);
+    return (m_slice.records > 0 && m_sliceRecords >= m_slice.records) || clock.elapsed() >= m_slice.ms;
 }
 
 bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock) {
@@ -124,11 +119,14 @@ bool FolderSearch::FillGridFromFolder(Folder& folder, const QElapsedTimer& clock
     QList<CallRow> found;
     const common::AnsiCodePage codePage;
     while (folder.nextRecord < total) {
-        if (((folder.nextRecord & 0xFF) == 0 || m_sliceRecords > 0) && sliceOver(clock))
+        // The clock is read once in 256 records.
+        if ((m_slice.records > 0 && m_sliceRecords >= m_slice.records) ||
+            ((folder.nextRecord & 0xFF) == 0 && clock.elapsed() >= m_slice.ms))
             break;
-        ++m_sliceDone;
+        ++m_sliceRecords;
         const int n = ++folder.nextRecord;
-        CallRecord record = CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
+        CallRecord record =
+            CallRecord::decode(all.sliced(common::recordOffset(n), CallRecord::RecordSize), codePage);
         if (matches(record, m_filters))
             found.append(CallRow::of(std::move(record), folder.key, n));
     }

@@ -29,7 +29,17 @@ public:
         bool withVoice = false;
     };
 
+    // How much of the walk one slice takes before the event loop runs. Each turn of the loop draws the
+    // results so far (about 3 ms): 25 ms keeps that to a tenth of the search while the window still
+    // answers within a frame or two. With records above 0 a slice also ends after that many records:
+    // a pace that does not hang on the machine's speed.
+    struct Slice {
+        qint64 ms = 25;
+        int records = 0;
+    };
+
     explicit FolderSearch(CallsGridModel& grid, QObject* parent = nullptr);
+    void setSlice(Slice slice) { m_slice = slice; }
 
     // A record matches when at least one filter text occurs (case-sensitive) in its caller name,
     // caller number or note, and it is flagged and has a voice file where the switches ask for it.
@@ -44,10 +54,6 @@ public:
     // another thread, and a record file read meanwhile could have lost records the grid has not yet
     // heard of.
     void hold(bool held);
-
-    // At most this many records a slice (0, as the program walks: slices of a set time). A test that
-    // needs the walk under way when the first calls come sets its pace this way.
-    void setSliceRecords(int records) { m_sliceRecords = records; }
 
     bool bSearching() const { return m_searching; }
     // The rows found that the grid still holds.
@@ -78,6 +84,8 @@ private:
     void recordRemoved(const QString& folderKey, int n);
 
     CallsGridModel& m_grid;
+    Slice m_slice;
+    int m_sliceRecords = 0; // records looked at in the slice under way
     Filters m_filters;
     QList<Folder> m_stack;
     bool m_searching = false;
@@ -85,8 +93,6 @@ private:
     bool m_held = false;
     bool m_waiting = false; // a slice came while held
     int m_count = 0;
-    int m_sliceRecords = 0;
-    int m_sliceDone = 0; // records looked at in this slice
 };
 
 } // namespace gui

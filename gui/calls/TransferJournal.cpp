@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include "AppPaths.h"
+#include "DeletionJournal.h"
 #include "FileLock.h"
 #include "FolderKey.h"
 #include "RecordFile.h"
@@ -26,10 +27,6 @@ namespace RecordFile = common::RecordFile;
 
 constexpr QByteArrayView Heading = "Vellumor transfer 1";
 constexpr QStringView JournalSuffix = u".transfer";
-
-QString journalFolder() {
-    return common::appPath() + u"/.transfers";
-}
 
 struct PlanName {
     WavePlan plan;
@@ -211,6 +208,10 @@ QByteArray encode(const Transfer& transfer) {
 }
 
 } // namespace
+
+QString journalFolder() {
+    return common::appPath() + u"/.transfers";
+}
 
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey) {
     struct stat st {};
@@ -418,7 +419,7 @@ int finishCut() {
         if (!carryOut(*transfer).unsettled)
             QFile::remove(path);
     }
-    return found;
+    return found + finishCutDeletions();
 }
 
 } // namespace gui::transfers

@@ -52,6 +52,9 @@ struct Outcome {
     bool unsettled = false;
 };
 
+// The folder of the journals a copy, move or deletion of calls writes.
+QString journalFolder();
+
 // The device and inode of a folder's record file; nullopt when it is missing.
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey);
 
@@ -76,8 +79,8 @@ Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placi
 // below it.
 void renameFolder(QStringView oldKey, QStringView newKey);
 
-// Carries out every transfer a cut-off program left behind and removes their journals. The number of
-// transfers found.
+// Carries out every transfer a cut-off program left behind, finishes every deletion of calls it left
+// (DeletionJournal.h) and removes their journals. The number of those found.
 int finishCut();
 
 } // namespace gui::transfers

@@ -68,8 +68,9 @@ bool DeleteSelectedForGood(CallsGridModel& grid, QList<int> selectedRows, CallsW
 // window up to date once every step has reached the grid. Each first half returns the number of
 // calls that could not be handled.
 struct Steps {
-    std::function<void(int call)> progress;             // the call under way, counting from 1
-    std::function<void(const QList<CallRow>&)> left;    // calls that left their folders, numbered as before
+    std::function<void(int call)> progress;          // the call under way, counting from 1
+    std::function<void(const QList<CallRow>&)> left; // calls that left their folders, numbered as before
+    std::function<void(qsizetype at)> stayed = {};   // when given: a call not handled, by its place
 };
 int CopyOrMoveCalls(QList<CallRow> calls, const QString& destinationKey, bool copy, const Steps& steps);
 void CopyOrMoveDone(CallsGridModel& grid, const QString& sourceKey, const QString& destinationKey, bool copy,
@@ -81,6 +82,11 @@ void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, Call
 // Its two halves: the entries the index loses (RecentIndex::removeEntries), and the rows that go.
 QList<common::LastEntry> LastEntries(const QList<CallRow>& calls);
 void RemovedFromLast(CallsGridModel& grid, const QList<CallRow>& calls, CallsWindow& window);
+// Rows that show the same call: its folder, record number and identity.
+bool SameCall(const CallRow& a, const CallRow& b);
+// The calls of rows to file into the destination: each once, however many rows of the recent calls
+// show it, less those that are in the destination already.
+QList<CallRow> CallsToFile(const QList<CallRow>& rows, const QString& destinationKey);
 // Deletes every ordinary file of the folder, its record file included; subfolders stay.
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window);
 

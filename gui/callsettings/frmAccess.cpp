@@ -7,6 +7,7 @@
 #include "ChannelProtocol.h"
 #include "ImageLists.h"
 #include "Mnemonics.h"
+#include "RightToLeft.h"
 #include "StoredControls.h"
 #include "TypedKeyFilter.h"
 #include "WebPortCheck.h"
@@ -123,6 +124,7 @@ void frmAccess::SetTexts() {
     m_ui->Shape1->setStyleSheet(
         u"#Shape1 { background: #ffffc0; border: 1px solid #c0c090; border-radius: 6px; }"
         u" #lblTip { color: black; }"_s);
+    isolateButtonCaptions(*this);
 }
 
 void frmAccess::LoadSettings() {

@@ -13,6 +13,7 @@
 #include "GreetingPicker.h"
 #include "Mnemonics.h"
 #include "NumberBox.h"
+#include "RightToLeft.h"
 #include "TypedKeyFilter.h"
 #include "WavePlayer.h"
 #include "frmRecNumOfCallToRec.h"
@@ -252,6 +253,7 @@ void frmAnsweringMode::MirrorLayout() {
     moveTo(m_ui->txtSilenceSecRec, m_ui->lblNumOfRings->x() + DisconnectBoxIndent);
     moveTo(m_ui->txtDropIfDigit, m_ui->txtSilenceSec->x());
     moveTo(m_ui->txtListRecMoreThen, m_ui->txtSilenceSecRec->x());
+    isolateButtonCaptions(*this);
 }
 
 void frmAnsweringMode::ShowSliderValues() {

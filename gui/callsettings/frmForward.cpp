@@ -212,10 +212,9 @@ void frmForward::cmdTestMail_Click() {
             m_mapi->SendByQ(to, u"Test Mail"_s, u"Test Mail From "_s + product, QString());
         return;
     }
-    // The sender is the one the notices go out with; before one is set, the mail comes from its recipient.
-    QString from = RegistryRoutines(u"MailForward\\Details"_s).GetRegistryValue(u"txtFromMail"_s).toString();
-    if (from.isEmpty())
-        from = to;
+    // The sender is the one the notices go out with.
+    const QString from = EzMailSender::senderAddress(
+        RegistryRoutines(u"MailForward\\Details"_s).GetRegistryValue(u"txtFromMail"_s).toString(), to);
     m_mailUnderWay = true;
     Mail1->Send(smtp.GetRegistryValue(u"txtSMTP"_s).toString(), from, product, to,
                 u"Test Mail From "_s + product, QString(), QString(),

@@ -1,8 +1,12 @@
 #include "RightToLeft.h"
 
+#include <QCheckBox>
 #include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
+
+#include "TextDirection.h"
 
 namespace gui {
 
@@ -60,6 +64,19 @@ QString leftToRightIsolated(const QString& text) {
     constexpr char16_t LeftToRightIsolate = 0x2066;
     constexpr char16_t PopDirectionalIsolate = 0x2069;
     return QChar(LeftToRightIsolate) + text + QChar(PopDirectionalIsolate);
+}
+
+void isolateButtonCaptions(QWidget& window) {
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button))
+            continue;
+        // A button draws its caption in its own direction, where a label takes the direction of its text.
+        const QString caption = button->text();
+        if (caption.isEmpty() || caption.startsWith(u'\u2068') ||
+            caption.isRightToLeft() == button->isRightToLeft())
+            continue;
+        button->setText(common::isolated(caption));
+    }
 }
 
 QIcon mirroredIcon(const QIcon& icon) {

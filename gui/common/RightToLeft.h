@@ -16,6 +16,11 @@ void mirrorChildren(QWidget& container);
 // right-to-left text ("9:05:07 AM", not "AM 9:05:07").
 QString leftToRightIsolated(const QString& text);
 
+// Gives each check box and option button of the window whose caption reads the other way than the
+// window a run of its own direction, as a label's text has: right to left, "Limit a message to minutes:"
+// keeps its colon at its end. Call it after the captions are set.
+void isolateButtonCaptions(QWidget& window);
+
 // The icon drawn mirrored, left to right: an arrow that points along the reading direction (previous,
 // next, forward) turns with it.
 QIcon mirroredIcon(const QIcon& icon);

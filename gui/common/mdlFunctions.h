@@ -146,7 +146,8 @@ void ExportFileAs(const QString& sSource, QWidget* owner, const QString& sExtens
 
 bool IsValidEmail(const QString& sAddress);
 
-// False for "", ".", ".." and names holding any of ? * : > < | \ " /.
+// False for "", ".", ".." and names holding any of ? * : > < | \ " /, or nothing visible (blanks,
+// zero-width and other format characters only).
 bool IsValidFileName(const QString& sName);
 // A name that begins with ".": the file lists and the folder trees do not show it, so a greeting, sound
 // or folder of that name could never be chosen again. HiddenNameText says so.

@@ -6,6 +6,10 @@ namespace gui {
 
 namespace {
 
+// "Default": the first call text is the response of an answered call, so the modes have a line of
+// their own.
+constexpr int DefaultModeText = 957;
+
 // The leading digits as a number, 0 when there are none.
 int leadingNumber(const QString& text) {
     qsizetype digits = 0;
@@ -18,8 +22,8 @@ int leadingNumber(const QString& text) {
 
 int contactModeText(ContactMode mode, const QString& value) {
     // "Drop" and "Do nothing" read differently for answering than for events and actions.
-    static constexpr std::array<int, 4> AnswerTexts = {1, 674, 5, 6};
-    static constexpr std::array<int, 3> GroupTexts = {1, 675, 6};
+    static constexpr std::array<int, 4> AnswerTexts = {DefaultModeText, 674, 5, 6};
+    static constexpr std::array<int, 3> GroupTexts = {DefaultModeText, 675, 6};
     const QString trimmed = value.trimmed();
     if (mode == ContactMode::Answer) {
         const int number = leadingNumber(trimmed);

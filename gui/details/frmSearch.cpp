@@ -58,7 +58,7 @@ frmSearch::frmSearch(Parts parts, QWidget* owner)
     m_ui->setupUi(this);
     m_ui->vbalGrid1->setModel(&m_results);
     m_results.setImageList(ImageLists::imgCallType());
-    m_search.setSliceRecords(m_parts.sliceRecords);
+    m_search.setSlice(m_parts.slice);
     Timer1.setInterval(600);
     connect(&Timer1, &QTimer::timeout, this, &frmSearch::Timer1_Timer);
     connect(m_ui->cmdSearch, &QPushButton::clicked, this, &frmSearch::cmdSearch_Click);
@@ -138,6 +138,8 @@ void frmSearch::SetCallsHeaders() {
     m_results.setHeaderData(Column::DateColumn, Qt::Horizontal, sTrans(137));
     m_results.setHeaderData(Column::ResponseColumn, Qt::Horizontal, sTrans(138));
     m_results.setHeaderData(Column::MsgPathColumn, Qt::Horizontal, sTrans(139));
+    // The icon columns are read out by what their icons stand for.
+    m_results.setImageTexts(ImageLists::imgCallTypeTexts());
     QTableView* grid = m_ui->vbalGrid1;
     // The note is drawn across its row, under the other cells, never in a column of its own.
     for (const int hidden : {Column::MsgFileColumn, Column::IndexColumn, Column::BodyColumn,

@@ -37,8 +37,8 @@ public:
         // The main window's calls list read again for the folder it shows.
         std::function<void()> reloadMainList;
         std::function<QDate()> today = [] { return QDate::currentDate(); };
-        // At most this many records a slice of the walk; 0, as the program walks: slices of a set time.
-        int sliceRecords = 0;
+        // The pace of the walk.
+        FolderSearch::Slice slice;
     };
 
     // The scope list's fixed entries; the folders added come after them.

@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "GreetingPicker.h"
 #include "NumberBox.h"
+#include "RightToLeft.h"
 #include "Mnemonics.h"
 #include "SpeechSender.h"
 #include "StoredControls.h"
@@ -263,6 +264,7 @@ void frmEvents::SetTexts() {
     ui.txtCLosePersonalAfter->setAccessibleName(sTrans(288));
     ui.sldAnimateVal->setAccessibleName(sTrans(287));
     ui.txtTTS_IC->setAccessibleName(sTrans(275));
+    isolateButtonCaptions(*this);
     ui.txtTTS_DC->setAccessibleName(sTrans(275));
 }
 

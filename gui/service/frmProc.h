@@ -161,11 +161,13 @@ private:
     void OnTapiConnected();
     void OnTapiDialing();
     void OnMonitorDigit(const QString& text);
-    void OnLineStatus(int mode, bool automatic);
+    // `waiting`: the line is closed only until its device is there.
+    void OnLineStatus(int mode, bool automatic, bool waiting = false);
     // Keeps a reported line state as the owner's (0 on, 1 off, 2 automatic). The line service reports
     // the line closed while it unloads too, which is no one's choice: a closed line that differs from
-    // the stored state is kept only once the line service, asked again, still reports it.
-    void StoreLineState(int state);
+    // the stored state is kept only once the line service, asked again, still reports it. Nor is a line
+    // closed while its device is looked for, opened or away (`waiting`): that is never kept.
+    void StoreLineState(int state, bool waiting = false);
     void OnCallIdle();
     void OnCallerId(const QStringList& caller);
     void SetCallStatus(const QString& status);

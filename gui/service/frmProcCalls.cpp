@@ -9,6 +9,7 @@
 #include "MainWindowLink.h"
 #include "ReportFields.h"
 #include "frmMessenger.h"
+#include "mdlCallsList.h"
 #include "mdlFunctions.h"
 #include "mdlTrans.h"
 
@@ -115,7 +116,10 @@ void frmProc::DoEndCallActions() {
         const bool dialled = mf::bCallOutStandard || mf::bCallOutRecord;
         const bool kept = sCallTypeCode == u"2" || sCallTypeCode == u"3";
         if (mf::bDCViewCD && !dialled && (!mf::bOnlyIfGotMessage || kept)) {
-            const QString title = mdlTrans::sCount(mf::lNewCallsCount, sTrans(790), sTrans(911));
+            // The calls not heard yet, as the Recent Calls folder counts them; the calls ended since the
+            // owner last looked at the tray would count those already heard too.
+            const QString title =
+                mdlTrans::sCount(mdlCallsList::CountUnreadInLast(), sTrans(790), sTrans(911));
             if (mf::lCallDisplayStyleDiconnect != 0) {
                 m_main->DisplayBallonCallSetails(title, CallerText(true));
             } else {

@@ -161,8 +161,10 @@ void frmProc::ReportLineStatus(const QStringList& fields) {
     HelloAnswered();
     const std::optional<int> mode = ReportFields::number(fields.value(2));
     const std::optional<bool> automatic = ReportFields::flag(fields.value(3));
+    // An older line service sends no fourth field.
+    const bool waiting = ReportFields::flag(fields.value(4)).value_or(false);
     if (mode && automatic)
-        OnLineStatus(*mode, *automatic);
+        OnLineStatus(*mode, *automatic, waiting);
 }
 
 void frmProc::ReportMail(const QStringList& fields) {
@@ -252,11 +254,14 @@ void frmProc::OnCallIdle() {
     tmrAfterCall.start();
 }
 
-void frmProc::StoreLineState(int state) {
+void frmProc::StoreLineState(int state, bool waiting) {
     constexpr int Closed = 1;
     m_settings.Subkey = u"Properties\\TabLineStat"_s;
     const QString value = QString::number(state);
     const bool confirmed = std::exchange(m_confirmingClosedLine, false);
+    // Closed only until its device is there: the owner's choice stays what it was.
+    if (state == Closed && waiting)
+        return;
     if (state == Closed && !confirmed && m_settings.GetRegistryValue(u"cmbLineStat"_s).toString() != value) {
         // A line service that is going never answers: nothing is stored then.
         if (udiOut.Connect(ChannelProtocol::CommandChannel) &&
@@ -269,9 +274,9 @@ void frmProc::StoreLineState(int state) {
     m_settings.SetRegistryValue(u"cmbLineStat"_s, value);
 }
 
-void frmProc::OnLineStatus(int mode, bool automatic) {
+void frmProc::OnLineStatus(int mode, bool automatic, bool waiting) {
     const int state = automatic ? 2 : mode != 0 ? 1 : 0;
-    StoreLineState(state);
+    StoreLineState(state, waiting);
     emit LineStateReported(state);
     mdlModemState::bAutoMode = automatic;
     constexpr int Unchanged = -1;

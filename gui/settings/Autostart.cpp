@@ -36,7 +36,11 @@ QString EntryPath() {
 }
 
 QString ExecLine() {
-    return quoted(common::appPath() + u"/Vellumor"_s) + u" -st"_s;
+    // The folder is named, not left to the program: started through the link a laid-out folder holds, the
+    // program would take the link target's folder for its own.
+    const QString folder = common::appPath();
+    return u"env "_s + quoted(u"VELLUMOR_HOME="_s + folder) + u' ' + quoted(folder + u"/Vellumor"_s) +
+           u" -st"_s;
 }
 
 bool IsSet() {
@@ -59,6 +63,9 @@ QString Write() {
     const QString exec = ExecLine();
     if (exec.contains(u'\n') || exec.contains(u'\r'))
         return mdlTrans::sTrans(887);
+    // env takes every word with "=" in it before the program for a setting, the program's path too.
+    if (common::appPath().contains(u'='))
+        return mdlTrans::sTrans(958);
     const QString path = EntryPath();
     // A file in the folder's place is found by the save below, which says so.
     QDir().mkpath(QFileInfo(path).path());

@@ -128,8 +128,10 @@ void frmProperties::Form_Load() {
                                                             m_settings.KeyRoot + u"\\TTS51"_s));
     BuildPageTree();
     vbalTreeView1_NodeClick(u"1"_s);
+    // The voice modems are found in the background, and come and go while the window is open.
     if (m_links.tapi)
-        mdlFunctions::FillModemDevices(*m_links.tapi, m_ui->cmbModemDev, false);
+        connect(m_links.tapi, &EzTapi::Tapi::DevicesChanged, this, &frmProperties::FillLineDevices);
+    FillLineDevices();
     mdlFunctions::FillSoundDevices(EzWave::Wave(), m_ui->cmbSoundDev);
     m_ui->cmdCallerIDfeature->setEnabled(bool(m_links.callerId));
     LoadProperties();
@@ -283,12 +285,30 @@ void frmProperties::LoadProperties() {
 
 void frmProperties::ReadDevices() {
     m_settings.Subkey = u"Properties\\TabDevices"_s;
-    selectText(m_ui->cmbModemDev, m_settings.GetRegistryValue(u"cmbModemDev"_s).toString());
+    m_storedModemDevice = m_settings.GetRegistryValue(u"cmbModemDev"_s).toString();
+    // Listed afresh, so that a device stored before and since replaced is not offered any more.
+    m_ui->cmbModemDev->setCurrentIndex(-1);
+    FillLineDevices();
+    selectText(m_ui->cmbModemDev, m_storedModemDevice);
     sOriginalModemDeviceName = m_ui->cmbModemDev->currentText();
     setCheck(m_ui->chkDisplayRecomendedDevices,
              m_settings.GetRegistryValue(u"chkDisplayRecomendedDevices"_s).toString());
     selectText(m_ui->cmbSoundDev, m_settings.GetRegistryValue(u"cmbSoundDev"_s).toString());
     sOriginalSoundDeviceName = m_ui->cmbSoundDev->currentText();
+}
+
+void frmProperties::FillLineDevices() {
+    QComboBox* list = m_ui->cmbModemDev;
+    const QString chosen = list->currentText();
+    if (m_links.tapi)
+        mdlFunctions::FillModemDevices(*m_links.tapi, list, m_ui->chkDisplayRecomendedDevices->isChecked());
+    else
+        list->clear();
+    if (!m_storedModemDevice.isEmpty() &&
+        list->findText(m_storedModemDevice, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        list->addItem(m_storedModemDevice);
+    if (list->currentIndex() < 0)
+        selectText(list, chosen);
 }
 
 void frmProperties::ReadGeneral() {

@@ -99,6 +99,10 @@ private:
     void BuildPageTree();
     void FillTimeLists();
     void ReadDevices();
+    // Fills the line-device list from the line control, as the filter says; the stored device stays
+    // listed (under its stored name) while the line control has not found it, and the entry chosen
+    // stays chosen.
+    void FillLineDevices();
     void ReadGeneral();
     void ReadLineState();
     void ReadSpeech();
@@ -107,6 +111,8 @@ private:
     // Writes or removes the autostart entry as the box says; false, the owner told why, when it failed.
     bool ApplyAutostart();
     void StoreDevices();
+    // The owner chose another line device than the stored one.
+    bool ModemDeviceChosen() const;
     void StoreGeneral();
     void StoreLog();
     void StoreSpeechAndTimes();
@@ -136,6 +142,8 @@ private:
     TypedKeyFilter* m_digits = nullptr;
     // What the window shows for a key of no page.
     QWidget* m_noPage = nullptr;
+    // The line device stored when the window last read the settings.
+    QString m_storedModemDevice;
 };
 
 } // namespace gui

@@ -89,7 +89,7 @@ void frmProperties::cmdOK_Click() {
     StoreSpeechAndTimes();
 
     frmProc* proc = Proc();
-    if (proc && m_ui->cmbModemDev->currentText() != sOriginalModemDeviceName)
+    if (proc && ModemDeviceChosen())
         ApplyModemDevice(*proc);
     if (m_ui->cmbSoundDev->currentText() != sOriginalSoundDeviceName) {
         mdlFunctions::lSoundDev =
@@ -110,9 +110,17 @@ void frmProperties::cmdOK_Click() {
     accept();
 }
 
+bool frmProperties::ModemDeviceChosen() const {
+    const QString chosen = m_ui->cmbModemDev->currentText();
+    return !chosen.isEmpty() && chosen != sOriginalModemDeviceName;
+}
+
 void frmProperties::StoreDevices() {
     m_settings.Subkey = u"Properties\\TabDevices"_s;
-    Store(u"cmbModemDev"_s, m_ui->cmbModemDev->currentText());
+    // The line service answers on the stored device: only the owner's choice of another one changes it,
+    // never a list that lacks it (a modem not found yet, or unplugged).
+    if (ModemDeviceChosen())
+        Store(u"cmbModemDev"_s, m_ui->cmbModemDev->currentText());
     Store(u"cmbSoundDev"_s, m_ui->cmbSoundDev->currentText());
     StoreCheck(u"chkDisplayRecomendedDevices"_s, m_ui->chkDisplayRecomendedDevices);
 }
@@ -212,18 +220,19 @@ void frmProperties::ApplyServiceMode(frmProc* proc) {
 }
 
 void frmProperties::chkDisplayRecomendedDevices_Click() {
-    if (m_links.tapi)
-        mdlFunctions::FillModemDevices(*m_links.tapi, m_ui->cmbModemDev,
-                                       m_ui->chkDisplayRecomendedDevices->isChecked());
+    FillLineDevices();
 }
 
 QString frmProperties::ModemDeviceReport() {
     EzTapi::DeviceCaps caps;
     qint32 index = -1;
-    if (m_links.tapi) {
+    if (m_links.tapi)
         index = mdlFunctions::FindModemDevice(*m_links.tapi, m_ui->cmbModemDev->currentText());
+    // A device listed under its stored name only (not found yet) has no capabilities to tell.
+    if (index >= 0)
         m_links.tapi->GetDeviceCaps(caps);
-    }
+    else
+        caps.deviceName = m_ui->cmbModemDev->currentText();
     using mdlFunctions::YesNoText;
     return u"Line Index:"_s + QString::number(index) + u"\r\nDevice Name:"_s + caps.deviceName +
            u"\r\nTapi Capability:"_s + YesNoText(caps.tapiCapability) + u"\r\nVoice Modem:"_s +

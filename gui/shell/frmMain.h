@@ -313,6 +313,10 @@ private:
     CallsInBackground m_background{m_grid, *this};
     // The program was told to exit while calls were being deleted or moved: it does when they are.
     bool m_exitWhenDone = false;
+    // The shown folder was to be read again meanwhile: it is when they are.
+    bool m_reloadWhenDone = false;
+    // Flags clicked meanwhile, by their cells: each is toggled when they are, unless its row went.
+    QList<QPersistentModelIndex> m_flagsWhenDone;
     cPopupMenu* m_cMenu = nullptr;
     std::unique_ptr<frmSysTray> m_frmSysTray;
     std::unique_ptr<EzWave::WavePlayer> Wave1;

@@ -136,6 +136,12 @@ void frmMain::DeleteSelectedCalls() {
 // A delete or move of calls is done, its rows gone from the grid.
 void frmMain::CallsHandled() {
     m_ui->vbalGrid1->unsetCursor();
+    for (const QPersistentModelIndex& flag : std::exchange(m_flagsWhenDone, {})) {
+        if (flag.isValid())
+            ToggleFlag(flag.row());
+    }
+    if (std::exchange(m_reloadWhenDone, false) && !m_exitWhenDone)
+        ReloadShownFolder();
     for (const QStandardItem* node : {mdlTree::nodLast, mdlTree::nodToday}) {
         if (node)
             refreshFolderCaption(node->data(FolderTreeModel::KeyRole).toString());

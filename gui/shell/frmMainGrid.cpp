@@ -187,6 +187,12 @@ void frmMain::ShowPlayItem(int row) {
 }
 
 void frmMain::ToggleFlag(int row) {
+    // While calls are being deleted or moved the row's record number may be about to change, and its
+    // record file may be held: the click goes to the row's call once they are done.
+    if (m_background.running()) {
+        m_flagsWhenDone.append(QPersistentModelIndex(m_grid.index(row, CallsGridModel::FlagColumn)));
+        return;
+    }
     const CallRow& call = m_grid.row(row);
     const bool flagged = m_grid.cellImage(row, CallsGridModel::FlagColumn) != CallsGridModel::NoImage;
     // A row whose call is no longer where it was keeps its look.

@@ -10,6 +10,7 @@
 #include "AppPaths.h"
 #include "FolderKey.h"
 #include "Forms.h"
+#include "ImageLists.h"
 #include "RegionalFormat.h"
 #include "RightToLeft.h"
 #include "mdlCallsList.h"
@@ -62,6 +63,8 @@ void frmMain::SetCallsHeaders() {
     m_grid.setHeaderData(Column::CallerColumn, Qt::Horizontal, sTrans(136));
     m_grid.setHeaderData(Column::DateColumn, Qt::Horizontal, sTrans(137));
     m_grid.setHeaderData(Column::ResponseColumn, Qt::Horizontal, sTrans(138));
+    // The icon columns are read out by what their icons stand for.
+    m_grid.setImageTexts(ImageLists::imgCallTypeTexts());
     QTableView* grid = m_ui->vbalGrid1;
     for (const int hidden : {Column::MsgFileColumn, Column::MsgPathColumn, Column::IndexColumn,
                              Column::CallerNameColumn, Column::CallerNumberColumn, Column::SortDateColumn})

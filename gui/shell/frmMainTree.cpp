@@ -131,6 +131,12 @@ void frmMain::CreateCallsList(const QString& sPath) {
 }
 
 void frmMain::ReloadShownFolder() {
+    // Calls are being deleted or moved: the folder is read again once they are, so a call filed
+    // meanwhile still shows.
+    if (m_background.running()) {
+        m_reloadWhenDone = true;
+        return;
+    }
     if (QStandardItem* shown = m_tree.NodeOfKey(mdlMain::sCurFolderKey)) {
         vbalTreeView1_NodeClick(shown);
         return;

@@ -165,6 +165,9 @@ void WriteAnsweringDefaults(RegistryRoutines& settings) {
     }
     if (installed(u"\\LegalGreets\\"_s, InstalledNotice.toString()))
         missing(u"Answer\\TabCallsRecord"_s, u"cmbLegalRecMSG"_s, InstalledNotice.toString());
+    // The N of "one call in N" that the window's own box falls back to: chosen later, the rule then
+    // reads as it records, not "one call in 0".
+    missing(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"3"_s);
 }
 
 // Returns once the window has been drawn for the first time, or after FirstPaintWaitMs when the window
@@ -197,6 +200,10 @@ std::unique_ptr<Forms> LoadMainWindow(std::unique_ptr<Forms> forms, bool hidden)
 std::unique_ptr<Forms> FirstRun(StartParts& parts, RegistryRoutines& settings) {
     settings.Subkey = u"MailForward\\Details"_s;
     settings.SetRegistryValue(u"txtMessage"_s, frmMailDetails::DefaultMessage());
+    // Without a subject the calls' mails would go out without one until Restore Defaults is pressed; a
+    // subject set before the first run stays.
+    if (!settings.GetRegistryValue(u"txtSubject"_s).isValid())
+        settings.SetRegistryValue(u"txtSubject"_s, frmMailDetails::DefaultSubject());
     // The display defaults of the oldest systems the product ran on have no counterpart here.
 
     std::unique_ptr<frmSysTray> tray = parts.forms.makeSysTray();

@@ -22,6 +22,13 @@ public:
     // What the caller says, in real time from when it was given; silence after its end.
     // Fills n samples; the recorder asks once per block it records.
     virtual void readInput(int16_t* samples, int n) = 0;
+    // Whether n samples of what the caller says are there to be read. A line that hears by its own
+    // clock always has them; a device whose bytes come late has them once they came, and the recorder
+    // waits for them rather than filling in silence.
+    virtual bool inputReady(int n) const {
+        Q_UNUSED(n);
+        return true;
+    }
 
     // What is played or spoken into the line: kept for the caller (the line's -out.wav).
     virtual void writeOutput(const int16_t* samples, int n) = 0;

@@ -36,6 +36,11 @@ public:
         virtual void devicesChanged(const QStringList& devices) { Q_UNUSED(devices); }
         // The open line's device went away (unplugged, or it stopped answering); the line is closed.
         virtual void lineLost(int line) { Q_UNUSED(line); }
+        // An open that answered Open::Pending has ended: the line is open, or it could not be opened.
+        virtual void lineOpened(int line, bool opened) {
+            Q_UNUSED(line);
+            Q_UNUSED(opened);
+        }
         // The backend handles a far-end action from callerEventsBegin() on; at callerEventsDone()
         // nothing of its own is under way any more, and what the action brought may reach the owner
         // then rather than on a later turn of the event loop. A backend that never says so has its
@@ -65,12 +70,16 @@ public:
     }
     virtual void shutdown() = 0;
 
-    virtual bool openLine(int line, int privileges, int mediaModes) = 0;
+    // Opened now; refused; or opening on the device's own thread, told by lineOpened() when done (a
+    // voice modem answers its commands in its own time, and the line control's thread waits for none).
+    enum class Open { Opened, Refused, Pending };
+    virtual Open openLine(int line, int privileges, int mediaModes) = 0;
     // The device is there (a voice modem may be unplugged, or have stopped answering).
     virtual bool present(int line) const {
         Q_UNUSED(line);
         return true;
     }
+    // Also ends an open still pending: its lineOpened() does not come.
     virtual void closeLine(int line) = 0;
 
     // Device class 1 wave input, 2 wave output, 22 the modem's serial port number; -1 when there is none.

@@ -2,10 +2,9 @@
 
 #include <QThread>
 
-#include "AppPaths.h"
 #include "DefaultLineBackend.h"
 #include "Journal.h"
-#include "LineAudio.h"
+#include "ProgramModemHost.h"
 #include "ProgramModule.h"
 
 using namespace Qt::StringLiterals;
@@ -18,19 +17,6 @@ namespace {
 bool noModemsNamed() {
     return qEnvironmentVariableIsSet("VELLUMOR_MODEMS") &&
            qEnvironmentVariable("VELLUMOR_MODEMS").split(u';', Qt::SkipEmptyParts).isEmpty();
-}
-
-const ModemHost& modemHost() {
-    static const ModemHost host{
-        [](const QString& source, const QString& text, qint32 number) {
-            common::writeSystemJournal(source, text, number);
-        },
-        &LineAudioPort::forWaveId,
-        &LineAudioPort::publish,
-        &LineAudioPort::withdraw,
-        &common::appPath,
-    };
-    return host;
 }
 
 } // namespace
@@ -63,8 +49,7 @@ QStringList LineBackends::initialize() {
         return m_simNames;
     if (noModemsNamed()) {
         // As a search of no ports ends: at once.
-        if (m_listener)
-            m_listener->devicesChanged(m_simNames);
+        tellDevices(m_simNames, u"VELLUMOR_SIMLINES and VELLUMOR_MODEMS name none"_s);
         return m_simNames;
     }
     m_loading = true;
@@ -83,12 +68,11 @@ void LineBackends::loaded(MakeModemLines make) {
     m_loader.reset();
     m_loading = false;
     if (make)
-        m_modems.reset(make(modemHost()));
+        m_modems.reset(make(programModemHost()));
     if (!m_modems) {
         common::writeSystemJournal(u"Modems"_s,
                                    u"No voice modem is looked for: libmodems.so could not be loaded"_s);
-        if (m_listener)
-            m_listener->devicesChanged(m_simNames);
+        tellDevices(m_simNames, u"no simulated line is named and no voice modem is looked for"_s);
         return;
     }
     m_modems->setListener(this);
@@ -115,10 +99,10 @@ void LineBackends::capabilities(int line, LineDevCaps& caps) const {
         m_modems->capabilities(modemLine(line), caps);
 }
 
-bool LineBackends::openLine(int line, int privileges, int mediaModes) {
+LineBackend::Open LineBackends::openLine(int line, int privileges, int mediaModes) {
     if (!isModem(line))
         return m_sims.openLine(line, privileges, mediaModes);
-    return m_modems && m_modems->openLine(modemLine(line), privileges, mediaModes);
+    return m_modems ? m_modems->openLine(modemLine(line), privileges, mediaModes) : Open::Refused;
 }
 
 bool LineBackends::present(int line) const {
@@ -170,13 +154,27 @@ bool LineBackends::callerAnswer(int line) {
 }
 
 void LineBackends::devicesChanged(const QStringList& devices) {
+    tellDevices(
+        m_simNames + devices,
+        u"no simulated line is named and no voice modem was found (the Modem lines say why for each port)"_s);
+}
+
+void LineBackends::tellDevices(const QStringList& devices, const QString& whyNone) {
+    if (devices.isEmpty() && !m_noneJournalled)
+        common::writeSystemJournal(u"Line devices"_s, u"There is no line device: "_s + whyNone);
+    m_noneJournalled = devices.isEmpty();
     if (m_listener)
-        m_listener->devicesChanged(m_simNames + devices);
+        m_listener->devicesChanged(devices);
 }
 
 void LineBackends::lineLost(int line) {
     if (m_listener)
         m_listener->lineLost(line + simCount());
+}
+
+void LineBackends::lineOpened(int line, bool opened) {
+    if (m_listener)
+        m_listener->lineOpened(line + simCount(), opened);
 }
 
 } // namespace EzTapi

@@ -33,7 +33,7 @@ public:
     void shutdown() override;
     bool discovering() const override { return m_loading || (m_modems && m_modems->discovering()); }
     void capabilities(int line, LineDevCaps& caps) const override;
-    bool openLine(int line, int privileges, int mediaModes) override;
+    Open openLine(int line, int privileges, int mediaModes) override;
     bool present(int line) const override;
     void closeLine(int line) override;
     int deviceId(int line, int deviceClass) const override;
@@ -49,12 +49,15 @@ private:
     bool callerAnswer(int line) override;
     void devicesChanged(const QStringList& devices) override;
     void lineLost(int line) override;
+    void lineOpened(int line, bool opened) override;
 
     // The module's entry found (or not) on the loading thread, back on this one.
     void loaded(MakeModemLines make);
     QStringList initializeModems();
 
     int simCount() const { return int(m_simNames.size()); }
+    // The listener hears of the devices; none at all is journalled with why, once.
+    void tellDevices(const QStringList& devices, const QString& whyNone);
     bool isModem(int line) const { return line >= simCount(); }
     int modemLine(int line) const { return line - simCount(); }
 
@@ -65,6 +68,7 @@ private:
     QObject m_context; // the loader's report comes back to this object's thread
     LineBackend::Listener* m_listener = nullptr;
     QStringList m_simNames; // of the last initialisation
+    bool m_noneJournalled = false;
 };
 
 } // namespace EzTapi

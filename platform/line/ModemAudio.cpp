@@ -9,15 +9,14 @@ void ModemAudio::readInput(int16_t* samples, int n) {
         return;
     std::fill(samples, samples + n, int16_t{0});
     QMutexLocker locker(&m_lock);
-    // The first block waits until the cushion is there, so an early block does not leave a gap.
-    if (!m_primed) {
-        if (m_input.size() < size_t(n) + Cushion)
-            return;
-        m_primed = true;
-    }
     const size_t count = std::min(size_t(n), m_input.size());
     std::copy_n(m_input.begin(), count, samples);
     m_input.erase(m_input.begin(), m_input.begin() + qsizetype(count));
+}
+
+bool ModemAudio::inputReady(int n) const {
+    QMutexLocker locker(&m_lock);
+    return m_input.size() >= size_t(std::max(n, 0));
 }
 
 void ModemAudio::writeOutput(const int16_t* samples, int n) {
@@ -45,7 +44,6 @@ void ModemAudio::report(const QString& event) {
     else if (event.startsWith(QLatin1String("RECORD "))) {
         // A recording starts with what is said from now on.
         m_input.clear();
-        m_primed = false;
     }
 }
 
@@ -78,7 +76,6 @@ void ModemAudio::clear() {
     QMutexLocker locker(&m_lock);
     m_output.clear();
     m_input.clear();
-    m_primed = false;
     m_sending = false;
     m_playing = 0;
     m_saying = 0;

@@ -15,13 +15,14 @@ namespace EzTapi::modem {
 class ModemAudio final : public LineAudioPort {
 public:
     static constexpr int Rate = 8000;
-    // What the recorder keeps in hand against the modem's uneven delivery.
-    static constexpr size_t Cushion = Rate / 20;
-    // Older audio than this is dropped: the recorder is never further behind the line.
-    static constexpr size_t MaxBacklog = Rate;
+    // What the modem heard and nobody took yet is kept this long at most (nothing records, or the
+    // recorder is stuck); late bytes within it are all recorded.
+    static constexpr size_t MaxBacklog = size_t(Rate) * 60;
 
-    // Wave and speech threads.
+    // Wave and speech threads. The recorder takes what the modem sent, in order, as it comes: bytes
+    // that come late are recorded late, never replaced by silence.
     void readInput(int16_t* samples, int n) override;
+    bool inputReady(int n) const override;
     void writeOutput(const int16_t* samples, int n) override;
     void report(const QString& event) override;
 
@@ -45,7 +46,6 @@ private:
     std::function<void()> m_wake;
     // The modem's thread took samples at its last look; while it does, it comes back for more itself.
     bool m_sending = false;
-    bool m_primed = false;
     int m_playing = 0;
     int m_saying = 0;
 };

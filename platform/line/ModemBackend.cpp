@@ -1,14 +1,9 @@
 #include "ModemBackend.h"
 
-#include <condition_variable>
-#include <mutex>
-
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
-#include "Journal.h"
-#include "LineAudio.h"
 #include "ModemAudio.h"
 #include "ModemPorts.h"
 
@@ -27,23 +22,14 @@ constexpr qint64 RetryMs = 5000;
 
 struct ModemBackend::Probe {
     ModemPort port;
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    ProbeOutcome outcome;
+    ProbeOutcome outcome;  // written by its thread, read once that thread has ended
     bool reported = false; // its end was handed to the line control's thread
     bool applied = false;  // line control's thread only
     std::unique_ptr<QThread> thread;
-
-    // Blocks until the probe is done or the deadline passed; true when done.
-    bool wait(int deadlineMs) {
-        std::unique_lock<std::mutex> held(lock);
-        return finished.wait_for(held, std::chrono::milliseconds(deadlineMs), [this] { return done; });
-    }
 };
 
-ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* parent)
-    : QObject(parent), m_timing(timing), m_probing(probing) {
+ModemBackend::ModemBackend(const ModemHost& host, SessionTiming timing, ProbeOptions probing, QObject* parent)
+    : QObject(parent), m_host(host), m_records(host.programFolder()), m_timing(timing), m_probing(probing) {
     m_watch.setInterval(WatchMs);
     connect(&m_watch, &QTimer::timeout, this, &ModemBackend::watch);
 }
@@ -51,8 +37,18 @@ ModemBackend::ModemBackend(SessionTiming timing, ProbeOptions probing, QObject* 
 ModemBackend::~ModemBackend() {
     if (m_listing)
         m_listing->wait();
-    for (const auto& device : m_devices)
+    for (const auto& device : m_devices) {
         endSession(*device, true);
+        if (!device->thread)
+            continue;
+        // What was queued there (the last sessions closing) is done before the thread ends.
+        QMetaObject::invokeMethod(
+            device->worker, [] {}, Qt::BlockingQueuedConnection);
+        device->thread->quit();
+        device->thread->wait();
+        delete device->worker;
+        delete device->thread;
+    }
     for (const auto& probe : m_probes)
         probe->thread->wait();
 }
@@ -110,7 +106,7 @@ QStringList ModemBackend::initialize() {
     }
     // Listing the system's ports takes longer than a program's start should wait.
     m_listing.reset(QThread::create([this] {
-        std::vector<ModemPort> ports = modemPorts();
+        std::vector<ModemPort> ports = modemPorts(m_records);
         QMetaObject::invokeMethod(
             this,
             [this, ports] {
@@ -128,8 +124,12 @@ QStringList ModemBackend::initialize() {
 void ModemBackend::probeAll(const std::vector<ModemPort>& ports) {
     for (const ModemPort& port : ports) {
         Device* known = deviceFor(port.path);
-        // A line of ours holds the port, or it is being probed already.
-        if (known && (known->session || (known->probe && !known->probe->applied)))
+        // A line of ours holds the port, or it is being probed already, or a line of ours had it until
+        // now.
+        if ((known && (known->session || (known->probe && !known->probe->applied))) ||
+            probingUnknown(port.path))
+            continue;
+        if (known && known->closedReady && known->present && QFileInfo::exists(port.path))
             continue;
         if (std::none_of(m_round.begin(), m_round.end(),
                          [&](const auto& p) { return p->port.path == port.path; }))
@@ -146,19 +146,17 @@ std::shared_ptr<ModemBackend::Probe> ModemBackend::startProbe(const ModemPort& p
     probe->port = port;
     if (Device* known = deviceFor(port.path))
         known->probe = probe;
+    for (Unknown& unknown : m_unknown) {
+        if (unknown.port.path == port.path)
+            unknown.probe = probe;
+    }
     ProbeOptions options = m_probing;
     options.needSignals = port.needSignals;
     // A thread of Qt's, as the serial port's notifiers need one. It holds no reference to the probe:
     // the backend keeps it until the thread has ended.
     Probe* job = probe.get();
     probe->thread.reset(QThread::create([this, job, options] {
-        ProbeOutcome outcome = probeModem(job->port.path, options);
-        {
-            std::lock_guard<std::mutex> held(job->lock);
-            job->outcome = std::move(outcome);
-            job->done = true;
-        }
-        job->finished.notify_all();
+        job->outcome = probeModem(job->port.path, options);
         QMetaObject::invokeMethod(
             this, [this, job] { probeFinished(job); }, Qt::QueuedConnection);
     }));
@@ -177,13 +175,18 @@ void ModemBackend::probeFinished(Probe* job) {
     m_probes.erase(std::remove(m_probes.begin(), m_probes.end(), probe), m_probes.end());
     probe->reported = true;
     if (std::find(m_round.begin(), m_round.end(), probe) != m_round.end()) {
+        // A line waiting to open on this port need not wait for the rest of the search.
+        const Device* waiting = deviceFor(probe->port.path);
+        if (waiting && waiting->probe == probe && waiting->opening == Device::Opening::AfterProbe)
+            apply(probe);
         finishSearchWhenDone();
+        resumeOpens();
         return;
     }
-    const bool wasApplied = probe->applied;
-    apply(probe);
-    if (!wasApplied && m_listener)
+    // Looked at again: the listener hears of it only when a device came or went.
+    if (apply(probe) && m_listener)
         m_listener->devicesChanged(names());
+    resumeOpens();
 }
 
 void ModemBackend::finishSearchWhenDone() {
@@ -199,9 +202,9 @@ void ModemBackend::finishSearchWhenDone() {
         m_listener->devicesChanged(names());
 }
 
-void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
+bool ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     if (probe->applied)
-        return;
+        return false;
     probe->applied = true;
     const ProbeOutcome& outcome = probe->outcome;
     const QString& path = probe->port.path;
@@ -209,24 +212,45 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     if (known) {
         known->lastOutcome = outcome.kind;
         known->lastProbe.start();
+        known->closedReady = false;
     }
+    m_unknown.erase(std::remove_if(m_unknown.begin(), m_unknown.end(),
+                                   [&](const Unknown& u) { return u.port.path == path; }),
+                    m_unknown.end());
+    // Busy (a modem manager probing it, another folder's line service), mute for now or gone while it
+    // was probed: a port is looked at again as an unplugged modem is, until its modem is found.
+    const bool mayChange = outcome.kind == ProbeOutcome::Kind::InUse ||
+                           outcome.kind == ProbeOutcome::Kind::NoAnswer ||
+                           outcome.kind == ProbeOutcome::Kind::Missing;
 
     std::optional<ModemInfo> found;
     if (outcome.found()) {
+        if (known)
+            known->busyAtOpen = false;
         found = outcome.info;
-        rememberModem(outcome.info);
-        QString what = QStringLiteral("found %1 in %2 ms: ").arg(outcome.info.name).arg(outcome.elapsedMs);
-        what += outcome.info.format ? QStringLiteral("voice format ") + describe(*outcome.info.format)
-                                    : QStringLiteral("no voice format the line can use");
-        what += outcome.info.fullDuplex ? QStringLiteral(", full duplex") : QStringLiteral(", half duplex");
+        // A modem that refused full duplex on a call keeps to half duplex, whatever AT+VTR=? says.
+        const std::optional<ModemInfo> before = m_records.remembered(path);
+        if ((known && known->info.duplexRefused && known->info.name == found->name) ||
+            (before && before->duplexRefused && before->name == found->name)) {
+            found->fullDuplex = false;
+            found->duplexRefused = true;
+        }
+        m_records.remember(*found);
+        QString what = QStringLiteral("found %1 in %2 ms: ").arg(found->name).arg(outcome.elapsedMs);
+        what += found->format ? QStringLiteral("voice format ") + describe(*found->format)
+                              : QStringLiteral("no voice format the line can use");
+        what += found->fullDuplex      ? QStringLiteral(", full duplex")
+                : found->duplexRefused ? QStringLiteral(", half duplex (it refused full duplex on a call)")
+                                       : QStringLiteral(", half duplex");
         journalOutcome(path, what);
-    } else if (outcome.kind == ProbeOutcome::Kind::InUse && (found = rememberedModem(path))) {
+    } else if (outcome.kind == ProbeOutcome::Kind::InUse && !(known && known->busyAtOpen) &&
+               (found = m_records.remembered(path))) {
         // Most likely our other program has it open: listed as it was last found.
         journalOutcome(path, QStringLiteral("in use; listed as found before: ") + found->name);
     } else if (outcome.kind == ProbeOutcome::Kind::Missing && !known) {
         // Unplugged since it was found: listed, unavailable, until it is back.
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
-        if (std::optional<ModemInfo> before = rememberedModem(path)) {
+        if (std::optional<ModemInfo> before = m_records.remembered(path)) {
             auto absent = std::make_unique<Device>();
             absent->info = *before;
             absent->present = false;
@@ -235,25 +259,33 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
             m_devices.push_back(std::move(absent));
             if (!m_watch.isActive())
                 m_watch.start();
+            return true;
         }
-        return;
+        lookAgain(probe->port, outcome.kind);
+        return false;
     } else {
         journalOutcome(path, QStringLiteral("skipped after %1 ms: ").arg(outcome.elapsedMs) + outcome.reason);
         if (outcome.kind == ProbeOutcome::Kind::NotVoice || outcome.kind == ProbeOutcome::Kind::Garbage)
-            forgetModem(path);
+            m_records.forget(path);
     }
 
     if (!found) {
-        if (known)
+        if (known) {
+            const bool went = known->present;
             known->present = false;
-        if (known && !m_watch.isActive())
-            m_watch.start();
-        return;
+            if (!m_watch.isActive())
+                m_watch.start();
+            return went;
+        }
+        if (mayChange)
+            lookAgain(probe->port, outcome.kind);
+        return false;
     }
     if (known && known->info.name == found->name) {
+        const bool came = !known->present;
         known->info = *found;
         known->present = true;
-        return;
+        return came;
     }
     // Another modem on a known port is another device; the old one stays listed, unavailable.
     if (known)
@@ -262,29 +294,58 @@ void ModemBackend::apply(const std::shared_ptr<Probe>& probe) {
     added->info = *found;
     added->lastProbe.start();
     m_devices.push_back(std::move(added));
+    return true;
+}
+
+void ModemBackend::lookAgain(const ModemPort& port, ProbeOutcome::Kind outcome) {
+    Unknown unknown;
+    unknown.port = port;
+    unknown.lastOutcome = outcome;
+    unknown.lastProbe.start();
+    m_unknown.push_back(std::move(unknown));
+    if (!m_watch.isActive())
+        m_watch.start();
+}
+
+bool ModemBackend::probingUnknown(const QString& path) const {
+    return std::any_of(m_unknown.begin(), m_unknown.end(),
+                       [&](const Unknown& u) { return u.port.path == path && u.probe && !u.probe->applied; });
 }
 
 void ModemBackend::watch() {
+    // A port that was gone is tried as soon as it is back; a mute or busy one now and then.
+    const auto due = [](ProbeOutcome::Kind last, const QElapsedTimer& lastProbe) {
+        return last == ProbeOutcome::Kind::Missing || !lastProbe.isValid() || lastProbe.elapsed() >= RetryMs;
+    };
     bool absent = false;
     for (const auto& device : m_devices) {
-        if (device->present || device->session)
+        if (device->present || device->session || device->opening != Device::Opening::No)
             continue;
         absent = true;
         if (device->probe && !device->probe->applied)
             continue;
         if (!QFileInfo::exists(device->info.path))
             continue;
-        // A port that was gone is tried as soon as it is back; a mute one now and then.
-        const bool returned = device->lastOutcome == ProbeOutcome::Kind::Missing;
-        if (returned || !device->lastProbe.isValid() || device->lastProbe.elapsed() >= RetryMs)
+        if (due(device->lastOutcome, device->lastProbe))
             startProbe({device->info.path, false});
     }
-    if (!absent)
+    // A search under way looks at them itself.
+    for (size_t i = 0; i < m_unknown.size() && !m_searching; ++i) {
+        absent = true;
+        const Unknown& unknown = m_unknown[i];
+        if ((unknown.probe && !unknown.probe->applied) || deviceFor(unknown.port.path))
+            continue;
+        if (!QFileInfo::exists(unknown.port.path))
+            continue;
+        if (due(unknown.lastOutcome, unknown.lastProbe))
+            startProbe(unknown.port);
+    }
+    if (!absent && !m_searching)
         m_watch.stop();
 }
 
 void ModemBackend::journal(const QString& path, const QString& text) const {
-    common::writeSystemJournal(QStringLiteral("Modem ") + portLabel(path), text);
+    m_host.journal(QStringLiteral("Modem ") + portLabel(path), text, 0);
 }
 
 void ModemBackend::journalOutcome(const QString& path, const QString& text) {
@@ -309,41 +370,86 @@ void ModemBackend::capabilities(int line, LineDevCaps& caps) const {
     caps.secondCapability = found->info.format.has_value() && found->info.detectsDigits;
 }
 
-bool ModemBackend::openLine(int line, int privileges, int mediaModes) {
+LineBackend::Open ModemBackend::openLine(int line, int privileges, int mediaModes) {
     Q_UNUSED(mediaModes);
     Device* found = device(line);
     if (!found)
-        return false;
+        return Open::Refused;
+    if (!(privileges & OwnerPrivilege)) {
+        // Only its ids are asked for, which what was found tells: the port is not touched.
+        if (!found->present) {
+            journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
+            return Open::Refused;
+        }
+        found->openForIds = true;
+        return Open::Opened;
+    }
+    ++found->generation;
     if (found->probe && !found->probe->applied) {
-        // Being probed again (this initialisation): its outcome decides.
-        if (found->probe->wait(m_probing.totalMs + m_probing.inUseMs + 1000))
-            apply(found->probe);
-        finishSearchWhenDone();
+        // Being probed again (this initialisation): its outcome decides, once it is in.
+        found->opening = Device::Opening::AfterProbe;
+        return Open::Pending;
     }
     if (!found->present) {
+        if (QFileInfo::exists(found->info.path)) {
+            // Looked at now rather than at its next turn: the owner asks for the line.
+            startProbe({found->info.path, false});
+            found->opening = Device::Opening::AfterProbe;
+            return Open::Pending;
+        }
         journal(found->info.path, QStringLiteral("not available: ") + found->info.name);
-        return false;
+        return Open::Refused;
     }
-    if (!(privileges & OwnerPrivilege)) {
-        found->openForIds = true;
-        return true;
-    }
-    return startSession(*found, line);
+    startSession(*found, line);
+    return Open::Pending;
 }
 
-bool ModemBackend::startSession(Device& found, int line) {
+void ModemBackend::resumeOpens() {
+    for (size_t line = 0; line < m_devices.size(); ++line) {
+        Device& waiting = *m_devices[line];
+        if (waiting.opening != Device::Opening::AfterProbe || (waiting.probe && !waiting.probe->applied))
+            continue;
+        waiting.opening = Device::Opening::No;
+        if (!waiting.present) {
+            journal(waiting.info.path, QStringLiteral("not available: ") + waiting.info.name);
+            if (m_listener)
+                m_listener->lineOpened(int(line), false);
+            continue;
+        }
+        startSession(waiting, int(line));
+    }
+}
+
+void ModemBackend::startSession(Device& found, int line) {
+    if (!found.thread) {
+        found.thread = new QThread;
+        found.thread->setObjectName(QStringLiteral("modem ") + portLabel(found.info.path));
+        found.worker = new QObject;
+        found.worker->moveToThread(found.thread);
+        found.thread->start();
+    }
+    found.opening = Device::Opening::Session;
+    found.portBusy = false;
     found.audio = std::make_shared<ModemAudio>();
     found.session = new ModemSession(found.info, found.audio, m_timing);
-    found.thread = new QThread;
-    found.thread->setObjectName(QStringLiteral("modem ") + portLabel(found.info.path));
     found.session->moveToThread(found.thread);
-    const int generation = ++found.generation;
+    const int generation = found.generation;
     ModemSession* session = found.session;
+    // The session's events while it opens are not the line's yet (the line control drops them).
     auto mine = [this, line, generation] {
         const Device* current = device(line);
         return current && current->session && current->generation == generation && m_listener;
     };
-    connect(session, &ModemSession::ring, this, [this, line, mine] {
+    connect(session, &ModemSession::portBusy, this, [this, line, generation] {
+        if (Device* current = device(line); current && current->generation == generation)
+            current->portBusy = true;
+    });
+    connect(session, &ModemSession::opened, this,
+            [this, line, generation](const QString& why) { sessionOpened(line, generation, why); });
+    // Rings and digits are counted down as they are handled, so that a flood of them is bounded.
+    const std::shared_ptr<std::atomic<int>> inFlight = session->eventsInFlight();
+    connect(session, &ModemSession::ring, this, [this, line, mine, inFlight] {
+        --*inFlight;
         if (mine())
             m_listener->callerRing(line);
     });
@@ -352,7 +458,8 @@ bool ModemBackend::startSession(Device& found, int line) {
                 if (mine())
                     m_listener->callerId(line, number, name);
             });
-    connect(session, &ModemSession::digit, this, [this, line, mine](const QString& digit) {
+    connect(session, &ModemSession::digit, this, [this, line, mine, inFlight](const QString& digit) {
+        --*inFlight;
         if (mine())
             m_listener->callerDigit(line, digit);
     });
@@ -364,46 +471,77 @@ bool ModemBackend::startSession(Device& found, int line) {
         if (mine())
             m_listener->callerAnswer(line);
     });
+    connect(session, &ModemSession::fullDuplexRefused, this, [this, line, generation] {
+        Device* current = device(line);
+        if (!current || current->generation != generation)
+            return;
+        current->info.fullDuplex = false;
+        current->info.duplexRefused = true;
+        m_records.remember(current->info);
+    });
     connect(session, &ModemSession::lost, this,
             [this, line, generation](const QString& why) { sessionLost(line, generation, why); });
     const QString path = found.info.path;
-    connect(session, &ModemSession::journal, this,
+    connect(session, &ModemSession::journalled, this,
             [this, path](const QString& text) { journal(path, text); });
-    found.thread->start();
+    QMetaObject::invokeMethod(session, &ModemSession::open, Qt::QueuedConnection);
+}
 
-    QString why;
-    QMetaObject::invokeMethod(
-        session, [session, &why] { why = session->open(); }, Qt::BlockingQueuedConnection);
+void ModemBackend::sessionOpened(int line, int generation, const QString& why) {
+    Device* found = device(line);
+    if (!found || found->generation != generation || found->opening != Device::Opening::Session)
+        return;
+    found->opening = Device::Opening::No;
+    const bool reused = std::exchange(found->closedReady, false);
     if (!why.isEmpty()) {
-        journal(path, QStringLiteral("the line cannot be opened: ") + why);
-        endSession(found, false);
-        return false;
+        journal(found->info.path, QStringLiteral("the line cannot be opened: ") + why);
+        endSession(*found, false);
+        if (found->portBusy) {
+            // Held by another program: not there for now, and looked at again until it is free.
+            found->busyAtOpen = true;
+            found->present = false;
+            found->lastOutcome = ProbeOutcome::Kind::InUse;
+            found->lastProbe.start();
+            m_watch.start();
+        } else if (reused) {
+            // Opened as it was found before, it may have changed since: probed again, the open goes on
+            // once that has ended.
+            found->opening = Device::Opening::AfterProbe;
+            startProbe({found->info.path, false});
+            return;
+        }
+        if (m_listener)
+            m_listener->lineOpened(line, false);
+        return;
     }
-    LineAudioPort::publish(waveId(line), found.audio);
-    rememberModem(found.info);
-    return true;
+    m_host.publishAudio(waveId(line), found->audio);
+    m_records.remember(found->info);
+    if (m_listener)
+        m_listener->lineOpened(line, true);
 }
 
 void ModemBackend::endSession(Device& found, bool closePort) {
     found.openForIds = false;
+    found.opening = Device::Opening::No;
+    // Whatever the old session or open still says is not heard.
+    ++found.generation;
     if (!found.session)
         return;
-    ++found.generation;
     const int line = indexOf(found);
-    if (found.audio && LineAudioPort::forWaveId(waveId(line)) == found.audio)
-        LineAudioPort::withdraw(waveId(line));
+    if (found.audio && m_host.audioPort(waveId(line)) == found.audio)
+        m_host.withdrawAudio(waveId(line));
     ModemSession* session = found.session;
-    if (closePort)
-        QMetaObject::invokeMethod(
-            session, [session] { session->close(); }, Qt::BlockingQueuedConnection);
-    QMetaObject::invokeMethod(
-        session, [session] { delete session; }, Qt::BlockingQueuedConnection);
-    found.thread->quit();
-    found.thread->wait();
-    delete found.thread;
-    found.thread = nullptr;
     found.session = nullptr;
     found.audio.reset();
+    // After what it is doing now (an open still talking to the modem), in turn with the next session.
+    QMetaObject::invokeMethod(
+        found.worker,
+        [session, closePort] {
+            if (closePort)
+                session->close();
+            delete session;
+        },
+        Qt::QueuedConnection);
 }
 
 void ModemBackend::sessionLost(int line, int generation, const QString& why) {
@@ -413,6 +551,7 @@ void ModemBackend::sessionLost(int line, int generation, const QString& why) {
     journal(found->info.path, QStringLiteral("lost the line: ") + why);
     endSession(*found, false);
     found->present = false;
+    found->closedReady = false;
     found->lastOutcome =
         QFileInfo::exists(found->info.path) ? ProbeOutcome::Kind::NoAnswer : ProbeOutcome::Kind::Missing;
     found->lastProbe.start();
@@ -426,8 +565,11 @@ void ModemBackend::sessionLost(int line, int generation, const QString& why) {
 }
 
 void ModemBackend::closeLine(int line) {
-    if (Device* found = device(line))
-        endSession(*found, true);
+    Device* found = device(line);
+    if (!found)
+        return;
+    found->closedReady = found->session && found->opening == Device::Opening::No && found->present;
+    endSession(*found, true);
 }
 
 int ModemBackend::deviceId(int line, int deviceClass) const {

@@ -19,7 +19,8 @@ bool isDigitCode(char code) {
 
 void ModemSession::dleEvent(char code) {
     if (isDigitCode(code)) {
-        emit digit(QString(QLatin1Char(code)));
+        if (roomForEvent())
+            emit digit(QString(QLatin1Char(code)));
         return;
     }
     switch (code) {
@@ -34,7 +35,7 @@ void ModemSession::dleEvent(char code) {
         break;
     case 's':
     case 'q':
-        endCall(QStringLiteral("silence on the line: the caller hung up"));
+        silenceReported(code);
         break;
     case 'h':
         emit journal(QStringLiteral("the local handset went on hook"));
@@ -59,8 +60,16 @@ void ModemSession::dleEvent(char code) {
     }
 }
 
+void ModemSession::silenceReported(char code) {
+    // A caller listening to a long message is quiet too: whether silence ends the call is the line's
+    // silence rule's to say, which hears the same audio.
+    if (m_silences++ == 0)
+        emit journal(QStringLiteral("the modem reports silence on the line (DLE %1); the call goes on")
+                         .arg(QLatin1Char(code)));
+}
+
 void ModemSession::endCall(const QString& why) {
-    if (m_offHook)
+    if (offHook())
         farEnd(why);
 }
 
@@ -73,26 +82,37 @@ void ModemSession::farEnd(const QString& why) {
 }
 
 void ModemSession::ringArrived() {
-    if (m_offHook)
+    if (offHook() || isLost())
         return;
+    if (m_call == CallState::Gone) {
+        // Another ring of the call that ended: not a new call.
+        m_ringTimer.start(m_timing.ringGapMs);
+        if (m_ringsAfterEnd++ == 0)
+            emit journal(QStringLiteral("the modem rings on for the call that ended: not a new call"));
+        return;
+    }
     flushCallerId();
-    m_offered = true;
+    m_call = CallState::Offered;
     m_ringTimer.start(m_timing.ringGapMs);
-    emit ring();
+    if (roomForEvent())
+        emit ring();
 }
 
 void ModemSession::callerIdLine(const CallerIdLine& line) {
-    if (m_offHook || m_callerIdSent)
+    if (offHook() || isLost() || m_callerIdSent || (!line.number && !line.name))
         return;
+    if (m_call == CallState::Gone) {
+        // Caller ID comes once per call: this is a new one.
+        m_ringTimer.stop();
+        m_call = CallState::Idle;
+    }
     if (line.number)
         m_number = line.number;
     if (line.name)
         m_name = line.name;
-    if (!line.number && !line.name)
-        return;
-    if (!m_offered) {
+    if (m_call == CallState::Idle) {
         // Caller ID before the first ring, as some lines send it.
-        m_offered = true;
+        m_call = CallState::Offered;
         m_ringTimer.start(m_timing.ringGapMs);
     }
     if (m_number && m_name)
@@ -114,9 +134,13 @@ void ModemSession::flushCallerId() {
 }
 
 void ModemSession::ringsStopped() {
-    if (!m_offered || m_offHook)
+    if (m_call == CallState::Gone) {
+        m_call = CallState::Idle;
         return;
-    m_offered = false;
+    }
+    if (m_call != CallState::Offered)
+        return;
+    m_call = CallState::Idle;
     m_callerIdSent = false;
     m_number.reset();
     m_name.reset();
@@ -124,13 +148,12 @@ void ModemSession::ringsStopped() {
 }
 
 void ModemSession::answer() {
-    if (m_lost || m_offHook)
+    if (isLost() || offHook())
         return;
     m_ringTimer.stop();
     flushCallerId();
-    send("AT+VLS=1", [this](Result result, const QStringList&) {
+    voiceCommand("AT+VLS=1", [this](Result result, bool) {
         if (result == Result::Ok || result == Result::Vcon) {
-            m_offHook = true;
             callConnected();
             return;
         }
@@ -140,48 +163,47 @@ void ModemSession::answer() {
 }
 
 void ModemSession::dial(const QString& number) {
-    if (m_lost)
+    if (isLost())
         return;
     QByteArray digits;
     for (const QChar c : number) {
         if (c.isDigit() || QStringLiteral("*#ABCD,W").contains(c.toUpper()))
             digits += char(c.toUpper().toLatin1());
     }
-    m_offered = false;
     m_ringTimer.stop();
-    m_offHook = true;
+    m_call = CallState::OffHook;
     if (digits.isEmpty()) {
         endCall(QStringLiteral("nothing to dial in \"%1\"").arg(number));
         return;
     }
-    m_dialing = true;
+    m_call = CallState::Dialing;
     send(
         "ATDT" + digits + ';',
         [this](Result result, const QStringList&) {
-            const bool wanted = m_dialing;
-            m_dialing = false;
-            if (!wanted)
+            if (m_call != CallState::Dialing)
                 return; // dropped meanwhile
             if (result == Result::Ok || result == Result::Vcon) {
                 emit answered();
                 callConnected();
                 return;
             }
+            m_call = CallState::OffHook;
             endCall(QStringLiteral("the dialled call was not answered: ") + resultText(result));
         },
         m_timing.dialMs);
 }
 
 void ModemSession::drop() {
-    if (m_lost)
+    if (isLost())
         return;
-    m_connected = false;
+    if (m_call == CallState::Connected)
+        m_call = CallState::OffHook;
     m_pump.stop();
     m_ringTimer.stop();
     m_callerIdTimer.stop();
-    if (m_dialing && m_current) {
+    if (m_call == CallState::Dialing && m_current) {
         // Any character ends the dialling; the dial's result then comes at once.
-        m_dialing = false;
+        m_call = CallState::OffHook;
         m_port->write("\r");
     }
     auto hangUp = [this] { send("ATH", [this](Result, const QStringList&) { callOver(); }); };
@@ -192,32 +214,43 @@ void ModemSession::drop() {
 }
 
 void ModemSession::callConnected() {
-    m_connected = true;
+    m_call = CallState::Connected;
     m_streamStarts = 0;
     m_pump.start(m_timing.tickMs);
     pump();
 }
 
 void ModemSession::callOver() {
-    m_offHook = false;
-    m_offered = false;
-    m_connected = false;
+    if (m_call == CallState::Offered) {
+        // Ended before it was connected, the call may ring on for a while: one call, not one per ring.
+        m_call = CallState::Gone;
+        m_ringsAfterEnd = 0;
+        m_ringTimer.start(m_timing.ringGapMs);
+    } else if (m_call != CallState::Dialing) {
+        // A call dialled since the hang-up was sent is not this one's to end.
+        m_call = CallState::Idle;
+    }
     m_farEndGone = false;
+    m_setupResent = false;
+    m_halfThisCall = false;
+    m_silences = 0;
     m_callerIdSent = false;
     m_number.reset();
     m_name.reset();
     m_underruns = 0;
     m_overruns = 0;
     m_audio->clear();
+    if (m_resetDue && m_call != CallState::Dialing)
+        resetModem(QStringLiteral("the call is over, and the modem did not carry out a command of it"));
 }
 
 void ModemSession::pump() {
-    if (!m_connected || m_lost)
+    if (m_call != CallState::Connected)
         return;
     if (m_phase == Phase::Command) {
         if (!commandsIdle() || m_streamStarts >= MaxStreamStarts)
             return;
-        if (m_info.fullDuplex && m_info.flow != FlowControl::Software)
+        if (m_fullDuplex && !m_halfThisCall && m_info.flow != FlowControl::Software)
             startStream(Stream::Duplex);
         else if (m_audio->outputActive())
             startStream(Stream::Transmit);
@@ -266,12 +299,29 @@ void ModemSession::startStream(Stream stream) {
     const QByteArray command = stream == Stream::Duplex     ? QByteArrayLiteral("AT+VTR")
                                : stream == Stream::Transmit ? QByteArrayLiteral("AT+VTX")
                                                             : QByteArrayLiteral("AT+VRX");
-    send(command, [this, stream, command](Result result, const QStringList&) {
+    auto started = [this, stream, command](Result result, bool setupResent) {
         if (result != Result::Connect) {
+            if (stream == Stream::Duplex && result == Result::Error && m_call == CallState::Connected) {
+                // Offered by AT+VTR=? and refused now, as some chipsets do with some formats.
+                emit journal(QStringLiteral("AT+VTR answered ERROR, though the modem offers full duplex: the "
+                                            "call goes on in half duplex (AT+VTX, AT+VRX)"));
+                m_halfThisCall = true;
+                m_streamStarts = 0;
+                pump();
+                return;
+            }
             if (m_streamStarts >= MaxStreamStarts)
                 emit journal(QString::fromLatin1(command) + QStringLiteral(" answered ") +
                              resultText(result) + QStringLiteral(": no more voice on this call"));
             return;
+        }
+        // Half duplex works where full duplex was refused, with the modem as it was set up: it is
+        // refused for good.
+        if (m_halfThisCall && m_fullDuplex && !setupResent) {
+            m_fullDuplex = false;
+            emit journal(
+                QStringLiteral("the modem refuses full duplex: this port runs half duplex from now on"));
+            emit fullDuplexRefused();
         }
         m_streamStarts = 0;
         m_stream = stream;
@@ -288,13 +338,31 @@ void ModemSession::startStream(Stream stream) {
         m_sent = 0;
         m_streamClock.start();
         m_quiet.start();
-        if (!m_connected)
+        if (stream != Stream::Transmit)
+            m_stallTimer.start(m_timing.stallMs);
+        if (m_call != CallState::Connected)
             stopStream({});
         else
             // The modem plays by its own clock from CONNECT on: a gap before the first samples would
             // stay in its buffer as extra delay for every play on this stream.
             pump();
-    });
+    };
+    if (stream == Stream::Duplex)
+        send(command, [started](Result result, const QStringList&) { started(result, false); });
+    else
+        voiceCommand(command, started);
+}
+
+void ModemSession::streamStalled() {
+    const bool listening = m_stream == Stream::Receive || m_stream == Stream::Duplex;
+    if (m_phase != Phase::Streaming || !listening || m_call != CallState::Connected)
+        return;
+    // A firmware hang keeps the port open and sends nothing: the recording would fill with silence.
+    const QString why =
+        QStringLiteral("the modem sent nothing for %1 ms while the line listened: it has stalled")
+            .arg(m_timing.stallMs);
+    farEnd(why + QStringLiteral("; the call ends with what was recorded"));
+    resetModem(why);
 }
 
 void ModemSession::stopStream(std::function<void()> then) {
@@ -310,6 +378,7 @@ void ModemSession::stopStream(std::function<void()> then) {
     if (m_phase == Phase::Streaming) {
         m_phase = Phase::Stopping;
         m_stopTries = 0;
+        m_stallTimer.stop();
     } else if (m_stopTimer.isActive()) {
         return; // already on its way
     }
@@ -332,6 +401,7 @@ void ModemSession::stopStream(std::function<void()> then) {
 
 void ModemSession::streamEnded() {
     m_stopTimer.stop();
+    m_stallTimer.stop();
     m_phase = Phase::Command;
     m_stream = Stream::None;
     m_dataEnded = false;
@@ -354,7 +424,7 @@ void ModemSession::takeData(const QByteArray& data) {
         return;
     m_samples.clear();
     m_decoder.decode(data.constData(), data.size(), m_samples);
-    if (m_connected && !m_samples.empty())
+    if (m_call == CallState::Connected && !m_samples.empty())
         m_audio->putInput(m_samples.data(), m_samples.size());
 }
 

@@ -18,8 +18,10 @@ public:
     virtual void setFirstLine(int first) = 0;
 };
 
-// What the modem module (libmodems.so) calls back in the program that loaded it: the program's own
-// journal, line audio ports and program folder, never copies of them in the module.
+// What the voice modems take from the program they run in: its journal, its line audio ports and its
+// program folder. The modem module (libmodems.so) is handed it when it is loaded and holds no copies of
+// them; the tests and modemcheck, which link the modem code, hand in the program's own
+// (ProgramModemHost.h).
 struct ModemHost {
     void (*journal)(const QString& source, const QString& text, qint32 number);
     std::shared_ptr<LineAudioPort> (*audioPort)(int waveId);

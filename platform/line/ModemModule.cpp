@@ -2,20 +2,15 @@
 // the programs when they first look for a modem or open a port, so that a start maps neither Qt
 // SerialPort nor udev.
 //
-// The modem code calls a few of the program's functions (its journal, the line audio ports, the program
-// folder). The module defines them here as calls back into the program that loaded it, so that it
-// keeps no second journal or port list of its own; it links nothing else of the program.
+// The modem code takes what it needs of the program (its journal, the line audio ports, the program
+// folder) from the host it is handed with its backend, and links nothing of the program: the serial
+// ports need nothing of it at all.
 #include <QSerialPort>
 
-#include "AppPaths.h"
-#include "Journal.h"
-#include "LineAudio.h"
 #include "ModemBackend.h"
 #include "SerialPorts.h"
 
 namespace {
-
-const EzTapi::ModemHost* host = nullptr;
 
 QIODevice* makePort(QObject* parent) {
     auto* port = new QSerialPort(parent);
@@ -42,29 +37,8 @@ void flushPort(QIODevice& port) {
 
 } // namespace
 
-void common::writeSystemJournal(const QString& sSource, const QString& sText, qint32 lNumber) {
-    host->journal(sSource, sText, lNumber);
-}
-
-QString common::appPath() {
-    return host->programFolder();
-}
-
-std::shared_ptr<LineAudioPort> LineAudioPort::forWaveId(int waveId) {
-    return host->audioPort(waveId);
-}
-
-void LineAudioPort::publish(int waveId, std::shared_ptr<LineAudioPort> port) {
-    host->publishAudio(waveId, std::move(port));
-}
-
-void LineAudioPort::withdraw(int waveId) {
-    host->withdrawAudio(waveId);
-}
-
 extern "C" Q_DECL_EXPORT EzTapi::ModemLines* vellumorModemLines(const EzTapi::ModemHost& program) {
-    host = &program;
-    return new EzTapi::modem::ModemBackend();
+    return new EzTapi::modem::ModemBackend(program);
 }
 
 extern "C" Q_DECL_EXPORT const MSCommLib::SerialPortFunctions* vellumorSerialPorts() {

@@ -6,22 +6,11 @@
 #include <QSerialPortInfo>
 #include <QSettings>
 
-#include "AppPaths.h"
 #include "SerialPorts.h"
 
 namespace EzTapi::modem {
 
 namespace {
-
-QString recordsFolder() {
-    return common::appPath() + QStringLiteral("/.modems");
-}
-
-QString recordPath(const QString& port) {
-    QString name = port;
-    name.replace(u'/', u'_');
-    return recordsFolder() + u'/' + name + QStringLiteral(".ini");
-}
 
 // The terminals the kernel writes its console to: a modem is never looked for there.
 QStringList consoles() {
@@ -45,6 +34,28 @@ QString flowName(FlowControl flow) {
 
 } // namespace
 
+QString ModemRecords::folder() const {
+    return m_folder + QStringLiteral("/.modems");
+}
+
+QString ModemRecords::recordPath(const QString& port) const {
+    QString name = port;
+    name.replace(u'/', u'_');
+    return folder() + u'/' + name + QStringLiteral(".ini");
+}
+
+QStringList ModemRecords::paths() const {
+    QStringList found;
+    for (const QString& record : QDir(folder()).entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+        const QString path = QSettings(folder() + u'/' + record, QSettings::IniFormat)
+                                 .value(QStringLiteral("path"))
+                                 .toString();
+        if (!path.isEmpty())
+            found << path;
+    }
+    return found;
+}
+
 std::optional<std::vector<ModemPort>> namedModemPorts() {
     if (!qEnvironmentVariableIsSet("VELLUMOR_MODEMS"))
         return std::nullopt;
@@ -54,36 +65,56 @@ std::optional<std::vector<ModemPort>> namedModemPorts() {
     return ports;
 }
 
-std::vector<ModemPort> modemPorts() {
+QString stablePortPath(const QString& port, const QString& byIdFolder) {
+    const QString device = QFileInfo(port).canonicalFilePath();
+    if (device.isEmpty())
+        return port;
+    const QFileInfoList links =
+        QDir(byIdFolder).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& link : links) {
+        if (link.isSymLink() && link.canonicalFilePath() == device)
+            return link.absoluteFilePath();
+    }
+    return port;
+}
+
+std::vector<ModemPort> modemPorts(const ModemRecords& records) {
     if (std::optional<std::vector<ModemPort>> named = namedModemPorts())
         return *named;
+    std::vector<ListedPort> listed;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        listed.push_back({info.portName(), info.systemLocation()});
+    return modemPortsAmong(listed, consoles(), records);
+}
+
+std::vector<ModemPort> modemPortsAmong(const std::vector<ListedPort>& system, const QStringList& console,
+                                       const ModemRecords& records, const QString& byIdFolder) {
     std::vector<ModemPort> ports;
-    const QStringList console = consoles();
     QStringList listed;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString name = info.portName();
-        if (console.contains(name))
+    for (const ListedPort& port : system) {
+        if (console.contains(port.name))
             continue;
-        if (name.startsWith(u"ttyACM") || name.startsWith(u"ttyUSB"))
-            ports.push_back({info.systemLocation(), false});
-        else if (name.startsWith(u"ttyS"))
-            ports.push_back({info.systemLocation(), true});
-        listed << info.systemLocation();
+        listed << port.path;
+        if (port.name.startsWith(u"ttyACM") || port.name.startsWith(u"ttyUSB")) {
+            // Its ttyACM number may change at the next boot; the device name and the owner's choice
+            // keep to the name udev gives it.
+            const QString stable = stablePortPath(port.path, byIdFolder);
+            ports.push_back({stable, false});
+            listed << stable;
+        } else if (port.name.startsWith(u"ttyS")) {
+            ports.push_back({port.path, true});
+        }
     }
     // A modem found before and unplugged now is still looked for, so that it comes back as itself.
-    const QStringList records = QDir(recordsFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files);
-    for (const QString& record : records) {
-        const QString path = QSettings(recordsFolder() + u'/' + record, QSettings::IniFormat)
-                                 .value(QStringLiteral("path"))
-                                 .toString();
-        if (!path.isEmpty() && !listed.contains(path) && !console.contains(QFileInfo(path).fileName()))
+    for (const QString& path : records.paths()) {
+        if (!listed.contains(path) && !console.contains(QFileInfo(path).fileName()))
             ports.push_back({path, QFileInfo(path).fileName().startsWith(u"ttyS")});
     }
     return ports;
 }
 
-void rememberModem(const ModemInfo& info) {
-    if (!QDir().mkpath(recordsFolder()))
+void ModemRecords::remember(const ModemInfo& info) const {
+    if (!QDir().mkpath(folder()))
         return;
     QSettings record(recordPath(info.path), QSettings::IniFormat);
     record.clear();
@@ -97,13 +128,14 @@ void rememberModem(const ModemInfo& info) {
         record.setValue(QStringLiteral("format/rates"), info.format->rates);
     }
     record.setValue(QStringLiteral("fullDuplex"), info.fullDuplex);
+    record.setValue(QStringLiteral("duplexRefused"), info.duplexRefused);
     record.setValue(QStringLiteral("detectsDigits"), info.detectsDigits);
     record.setValue(QStringLiteral("generatesDigits"), info.generatesDigits);
     record.setValue(QStringLiteral("callerId"), info.callerIdCommand);
     record.setValue(QStringLiteral("flow"), flowName(info.flow));
 }
 
-std::optional<ModemInfo> rememberedModem(const QString& path) {
+std::optional<ModemInfo> ModemRecords::remembered(const QString& path) const {
     if (!QFile::exists(recordPath(path)))
         return std::nullopt;
     QSettings record(recordPath(path), QSettings::IniFormat);
@@ -123,9 +155,10 @@ std::optional<ModemInfo> rememberedModem(const QString& path) {
                                  .arg(record.value(QStringLiteral("format/bits")).toInt())
                                  .arg(record.value(QStringLiteral("format/rates")).toString());
         info.methods = parseVoiceMethods({line});
-        info.format = chooseVoiceMethod(info.methods);
+        info.format = chooseVoiceMethod(info.methods, carriesLinear16(path));
     }
     info.fullDuplex = record.value(QStringLiteral("fullDuplex")).toBool();
+    info.duplexRefused = record.value(QStringLiteral("duplexRefused")).toBool();
     info.detectsDigits = record.value(QStringLiteral("detectsDigits"), true).toBool();
     info.generatesDigits = record.value(QStringLiteral("generatesDigits")).toBool();
     info.callerIdCommand = record.value(QStringLiteral("callerId")).toString();
@@ -136,7 +169,7 @@ std::optional<ModemInfo> rememberedModem(const QString& path) {
     return info;
 }
 
-void forgetModem(const QString& path) {
+void ModemRecords::forget(const QString& path) const {
     QFile::remove(recordPath(path));
 }
 

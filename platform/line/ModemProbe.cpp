@@ -40,11 +40,14 @@ public:
                 return;
             if (line.trimmed().compare(command, Qt::CaseInsensitive) == 0)
                 return; // the echo, before ATE0
-            if (const Result result = resultOf(line); result != Result::None) {
+            if (const Result result = resultOf(line, m_numeric); result != Result::None) {
                 answer.result = result;
+                // A modem that answers in words does so until it is reset.
+                if (resultOf(line, false) != Result::None)
+                    m_numeric = false;
                 return;
             }
-            if (isRing(line) || parseCallerIdLine(line).recognised)
+            if (isRing(line, m_numeric) || parseCallerIdLine(line).recognised)
                 return;
             if (answer.lines.size() < MaxAnswerLines)
                 answer.lines << QString::fromLatin1(line).trimmed();
@@ -57,7 +60,10 @@ public:
                 answer.raw += bytes.left(MaxRawBytes - answer.raw.size());
             m_reader.feed(bytes, onLine, {});
         }
-        QString said = answer.lines.join(QStringLiteral(" | "));
+        QStringList shown;
+        for (const QString& line : answer.lines)
+            shown << printable(line.toLatin1());
+        QString said = shown.join(QStringLiteral(" | "));
         if (!said.isEmpty())
             said += QStringLiteral(" | ");
         said += answer.result == Result::None && !answer.raw.isEmpty()
@@ -67,10 +73,14 @@ public:
         return answer;
     }
 
+    // After a reset a modem may answer with numbers ("0" for OK) until it takes ATV1.
+    void reset() { m_numeric = true; }
+
 private:
     QSerialPort& m_port;
     QStringList& m_transcript;
     LineReader m_reader;
+    bool m_numeric = true;
 };
 
 FlowControl flowFrom(const Answer& answer) {
@@ -109,6 +119,24 @@ QString deviceName(const QString& model, const QString& path) {
            portLabel(path) + u')';
 }
 
+bool carriesLinear16(const QString& path) {
+    // Serial lines: built-in and board UARTs, USB serial adapters, Bluetooth serial links.
+    static const QStringList serialLines{QStringLiteral("ttyS"),   QStringLiteral("ttyUSB"),
+                                         QStringLiteral("ttyAMA"), QStringLiteral("ttyO"),
+                                         QStringLiteral("ttymxc"), QStringLiteral("ttySAC"),
+                                         QStringLiteral("ttyHS"),  QStringLiteral("ttyTHS"),
+                                         QStringLiteral("ttyMSM"), QStringLiteral("rfcomm")};
+    const auto serialLine = [](const QString& name) {
+        return std::any_of(serialLines.begin(), serialLines.end(),
+                           [&name](const QString& prefix) { return name.startsWith(prefix); });
+    };
+    if (serialLine(QFileInfo(path).fileName()))
+        return false;
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.startsWith(QStringLiteral("/dev/pts/")) ||
+           QFileInfo(device).fileName().startsWith(QStringLiteral("ttyACM"));
+}
+
 void configurePort(QSerialPort& port, FlowControl flow) {
     port.setBaudRate(QSerialPort::Baud115200);
     port.setDataBits(QSerialPort::Data8);
@@ -134,6 +162,11 @@ ProbeOutcome probeModem(const QString& path, const ProbeOptions& options) {
     clock.start();
     const auto finish = [&](ProbeOutcome result) {
         result.elapsedMs = clock.elapsed();
+        // Unplugged while it was talked to: gone, not mute, and looked for again when it is back.
+        if (!result.found() && result.kind != ProbeOutcome::Kind::Missing && !QFileInfo::exists(path)) {
+            result.kind = ProbeOutcome::Kind::Missing;
+            result.reason = QStringLiteral("gone while it was probed");
+        }
         return result;
     };
 
@@ -175,25 +208,26 @@ ProbeOutcome probeModem(const QString& path, const ProbeOptions& options) {
         return int(std::clamp<qint64>(options.totalMs - clock.elapsed(), 1, wanted));
     };
 
-    const Answer reset = talk.send("ATZ", int(std::max<qint64>(1, options.answerMs - clock.elapsed())));
-    if (reset.result == Result::None) {
-        if (reset.raw.isEmpty())
+    // A short AT tells a live port at once; the reset then gets the time a real modem takes for it.
+    const Answer alive = talk.send("AT", int(std::max<qint64>(1, options.answerMs - clock.elapsed())));
+    if (alive.result == Result::None) {
+        if (alive.raw.isEmpty())
             return finish(skipped(outcome, ProbeOutcome::Kind::NoAnswer,
-                                  QStringLiteral("no answer to ATZ within %1 ms").arg(options.answerMs)));
+                                  QStringLiteral("no answer to AT within %1 ms").arg(options.answerMs)));
         return finish(skipped(outcome, ProbeOutcome::Kind::Garbage,
-                              QStringLiteral("answers garbage: ") + printable(reset.raw)));
+                              QStringLiteral("answers garbage: ") + printable(alive.raw)));
     }
+    talk.reset();
+    if (talk.send("ATZ", within(options.resetMs)).result == Result::None)
+        return finish(skipped(outcome, ProbeOutcome::Kind::NoAnswer,
+                              QStringLiteral("no answer to ATZ within %1 ms").arg(options.resetMs)));
     for (const QByteArray& command : {QByteArrayLiteral("ATE0"), QByteArrayLiteral("ATV1")}) {
         if (talk.send(command, within(options.commandMs)).result == Result::None)
             return finish(skipped(outcome, ProbeOutcome::Kind::NoAnswer,
                                   QStringLiteral("stopped answering at ") + QString::fromLatin1(command)));
     }
-    const Answer classes = talk.send("AT+FCLASS=?", within(options.commandMs));
-    if (classes.result != Result::Ok || !offersVoiceClass(classes.lines))
-        return finish(skipped(outcome, ProbeOutcome::Kind::NotVoice,
-                              QStringLiteral("not a voice modem (AT+FCLASS=? answered %1)")
-                                  .arg(classes.lines.join(u' ') + u' ' + resultText(classes.result))));
 
+    // The model first: modemcheck names a modem it does not offer too.
     ModemInfo& info = outcome.info;
     if (const Answer model = talk.send("AT+GMM", within(options.commandMs)); model.result == Result::Ok)
         info.model = modelText(model.lines);
@@ -204,12 +238,23 @@ ProbeOutcome probeModem(const QString& path, const ProbeOptions& options) {
     info.name = deviceName(info.model, path);
     info.comPort = MSCommLib::comPortNumber(path);
 
+    const Answer classes = talk.send("AT+FCLASS=?", within(options.commandMs));
+    if (classes.result != Result::Ok || !offersVoiceClass(classes.lines)) {
+        QStringList answered;
+        for (const QString& line : classes.lines)
+            answered << printable(line.toLatin1());
+        answered << resultText(classes.result);
+        return finish(
+            skipped(outcome, ProbeOutcome::Kind::NotVoice,
+                    QStringLiteral("not a voice modem (AT+FCLASS=? answered %1)").arg(answered.join(u' '))));
+    }
+
     if (talk.send("AT+FCLASS=8", within(options.commandMs)).result != Result::Ok)
         return finish(skipped(outcome, ProbeOutcome::Kind::NotVoice, QStringLiteral("refuses AT+FCLASS=8")));
     if (const Answer formats = talk.send("AT+VSM=?", within(options.commandMs));
         formats.result == Result::Ok) {
         info.methods = parseVoiceMethods(formats.lines);
-        info.format = chooseVoiceMethod(info.methods);
+        info.format = chooseVoiceMethod(info.methods, carriesLinear16(path));
     }
     if (const Answer relays = talk.send("AT+VLS=?", within(options.commandMs)); relays.result == Result::Ok)
         info.detectsDigits = detectsTouchTones(relays.lines).value_or(true);
@@ -225,8 +270,10 @@ ProbeOutcome probeModem(const QString& path, const ProbeOptions& options) {
         }
     }
     info.flow = flowFrom(talk.send("AT+IFC=?", within(options.commandMs)));
+    applyQuirks(info);
     // Back to data mode, as other programs of the port (the caller-ID scenario) expect it.
-    talk.send("ATZ", within(options.commandMs));
+    talk.reset();
+    talk.send("ATZ", within(options.resetMs));
     port.close();
     outcome.kind = ProbeOutcome::Kind::Found;
     return finish(outcome);

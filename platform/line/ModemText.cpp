@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "OutsideText.h"
 
 namespace EzTapi::modem {
 
@@ -88,7 +91,7 @@ void LineReader::feed(QByteArrayView bytes, const LineSink& onLine, const EventS
     for (const char c : bytes) {
         if (m_dle) {
             m_dle = false;
-            if (c != DLE && onEvent)
+            if (c != DLE && onEvent && m_line.isEmpty() && !m_dropping)
                 onEvent(c);
             continue;
         }
@@ -174,23 +177,26 @@ QByteArray shieldDle(QByteArrayView data) {
     return out;
 }
 
-Result resultOf(const QByteArray& line) {
+Result resultOf(const QByteArray& line, bool numeric) {
     const QByteArray text = upperTrimmed(line);
-    if (text == "OK" || text == "0")
+    const auto is = [&](const char* verbose, const char* code) {
+        return text == verbose || (numeric && text == code);
+    };
+    if (is("OK", "0"))
         return Result::Ok;
-    if (text == "ERROR" || text == "4")
+    if (is("ERROR", "4"))
         return Result::Error;
     if (text == "CONNECT" || text.startsWith("CONNECT "))
         return Result::Connect;
     if (text == "VCON")
         return Result::Vcon;
-    if (text == "NO CARRIER" || text == "3")
+    if (is("NO CARRIER", "3"))
         return Result::NoCarrier;
-    if (text == "BUSY" || text == "7")
+    if (is("BUSY", "7"))
         return Result::Busy;
-    if (text == "NO DIALTONE" || text == "NO DIAL TONE" || text == "6")
+    if (text == "NO DIAL TONE" || is("NO DIALTONE", "6"))
         return Result::NoDialtone;
-    if (text == "NO ANSWER" || text == "8")
+    if (is("NO ANSWER", "8"))
         return Result::NoAnswer;
     return Result::None;
 }
@@ -219,18 +225,31 @@ QString resultText(Result result) {
     return {};
 }
 
-bool isRing(const QByteArray& line) {
+bool isRing(const QByteArray& line, bool numeric) {
     const QByteArray text = upperTrimmed(line);
-    return text == "RING" || text == "2" || text.startsWith("RING ");
+    return text == "RING" || (numeric && text == "2") || text.startsWith("RING ");
 }
 
 QString callerText(QByteArrayView value) {
-    QByteArray bytes = value.first(std::min<qsizetype>(value.size(), MaxCallerTextBytes)).toByteArray();
-    for (char& c : bytes) {
-        if (uint8_t(c) < 0x20 || c == 0x7f)
-            c = ' ';
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(value);
+    if (utf8.hasError())
+        text = QString::fromLatin1(value);
+    text = common::cleanReceived(text);
+    // Cut on a character boundary, a surrogate pair whole.
+    qsizetype bytes = 0;
+    qsizetype keep = 0;
+    while (keep < text.size()) {
+        const char32_t c = text.at(keep).isHighSurrogate() && keep + 1 < text.size()
+                               ? QChar::surrogateToUcs4(text.at(keep), text.at(keep + 1))
+                               : text.at(keep).unicode();
+        const int size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + size > MaxCallerTextBytes)
+            break;
+        bytes += size;
+        keep += c >= 0x10000 ? 2 : 1;
     }
-    const QString text = QString::fromLatin1(bytes).trimmed();
+    text = text.left(keep).trimmed();
     if (text == u"O" || text == u"P")
         return {};
     return text;

@@ -23,7 +23,8 @@ constexpr int MaxLineBytes = 256;
 // Longest caller name or number kept.
 constexpr int MaxCallerTextBytes = 64;
 
-// Command state: lines ended by CR or LF (empty ones skipped), and DLE + code events.
+// Command state: lines ended by CR or LF (empty ones skipped), and DLE + code events. A modem sends an
+// event between lines, never amid a line's text: a DLE there is noise on the line, and no event.
 class LineReader {
 public:
     using LineSink = std::function<void(const QByteArray& line)>;
@@ -60,10 +61,11 @@ QByteArray dleCode(char code);
 QByteArray shieldDle(QByteArrayView data);
 
 enum class Result { None, Ok, Error, Connect, Vcon, NoCarrier, Busy, NoDialtone, NoAnswer };
-// The final result code a line is, or None.
-Result resultOf(const QByteArray& line);
+// The final result code a line is, or None. The numeric codes ("0" for OK, "2" for RING, ...) count
+// only while the modem may still answer with them: once it took ATV1 a bare "0" is an answer's text.
+Result resultOf(const QByteArray& line, bool numeric = true);
 QString resultText(Result result);
-bool isRing(const QByteArray& line);
+bool isRing(const QByteArray& line, bool numeric = true);
 
 // One line of a formatted caller identification (AT+VCID=1) or of an unformatted one (AT+VCID=2,
 // "MESG = <hex>"), as far as it tells the caller.
@@ -73,8 +75,9 @@ struct CallerIdLine {
     bool recognised = false;
 };
 CallerIdLine parseCallerIdLine(const QByteArray& line);
-// The text of a caller's name or number as received: control characters become blanks, "O" and "P"
-// (out of area, private) stand for none, and it is cut to MaxCallerTextBytes.
+// The text of a caller's name or number as received: decoded once (UTF-8 where the bytes are UTF-8,
+// else a character per byte), control characters (C0, DEL and C1) become blanks, "O" and "P" (out of
+// area, private) stand for none, and it is cut to MaxCallerTextBytes of UTF-8.
 QString callerText(QByteArrayView value);
 
 // A list of values and ranges as the "=?" queries answer ("8", "0,1,1.0,2,8", "(0-2,8)",

@@ -40,12 +40,12 @@ SimLine* SimLineBackend::line(int index) const {
     return m_lines[static_cast<size_t>(index)].get();
 }
 
-bool SimLineBackend::openLine(int index, int privileges, int mediaModes) {
+LineBackend::Open SimLineBackend::openLine(int index, int privileges, int mediaModes) {
     SimLine* device = line(index);
     if (!device || device->refuseOpen(privileges, mediaModes))
-        return false;
+        return Open::Refused;
     device->open(privileges, mediaModes);
-    return true;
+    return Open::Opened;
 }
 
 void SimLineBackend::closeLine(int index) {

@@ -23,7 +23,7 @@ public:
     void setReachableWhileClosed(bool reachable) override { m_reachableWhileClosed = reachable; }
     QStringList initialize() override;
     void shutdown() override {}
-    bool openLine(int line, int privileges, int mediaModes) override;
+    Open openLine(int line, int privileges, int mediaModes) override;
     void closeLine(int line) override;
     int deviceId(int line, int deviceClass) const override;
     void report(int line, const QString& event) override;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <utility>
 
 #include "DefaultLineBackend.h"
 
@@ -21,6 +22,8 @@ Tapi::Tapi(std::unique_ptr<LineBackend> backend, QObject* parent)
 Tapi::~Tapi() {
     if (LineIsOpen())
         m_backend->closeLine(m_openIndex);
+    else if (LineIsOpening())
+        m_backend->closeLine(m_openingIndex);
     m_backend->setListener(nullptr);
 }
 
@@ -77,6 +80,7 @@ void Tapi::deliverPending() {
 int Tapi::LineInitialize() {
     if (m_initialized)
         return Success;
+    m_initTried = true;
     const QStringList devices = m_backend->initialize();
     if (devices.isEmpty() && !m_backend->discovering())
         return NoDevices;
@@ -88,7 +92,7 @@ int Tapi::LineInitialize() {
 int Tapi::LineShutdown() {
     if (!m_initialized)
         return NotInitialized;
-    if (LineIsOpen())
+    if (LineIsOpen() || LineIsOpening())
         LineClose();
     m_backend->shutdown();
     m_initialized = false;
@@ -104,8 +108,12 @@ bool Tapi::LineDevicesPending() const {
 }
 
 int Tapi::LineGetDevCaps(LineDevCaps& caps) const {
-    if (m_index < 0 || m_index >= m_devices.size())
-        return m_devices.isEmpty() ? NotInitialized : BadDeviceIndex;
+    if (m_index < 0 || m_index >= m_devices.size()) {
+        // Asked after an initialisation that found nothing, the answer is that, not "not initialised".
+        if (m_devices.isEmpty())
+            return m_initialized || m_initTried ? NoDevices : NotInitialized;
+        return BadDeviceIndex;
+    }
     caps = LineDevCaps{};
     caps.deviceName = m_devices.at(m_index);
     m_backend->capabilities(m_index, caps);
@@ -117,18 +125,49 @@ int Tapi::LineOpen(int privileges, int mediaModes) {
         return result;
     if (LineIsOpen())
         return AlreadyOpen;
+    if (LineIsOpening())
+        return m_openingIndex == m_index ? OpenPending : AlreadyOpen;
     if (m_index < 0 || m_index >= m_devices.size())
         return BadDeviceIndex;
-    if (!m_backend->openLine(m_index, privileges, mediaModes))
-        return m_backend->present(m_index) ? DeviceUnavailable : DeviceNotPresent;
-    m_openIndex = m_index;
+    switch (m_backend->openLine(m_index, privileges, mediaModes)) {
+    case LineBackend::Open::Opened:
+        lineIsOpen(m_index);
+        return Success;
+    case LineBackend::Open::Pending:
+        m_openingIndex = m_index;
+        return OpenPending;
+    case LineBackend::Open::Refused:
+        break;
+    }
+    return m_backend->present(m_index) ? DeviceUnavailable : DeviceNotPresent;
+}
+
+void Tapi::lineIsOpen(int line) {
+    m_openIndex = line;
     ++m_generation;
     m_state = CallState::None;
     m_monitoring = false;
-    return Success;
+}
+
+void Tapi::lineOpened(int line, bool opened) {
+    if (!LineIsOpening() || line != m_openingIndex)
+        return;
+    m_openingIndex = -1;
+    int result = Success;
+    if (opened)
+        lineIsOpen(line);
+    else
+        result = m_backend->present(line) ? DeviceUnavailable : DeviceNotPresent;
+    // In turn with the line's events: the first ring of the open line comes after it.
+    post([this, result] { emit LineOpened(result); });
 }
 
 int Tapi::LineClose() {
+    if (LineIsOpening()) {
+        m_backend->closeLine(std::exchange(m_openingIndex, -1));
+        ++m_generation;
+        return Success;
+    }
     if (!LineIsOpen())
         return NotOpen;
     // Closing takes the call with it; no event follows a closed line.
@@ -224,6 +263,8 @@ QString Tapi::ErrorText(int code) {
         return QStringLiteral("An argument is not valid.");
     case DeviceNotPresent:
         return QStringLiteral("The line device is not there.");
+    case OpenPending:
+        return QStringLiteral("The line device is being opened.");
     default:
         return QStringLiteral("Unknown telephony error %1.").arg(code);
     }

@@ -32,8 +32,9 @@ public:
         DeviceUnavailable = 8,
         InvalidArgument = 9,
         DeviceNotPresent = 10, // a voice modem unplugged, or not answering
+        OpenPending = 11,      // a voice modem is being readied: LineOpened tells the outcome
     };
-    static constexpr int LastResult = DeviceNotPresent;
+    static constexpr int LastResult = OpenPending;
 
     // Device classes of LineGetID.
     static constexpr int WaveInClass = 1;
@@ -64,10 +65,13 @@ public:
     void setLineIndex(int index) { m_index = index; }
     int LineGetDevCaps(LineDevCaps& caps) const;
 
-    // Opens the device LineIndex names; initialises again first when LineShutdown ran.
+    // Opens the device LineIndex names; initialises again first when LineShutdown ran. A device that
+    // opens in its own time (a voice modem) answers OpenPending, and LineOpened follows; meanwhile
+    // LineOpen answers OpenPending again, and LineClose gives up the open.
     int LineOpen(int privileges, int mediaModes);
     int LineClose();
     bool LineIsOpen() const { return m_openIndex >= 0; }
+    bool LineIsOpening() const { return m_openingIndex >= 0; }
 
     int LineAnswer();
     int LineDrop();
@@ -97,9 +101,11 @@ signals:
     void Disconnected();
     void Idle();
     // Not events of the telephony interface: the device list changed (a search ended, a device came
-    // back), and the open line's device went away (the line is to be closed).
+    // back), the open line's device went away (the line is to be closed), and an open that answered
+    // OpenPending ended with this result (Success: the line is open).
     void DevicesChanged();
     void LineLost();
+    void LineOpened(int result);
 
 private:
     enum class CallState { None, Offering, Dialing, Connected, Disconnected };
@@ -112,10 +118,12 @@ private:
     bool callerAnswer(int line) override;
     void devicesChanged(const QStringList& devices) override;
     void lineLost(int line) override;
+    void lineOpened(int line, bool opened) override;
     void callerEventsBegin() override;
     void callerEventsDone() override;
 
     bool isOurLine(int line) const { return line >= 0 && line == m_openIndex; }
+    void lineIsOpen(int line);
     void startCall(CallState state);
     void endCall();
     // Events reach the owner in order, after the handler that caused them has returned: on the next
@@ -127,8 +135,10 @@ private:
     std::unique_ptr<LineBackend> m_backend;
     QStringList m_devices;
     bool m_initialized = false;
+    bool m_initTried = false; // LineInitialize was called: what it found tells whether there are devices
     int m_index = 0;
     int m_openIndex = -1;
+    int m_openingIndex = -1;
     // Events of a line that has since closed are not delivered.
     int m_generation = 0;
     struct PendingEvent {

@@ -73,19 +73,19 @@ std::optional<Encoding> encodingOf(const QString& name, int bits) {
     return std::nullopt;
 }
 
-int preference(Encoding encoding) {
+int preference(Encoding encoding, bool linear16) {
     switch (encoding) {
     case Encoding::Linear16:
-        return 0;
+        return linear16 ? 0 : 4;
+    case Encoding::MuLaw:
+        return 1;
+    case Encoding::ALaw:
+        return 2;
     case Encoding::Linear8:
     case Encoding::SignedLinear8:
-        return 1;
-    case Encoding::MuLaw:
-        return 2;
-    case Encoding::ALaw:
         return 3;
     }
-    return 4;
+    return 5;
 }
 
 } // namespace
@@ -247,19 +247,23 @@ std::vector<VoiceMethod> parseVoiceMethods(const QStringList& lines) {
     return methods;
 }
 
-std::optional<VoiceMethod> chooseVoiceMethod(const std::vector<VoiceMethod>& methods) {
+std::optional<VoiceMethod> chooseVoiceMethod(const std::vector<VoiceMethod>& methods, bool linear16) {
     std::optional<VoiceMethod> best;
     for (const VoiceMethod& method : methods) {
         if (!method.encoding || !method.takes8000)
             continue;
-        if (!best || preference(*method.encoding) < preference(*best->encoding))
+        if (!best || preference(*method.encoding, linear16) < preference(*best->encoding, linear16))
             best = method;
     }
     return best;
 }
 
 QString describe(const VoiceMethod& method) {
-    return QStringLiteral("%1 \"%2\" %3-bit").arg(method.code).arg(method.name).arg(method.bits);
+    // The name is the modem's own text.
+    return QStringLiteral("%1 \"%2\" %3-bit")
+        .arg(method.code)
+        .arg(printable(method.name.toLatin1()))
+        .arg(method.bits);
 }
 
 } // namespace EzTapi::modem

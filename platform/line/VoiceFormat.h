@@ -58,8 +58,10 @@ struct VoiceMethod {
 };
 
 std::vector<VoiceMethod> parseVoiceMethods(const QStringList& lines);
-// The format the line uses: 16-bit linear, then 8-bit linear, then mu-law, then A-law, at 8000 Hz.
-std::optional<VoiceMethod> chooseVoiceMethod(const std::vector<VoiceMethod>& methods);
+// The format the line uses, at 8000 Hz: 16-bit linear where the port carries it (`linear16`), then mu-law,
+// A-law and 8-bit linear, which a quiet caller's voice drowns in; 16-bit linear on a port too slow for it
+// only when nothing else is offered.
+std::optional<VoiceMethod> chooseVoiceMethod(const std::vector<VoiceMethod>& methods, bool linear16);
 // "133 LINEAR 16-bit" for journals and modemcheck.
 QString describe(const VoiceMethod& method);
 

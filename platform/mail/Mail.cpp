@@ -133,6 +133,10 @@ Mail::Mail(QObject* parent) : MailControl(parent), m_worker(std::make_unique<det
 
 Mail::~Mail() = default;
 
+QString senderAddress(const QString& from, const QString& to) {
+    return from.trimmed().isEmpty() ? to : from;
+}
+
 bool Mail::Send(const QString& server, const QString& from, const QString& fromName, const QString& to,
                 const QString& subject, const QString& body, const QString& attachment, const QString& user,
                 const QString& password, const QString& mailer, const QString& extra) {

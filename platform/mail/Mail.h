@@ -57,6 +57,10 @@ private:
     QString m_missingAttachmentNote;
 };
 
+// The sender's address a mail goes out with: the one set, or, while none is set, its recipient's, so
+// that a mail set up with a recipient alone is delivered. The test mail and the calls' mails both ask it.
+QString senderAddress(const QString& from, const QString& to);
+
 namespace detail {
 class MailWorker;
 }

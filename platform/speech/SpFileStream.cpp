@@ -1,5 +1,7 @@
 #include "SpFileStream.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,10 @@
 #include <sndfile.h>
 
 #include "AudioConvert.h"
+
+SpFileStream::SpFileStream() {
+    Format.Type = SAFT8kHz16BitMono;
+}
 
 SpFileStream::~SpFileStream() {
     Close();
@@ -56,12 +62,22 @@ void SpFileStream::Close() {
 bool SpFileStream::write(const std::vector<int16_t>& samples, int fromRate) {
     if (!m_file)
         return false;
-    const std::vector<int16_t> converted = speech::resample(samples, fromRate, m_rate);
-    if (converted.empty())
-        return samples.empty();
-    const sf_count_t written = sf_write_short(m_file, converted.data(), sf_count_t(converted.size()));
+    sf_count_t written = 0;
+    const auto put = [this, &written](const int16_t* block, size_t count) {
+        const sf_count_t n = sf_write_short(m_file, block, sf_count_t(count));
+        written += std::max<sf_count_t>(0, n);
+        return n == sf_count_t(count);
+    };
+    bool ok = true;
+    if (fromRate == m_rate || fromRate <= 0) {
+        ok = samples.empty() || put(samples.data(), samples.size());
+    } else if (!samples.empty()) {
+        if (!m_resampler || m_resampler->fromRate() != fromRate || m_resampler->toRate() != m_rate)
+            m_resampler = std::make_unique<speech::Resampler>(fromRate, m_rate);
+        ok = m_resampler->convert(samples.data(), samples.size(), put);
+    }
     sf_write_sync(m_file);
     const int bytesPerSample = SpAudioFormat::isULaw(Format.Type) ? 1 : 2;
     m_position += qint64(written) * bytesPerSample;
-    return written == sf_count_t(converted.size());
+    return ok;
 }

@@ -2,17 +2,21 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "SpeechTypes.h"
 
 struct sf_private_tag;
+namespace speech {
+class Resampler;
+}
 
 // A wave file the voice speaks into: 16-bit PCM or mu-law at the rate of Format.Type.
 // Set Format before Open; the file is complete once Close returns.
 class SpFileStream {
 public:
-    SpFileStream() { Format.Type = SAFT8kHz16BitMono; }
+    SpFileStream();
     ~SpFileStream();
     SpFileStream(const SpFileStream&) = delete;
     SpFileStream& operator=(const SpFileStream&) = delete;
@@ -25,8 +29,9 @@ public:
     bool isOpen() const { return m_file != nullptr; }
     QString fileName() const { return m_fileName; }
 
-    // Appends mono samples given at fromRate, converted to the file's rate; bytes of the file's data so far.
+    // Appends mono samples given at fromRate, converted to the file's rate a block at a time.
     bool write(const std::vector<int16_t>& samples, int fromRate);
+    // Bytes of the file's data so far.
     qint64 position() const { return m_position; }
 
 private:
@@ -34,4 +39,6 @@ private:
     QString m_fileName;
     int m_rate = 0;
     qint64 m_position = 0;
+    // Kept from one text to the next while the rates stay.
+    std::unique_ptr<speech::Resampler> m_resampler;
 };

@@ -1,5 +1,6 @@
 #include "SpeechEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -292,6 +293,14 @@ bool jobCancelled(void* job) {
     return static_cast<RenderJob*>(job)->cancelled.load();
 }
 
+// Room for a text's samples, taken once so that they are not copied again and again as they grow: its
+// words (a word and its blank take some six characters) at the rate, half as long again for pauses and
+// slow words; at most ten minutes, beyond which the samples grow as they come.
+size_t expectedSamples(qsizetype characters, int wordsEachMinute, int sampleRate) {
+    const double seconds = double(characters) / 6 / std::max(1, wordsEachMinute) * 60 * 1.5;
+    return size_t(std::min(seconds, 600.0) * std::max(0, sampleRate));
+}
+
 } // namespace
 
 void SpeechEngine::render(RenderJob& job) {
@@ -300,9 +309,15 @@ void SpeechEngine::render(RenderJob& job) {
         job.ok = false;
         return;
     }
-    espeak::Utterance utterance{job.text.toStdString(), job.voiceId.toStdString(),
-                                wordsPerMinute(qBound(-10, job.rate, 10)), qBound(0, job.volume, 100),
-                                job.ssml};
+    const int wordsEachMinute = wordsPerMinute(qBound(-10, job.rate, 10));
+    espeak::Utterance utterance{job.text.toStdString(), job.voiceId.toStdString(), wordsEachMinute,
+                                qBound(0, job.volume, 100), job.ssml};
+    int rate = 0;
+    {
+        std::lock_guard locker(m_lock);
+        rate = m_sampleRate;
+    }
+    job.samples.reserve(expectedSamples(job.text.size(), wordsEachMinute, rate));
     job.ok = functions->render(utterance, job.samples, &jobCancelled, &job);
 }
 

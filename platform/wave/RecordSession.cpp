@@ -49,10 +49,13 @@ void RecordSession::stopMonitor() {
     m_monitor.reset();
 }
 
-// Line and null device give a block whenever its tenth of a second has passed; the card when it has one.
+// The null device gives a block whenever its tenth of a second has passed; the card and the line when
+// they have one: a line's late block is recorded when it comes, its place not filled with silence.
 bool RecordSession::takeBlock(int16_t* block) {
     switch (m_source.kind) {
     case AudioEnd::Line:
+        if (!m_source.port->inputReady(BlockSamples))
+            return false;
         m_source.port->readInput(block, BlockSamples);
         return true;
     case AudioEnd::Null:

@@ -25,7 +25,7 @@ struct SndFile {
 const SndFile& sndFile() {
     static const SndFile loaded = [] {
         SndFile functions;
-        const common::LibraryOnDemand library("libsndfile.so.1");
+        const common::LibraryOnDemand library(SNDFILE_SONAME);
         library.resolve("sf_open", functions.open);
         library.resolve("sf_open_fd", functions.openFd);
         library.resolve("sf_strerror", functions.strerror);
@@ -54,7 +54,7 @@ SNDFILE* sf_open_fd(int fd, int mode, SF_INFO* info, int closeDescriptor) {
 }
 
 const char* sf_strerror(SNDFILE* file) {
-    return sndFile().strerror ? sndFile().strerror(file) : "libsndfile.so.1 could not be loaded";
+    return sndFile().strerror ? sndFile().strerror(file) : SNDFILE_SONAME " could not be loaded";
 }
 
 int sf_command(SNDFILE* file, int command, void* data, int size) {

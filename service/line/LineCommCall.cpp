@@ -26,7 +26,7 @@ void frmLine::tmrIDLE_Timer() {
     if (++lIdleTicks < IdleSeconds)
         return;
     tmrIDLE.stop();
-    if (Tapi1.LineIsOpen())
+    if (Tapi1.LineIsOpen() || Tapi1.LineIsOpening())
         CommCloseTapi();
     Comm_Idle();
     InitVals();
@@ -34,20 +34,34 @@ void frmLine::tmrIDLE_Timer() {
 
 void frmLine::GetTapiFromComm() {
     // Every hand-over counts its own retries.
-    for (lTapiOpenRetries = 0;; ++lTapiOpenRetries) {
-        CommDisconnect();
-        waitUntilClosed([this] { return !MSComm1.PortOpen(); }, u"The serial port did not close"_s,
-                        u"ErretTapiFromComm"_s);
-        mdlGlobal::Wait(5);
-        const int result = Tapi1.LineOpen(HandOverPrivileges, HandOverMediaModes);
-        if (result != 0) {
-            journal(Tapi1.ErrorText(result), result, HandOverSource);
-            if (lTapiOpenRetries < MaxTapiOpenRetries)
-                continue;
-        }
-        journal(Tapi1.ErrorText(result), result, HandOverSource);
+    lTapiOpenRetries = 0;
+    HandOverOpen();
+}
+
+void frmLine::HandOverOpen() {
+    CommDisconnect();
+    waitUntilClosed([this] { return !MSComm1.PortOpen(); }, u"The serial port did not close"_s,
+                    u"ErretTapiFromComm"_s);
+    mdlGlobal::Wait(5);
+    const int result = Tapi1.LineOpen(HandOverPrivileges, HandOverMediaModes);
+    if (result == EzTapi::Tapi::OpenPending) {
+        // A voice modem is readied on its own thread: Tapi1_LineOpened brings the result.
+        m_pendingOpen = PendingOpen::HandOver;
         return;
     }
+    HandOverOpened(result);
+}
+
+void frmLine::HandOverOpened(int result) {
+    if (result != 0) {
+        journal(Tapi1.ErrorText(result), result, HandOverSource);
+        if (lTapiOpenRetries < MaxTapiOpenRetries) {
+            ++lTapiOpenRetries;
+            HandOverOpen();
+            return;
+        }
+    }
+    journal(Tapi1.ErrorText(result), result, HandOverSource);
 }
 
 void frmLine::CommCloseTapi() {

@@ -50,8 +50,10 @@ void frmLine::SendMail() {
         return;
     // The recording may be deleted while the mail waits for its turn: the notice then goes without it.
     Mail1->setMissingAttachmentNote(common::chosenLanguageLine(common::NoRecordingAttachedLine));
-    Mail1->Send(CallOptions.txtSMTP, CallOptions.txtFromMail, mdlGlobal::sAppName, CallOptions.txtMailTo,
-                subject, body, attachment == NoFile ? QString() : attachment, CallOptions.txtSMTPUserName,
+    Mail1->Send(CallOptions.txtSMTP,
+                EzMailSender::senderAddress(CallOptions.txtFromMail, CallOptions.txtMailTo),
+                mdlGlobal::sAppName, CallOptions.txtMailTo, subject, body,
+                attachment == NoFile ? QString() : attachment, CallOptions.txtSMTPUserName,
                 CallOptions.txtSMTPPass, mdlGlobal::sAppName, mdlGlobal::sAppName);
 }
 

@@ -47,7 +47,9 @@ qint32 playBufferFor(quint16 formatTag) {
 
 void frmLine::accessCodeDigit(const QString& digit) {
     if (digit != RemoteAccess.cmbConfirmDigit) {
-        sKeyedDigits += digit;
+        // Longer than the code it can no longer match: a flood of digits costs nothing more.
+        if (sKeyedDigits.size() <= RemoteAccess.txtDigitsToEnter.size())
+            sKeyedDigits += digit;
         return;
     }
     // An empty code would let in anybody who keys the confirm digit alone.

@@ -7,6 +7,7 @@
 #include "CodePage.h"
 #include "ContactsReader.h"
 #include "FolderKey.h"
+#include "OutsideText.h"
 #include "mdlGlobal.h"
 
 using namespace Qt::StringLiterals;
@@ -28,17 +29,10 @@ QString flagText(bool flag) {
 
 QString frmLine::CleanCallerText(const QString& received) {
     // Cut first, so that a flood of text costs nothing further on.
-    QString clean = common::cutToBytes(received, MaxCallerTextBytes);
-    for (QChar& c : clean) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = u' ';
-    }
+    QString clean = common::cleanReceived(common::cutToBytes(received, MaxCallerTextBytes));
     // Marks and overrides of writing direction would turn what is shown around them (the number beside
     // the name, the columns of a report) the other way: they go.
-    clean.removeIf([](QChar c) {
-        const char16_t u = c.unicode();
-        return u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
-    });
+    clean.removeIf(common::isDirectionControl);
     return clean;
 }
 

@@ -1,6 +1,8 @@
 // Opening and closing the line, the line state report and the time window.
 #include "frmLine.h"
 
+#include <utility>
+
 #include <QDeadlineTimer>
 
 #include "AppPaths.h"
@@ -42,6 +44,9 @@ QString frmLine::DeviceDetails(int lineIndex, const EzTapi::LineDevCaps& caps) {
 }
 
 bool frmLine::LineIsUp() const {
+    // A device still being opened is on its way up: the time window does not open it again.
+    if (Tapi1.LineIsOpening())
+        return true;
     return mdlGlobal::bCallerIdByTapi ? Tapi1.LineIsOpen() : CommPortOpen();
 }
 
@@ -67,14 +72,20 @@ void frmLine::OpenLine() {
         }
     }
 
-    // Voice modems are still being looked for and the device may be among them: the line opens when
-    // the search ends, and the setting keeps its name meanwhile.
+    // Voice modems are still being looked for and the device may be among them, or the owner's device
+    // is not there (busy, unplugged, not found yet): the line opens when it is, and the setting keeps
+    // its name meanwhile.
     m_openOnDevices = false;
-    if (!Tapi1.LineIsOpen() && Tapi1.LineDevicesPending() &&
-        (wanted.isEmpty() ? Tapi1.LineDeviceCount() == 0 : !named)) {
-        journal(u"Waiting for the line device "_s + (wanted.isEmpty() ? u"(any)"_s : wanted) +
-                    u": the voice modems are still being looked for"_s,
-                0, QString());
+    const bool searching = Tapi1.LineDevicesPending();
+    if (!Tapi1.LineIsOpen() && !Tapi1.LineIsOpening() &&
+        (wanted.isEmpty() ? searching && Tapi1.LineDeviceCount() == 0 : !named)) {
+        if (searching)
+            journal(u"Waiting for the line device "_s + (wanted.isEmpty() ? u"(any)"_s : wanted) +
+                        u": the voice modems are still being looked for"_s,
+                    0, QString());
+        else
+            journal(u"The line device "_s + wanted + u" is not there: the line opens when it is"_s, 0,
+                    OpenLineSource);
         m_openOnDevices = true;
         m_autoOpenFailed = true;
         mdlAutoMode::nLineMode = 1;
@@ -101,8 +112,19 @@ void frmLine::OpenLine() {
     mdlGlobal::bCallerIdByTapi = Reg.GetRegistryValue(u"Tapi"_s).toString() == u"1";
     mdlGlobal::sATCommands = Reg.GetRegistryValue(u"cmbATCommands"_s).toString();
 
-    if (!Tapi1.LineIsOpen())
+    if (!Tapi1.LineIsOpen() && !Tapi1.LineIsOpening())
         OpenTheLine(index);
+    // A device being opened tells later (Tapi1_LineOpened), and the line state is reported again then.
+    if (!Tapi1.LineIsOpening())
+        NoteOpenOutcome();
+
+    if (mdlAutoMode::bAutoMode)
+        tmrAutoMode.start();
+
+    SendLineStatus();
+}
+
+void frmLine::NoteOpenOutcome() {
     // Opening the serial path holds the thread for seconds, and a device that is not there stays
     // away: the time window tries again when the window opens next (or "AUTO" comes, or the device
     // list changes), not at every tick.
@@ -110,11 +132,6 @@ void frmLine::OpenLine() {
     // Only a device that is not there comes back with a change of the list; a serial port that did not
     // open waits for the time window (each open starts a new search, which would open it again).
     m_openOnDevices = !bLineOpen && m_deviceMissing;
-
-    if (mdlAutoMode::bAutoMode)
-        tmrAutoMode.start();
-
-    SendLineStatus();
 }
 
 void frmLine::OpenTheLine(int lineIndex) {
@@ -125,9 +142,24 @@ void frmLine::OpenTheLine(int lineIndex) {
     m_lineIndex = lineIndex;
     m_deviceName = caps.deviceName;
 
-    int result = Tapi1.LineOpen(OpenPrivileges, OpenMediaModes);
-    journal(Tapi1.ErrorText(result), result,
-            u"OpenLine:Tapi1.LineOpen("_s + QString::number(lineIndex) + u')');
+    const int result = Tapi1.LineOpen(OpenPrivileges, OpenMediaModes);
+    if (result == EzTapi::Tapi::OpenPending) {
+        // A voice modem is readied on its own thread; the line is open once it says so.
+        journal(Tapi1.ErrorText(result), result, LineOpenSource(lineIndex));
+        m_pendingOpen = PendingOpen::Line;
+        mdlAutoMode::nLineMode = 1;
+        bLineOpen = false;
+        return;
+    }
+    OpenTheLineDone(result);
+}
+
+QString frmLine::LineOpenSource(int lineIndex) {
+    return u"OpenLine:Tapi1.LineOpen("_s + QString::number(lineIndex) + u')';
+}
+
+void frmLine::OpenTheLineDone(int result) {
+    journal(Tapi1.ErrorText(result), result, LineOpenSource(m_lineIndex));
     m_deviceMissing = result == EzTapi::Tapi::DeviceNotPresent;
 
     if (!mdlGlobal::bCallerIdByTapi) {
@@ -225,10 +257,27 @@ void frmLine::CloseLine(bool bUnLoad) {
 void frmLine::SendLineStatus() {
     if (!joined(udiOut, ChannelProtocol::ReportChannel))
         return;
-    udiOut.Send(ChannelProtocol::message(
-        ChannelProtocol::LineStatus,
-        {QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
-         (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()}));
+    QStringList fields{
+        QString::number(Tapi1.LineIndex()), QString::number(mdlAutoMode::nLineMode),
+        (mdlAutoMode::bAutoMode ? ChannelProtocol::TrueText : ChannelProtocol::FalseText).toString()};
+    // Closed only until the device is there: the desktop program keeps the owner's "on".
+    const bool waiting = m_openOnDevices || m_pendingOpen == PendingOpen::Line;
+    if (mdlAutoMode::nLineMode != 0 && waiting)
+        fields << ChannelProtocol::TrueText.toString();
+    udiOut.Send(ChannelProtocol::message(ChannelProtocol::LineStatus, fields));
+}
+
+void frmLine::Tapi1_LineOpened(int result) {
+    const PendingOpen opened = std::exchange(m_pendingOpen, PendingOpen::None);
+    if (opened == PendingOpen::HandOver) {
+        HandOverOpened(result);
+        return;
+    }
+    if (opened != PendingOpen::Line)
+        return;
+    OpenTheLineDone(result);
+    NoteOpenOutcome();
+    SendLineStatus();
 }
 
 void frmLine::Tapi1_DevicesChanged() {
@@ -242,8 +291,9 @@ void frmLine::Tapi1_DevicesChanged() {
 void frmLine::Tapi1_LineLost() {
     journal(u"The line device went away: "_s + m_deviceName + u"; the line opens again when it is back"_s, 0,
             u"LineLost"_s);
-    CloseLine(false);
+    CloseTheLine();
     m_openOnDevices = true;
+    SendLineStatus();
 }
 
 void frmLine::tmrAutoMode_Timer() {

@@ -44,6 +44,7 @@ frmLine::frmLine(EzTapi::Tapi& tapi, SpeechForm* speech, QObject* parent)
     connect(&tmrAutoMode, &QTimer::timeout, this, &frmLine::tmrAutoMode_Timer);
     connect(&Tapi1, &EzTapi::Tapi::DevicesChanged, this, &frmLine::Tapi1_DevicesChanged);
     connect(&Tapi1, &EzTapi::Tapi::LineLost, this, &frmLine::Tapi1_LineLost);
+    connect(&Tapi1, &EzTapi::Tapi::LineOpened, this, &frmLine::Tapi1_LineOpened);
     connect(&udiIn, &ChannelControl::Received, this, &frmLine::udiIn_Received);
     connect(&WavePlayer, &EzWave::Wave::PlayDone, this, &frmLine::WavePlayer_PlayDone);
     connectEndOfCallEvents();

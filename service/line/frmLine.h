@@ -46,6 +46,7 @@ public:
 
     // Line open and close.
     void OpenLine() override;
+    // Opens the given device; a device that is readied on its own thread goes on in Tapi1_LineOpened.
     void OpenTheLine(int lineIndex);
     int CloseTheLine();
     void CloseLine(bool bUnLoad);
@@ -233,6 +234,14 @@ private:
     // with `what` and `source` and left as it is.
     void waitUntilClosed(const std::function<bool()>& closed, const QString& what, const QString& source);
     void waitUntilLineClosed(const QString& source);
+    // The rest of opening the line once the device's open has its result; the journal source of it.
+    void OpenTheLineDone(int result);
+    static QString LineOpenSource(int lineIndex);
+    // After an open that has its result: whether the time window or the device list tries again.
+    void NoteOpenOutcome();
+    // One try of the serial path's hand-over of a call to the line, and its result.
+    void HandOverOpen();
+    void HandOverOpened(int result);
     void playOpenBeep();
     void connectCommEvents();
     // The ring steps of the serial path, after every modem line.
@@ -245,6 +254,10 @@ private:
     bool m_openOnDevices = false;
     // The last open failed because the device is not there (a voice modem unplugged).
     bool m_deviceMissing = false;
+    // Who waits for the device being opened: the line's opening or the serial path's hand-over.
+    enum class PendingOpen { None, Line, HandOver };
+    PendingOpen m_pendingOpen = PendingOpen::None;
+    void Tapi1_LineOpened(int result);
     void Tapi1_DevicesChanged();
     void Tapi1_LineLost();
 

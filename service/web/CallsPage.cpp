@@ -1,12 +1,12 @@
 #include "frmHTTP.h"
 
-#include <QDateTime>
 #include <QHash>
 
 #include "CallRecord.h"
 #include "Calls.h"
 #include "ContactBook.h"
 #include "ContactsReader.h"
+#include "LocalClock.h"
 #include "OptionValue.h"
 #include "RecentIndex.h"
 #include "RegionalFormat.h"
@@ -100,20 +100,14 @@ QString frmHTTP::GetTypeString(const QString& sType) {
 }
 
 int frmHTTP::LastCallsCap() {
-    // Read again only once the settings changed, whoever changed them: looking the value up costs a
-    // request more than the rest of a kept page.
-    const std::optional<common::registry::Version> version = common::registry::version();
-    if (version && m_cap && m_cap->version == *version)
-        return m_cap->value;
+    // Read again only once the settings may have changed, whoever changed them: asking the database
+    // costs a request more than the rest of a kept page.
+    if (!m_settings.changed() && m_cap)
+        return *m_cap;
+    common::registry::awaitWriters();
     m_reg.Subkey = u"Properties\\TabGeneral"_s;
-    const int cap =
-        mdlCalls::lastIndexCap(option::toInt32(m_reg.GetRegistryValue(u"txtlNumOfItemsInLast"_s)).value);
-    // A change between the two readings leaves a version that is no longer the database's.
-    if (version)
-        m_cap = ReadCap{*version, cap};
-    else
-        m_cap.reset();
-    return cap;
+    m_cap = mdlCalls::lastIndexCap(option::toInt32(m_reg.GetRegistryValue(u"txtlNumOfItemsInLast"_s)).value);
+    return *m_cap;
 }
 
 bool frmHTTP::DeleteCall(int line, QByteArrayView token) {
@@ -133,7 +127,8 @@ void frmHTTP::AppendLastCalls(QByteArrayList& page) {
     const int maxLines = LastCallsCap();
     const CallsTable::Rows& rows =
         m_callsTable.rows(maxLines, [this, maxLines] { return callRows(maxLines, m_tokens); });
-    const QDateTime now = QDateTime::currentDateTime();
+    // The time zone is looked up at most once a second, not at every request.
+    const common::LocalNow now = common::localNow();
     QByteArray html =
         "<center>\r\n"
         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" style=\"border-collapse: collapse\" "
@@ -141,7 +136,7 @@ void frmHTTP::AppendLastCalls(QByteArrayList& page) {
         "<tr><td width=\"100%\" bgcolor=\"#3366FF\" align=\"left\"><font face=\"Arial\">&nbsp;"
         "<b><font color=\"#FFFFFF\" size=\"4\">Calls\r\n"
         "List -</font></b> <font color=\"#FFFFFF\" size=\"2\">";
-    html += (common::shortDate(now.date()) + u' ' + common::longTime(now.time())).toUtf8();
+    html += (common::shortDate(now.date) + u' ' + common::longTime(now.time)).toUtf8();
     html += " | <font size=\"2\">";
     html += QByteArray::number(rows.linesRead);
     html += " Calls</font></font></font></td></tr>\r\n"

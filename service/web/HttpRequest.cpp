@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "OutsideText.h"
+
 namespace svc::http {
 namespace {
 
@@ -132,23 +134,36 @@ QString withoutCredentials(const QString& text) {
     QString result;
     result.reserve(text.size());
     qsizetype lineStart = 0;
+    // The line before was (a line of) an Authorization header: a line that begins with a blank goes on
+    // with its value, so it is the secret too.
+    bool inCredentials = false;
     while (lineStart < text.size()) {
         qsizetype end = text.indexOf(u'\n', lineStart);
         end = end < 0 ? text.size() : end + 1;
         const QStringView line = QStringView(text).sliced(lineStart, end - lineStart);
         lineStart = end;
+        qsizetype valueEnd = line.size();
+        while (valueEnd > 0 && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
+            --valueEnd;
+        const bool folded = valueEnd > 0 && (line.at(0) == u' ' || line.at(0) == u'\t');
+        inCredentials = inCredentials && folded;
         // A header name holds no blank, so the request line never counts as one; blanks around a name
         // do not make it another.
         const qsizetype colon = line.indexOf(u':');
         const QStringView name = colon < 0 ? QStringView() : line.first(colon).trimmed();
         if (!name.endsWith(u"authorization", Qt::CaseInsensitive) || name.contains(u' ') ||
             name.contains(u'\t')) {
-            result += line;
+            if (inCredentials) {
+                qsizetype blanks = 0;
+                while (blanks < valueEnd && (line.at(blanks) == u' ' || line.at(blanks) == u'\t'))
+                    ++blanks;
+                result += line.first(blanks) + line.sliced(valueEnd);
+            } else {
+                result += line;
+            }
             continue;
         }
-        qsizetype valueEnd = line.size();
-        while (valueEnd > colon + 1 && (line.at(valueEnd - 1) == u'\n' || line.at(valueEnd - 1) == u'\r'))
-            --valueEnd;
+        inCredentials = true;
         // Keep the name and the scheme word ("Authorization: Basic "); the rest is the secret.
         const QStringView value = line.sliced(colon + 1, valueEnd - colon - 1);
         qsizetype start = 0;
@@ -174,21 +189,11 @@ QString oneLine(const QString& text, qsizetype maxBytes) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
-        const char16_t* escape = u == u'\\'   ? u"\\\\"
-                                 : u == u'\r' ? u"\\r"
-                                 : u == u'\n' ? u"\\n"
-                                 : u == u'\t' ? u"\\t"
-                                              : nullptr;
+        const QString escape = common::journalEscape(c);
         bool kept = false;
-        if (escape) {
-            if ((kept = fits(2)))
-                result += QStringView(escape);
-        } else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) {
-            if ((kept = fits(4)))
-                result += u"\\x" + QString::number(u, 16).rightJustified(2, u'0');
-        } else if (u == 0x2028 || u == 0x2029) { // line and paragraph separators break lines in some viewers
-            if ((kept = fits(6)))
-                result += u"\\u" + QString::number(u, 16);
+        if (!escape.isEmpty()) {
+            if ((kept = fits(escape.size())))
+                result += escape;
         } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             if ((kept = fits(4))) {
                 result += c;

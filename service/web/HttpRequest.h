@@ -56,12 +56,13 @@ private:
 
 // The request text as the journal and the form's text box may show it: the value of every
 // Authorization header line (any name ending so, blanks around it trimmed, in any letter case:
-// Proxy-Authorization too) cut after its scheme word, so credentials are never kept.
+// Proxy-Authorization too) cut after its scheme word, and the lines that fold its value on (those
+// beginning with a blank) cut to their blanks, so credentials are never kept.
 QString withoutCredentials(const QString& text);
 
-// Text on one journal line: backslash, CR, LF, TAB and other control characters written as \\, \r,
-// \n, \t and \xHH; the Unicode line and paragraph separators as \u2028 and \u2029. At most maxBytes
-// of it in UTF-8; a text cut there ends with " [cut]".
+// Text on one journal line, escaped as common::journalEscape says (backslash, control characters, line
+// and paragraph separators, direction controls). At most maxBytes of it in UTF-8; a text cut there ends
+// with " [cut]".
 QString oneLine(const QString& text, qsizetype maxBytes = -1);
 
 } // namespace svc::http

@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 
+#include <QScopedValueRollback>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -65,6 +66,7 @@ frmHTTP::~frmHTTP() {
             slot.socket->abort();
         }
     }
+    DeleteClosed();
 }
 
 void frmHTTP::Load() {
@@ -73,7 +75,7 @@ void frmHTTP::Load() {
     m_listener = new QTcpServer(this);
     // Room in the system's queue for a burst of connections as large as the sockets that take them.
     m_listener->setListenBacklogSize(SocketCount);
-    connect(m_listener, &QTcpServer::newConnection, this, &frmHTTP::listener_ConnectionRequest);
+    connect(m_listener, &QTcpServer::newConnection, this, &frmHTTP::listener_NewConnection);
     const qint32 port = m_main.RCWWWPort;
     QString description;
     qint32 number = 0;
@@ -107,7 +109,18 @@ int frmHTTP::heldSockets() const {
     return int(std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return slot.socket; }));
 }
 
+void frmHTTP::listener_NewConnection() {
+    // No socket's signal is being sent now: the closed ones can go.
+    DeleteClosed();
+    listener_ConnectionRequest();
+}
+
 void frmHTTP::listener_ConnectionRequest() {
+    // A reply sent at once frees its socket, which takes the next waiting connection: that is taken up
+    // here, by the loop already running.
+    if (m_takingConnections)
+        return;
+    const QScopedValueRollback taking(m_takingConnections, true);
     while (m_listener && m_listener->hasPendingConnections()) {
         const auto free =
             std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return !slot.socket; });
@@ -129,9 +142,11 @@ void frmHTTP::listener_ConnectionRequest() {
         connect(socket, &QTcpSocket::bytesWritten, this, [this, index] { sender_SendComplete(index); });
         connect(socket, &QTcpSocket::errorOccurred, this,
                 [this, index](QAbstractSocket::SocketError error) { sender_Error(index, error); });
+        // A request mostly comes with its connection: it is read now, not on the event loop's next turn.
         if (socket->bytesAvailable() > 0)
-            QMetaObject::invokeMethod(
-                this, [this, index] { sender_DataArrival(index); }, Qt::QueuedConnection);
+            sender_DataArrival(index);
+        else
+            socket->waitForReadyRead(0);
     }
     if (!m_timeOuts.isActive() && heldSockets() > 0)
         m_timeOuts.start();
@@ -231,7 +246,8 @@ void frmHTTP::sender_SendComplete(int index) {
 
 void frmHTTP::sender_Error(int index, QAbstractSocket::SocketError error) {
     Slot& slot = m_slots[index];
-    if (!slot.socket)
+    // Only the look for a request at the connection's coming times out: it waits for nothing.
+    if (!slot.socket || error == QAbstractSocket::SocketTimeoutError)
         return;
     // A client that went away is no failure of the server's.
     if (error != QAbstractSocket::RemoteHostClosedError)
@@ -256,8 +272,14 @@ void frmHTTP::ReleaseSocket(int index, bool abort) {
         socket->abort();
     else
         socket->disconnectFromHost(); // everything was handed over: the close follows it out
-    socket->deleteLater();
+    // Its signal may be the one being sent now: it is deleted once none is.
+    m_closed.push_back(socket);
     slot = Slot();
+}
+
+void frmHTTP::DeleteClosed() {
+    for (QTcpSocket* socket : std::exchange(m_closed, {}))
+        delete socket;
 }
 
 frmHTTP::Slot* frmHTTP::GivingWay() {
@@ -270,6 +292,7 @@ frmHTTP::Slot* frmHTTP::GivingWay() {
 }
 
 void frmHTTP::CheckTimeOuts() {
+    DeleteClosed();
     for (int index = 0; index < SocketCount; ++index) {
         if (m_slots[index].socket && m_slots[index].idle.hasExpired(m_timeOut.count()))
             CloseSocket(index, true);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QAbstractSocket>
 #include <QDate>
@@ -20,7 +21,7 @@
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "RegistryRoutines.h"
-#include "SettingsDatabase.h"
+#include "SettingsWatch.h"
 
 class QTcpServer;
 class QTcpSocket;
@@ -121,6 +122,8 @@ private:
         quint64 accepted = 0;
     };
 
+    void listener_NewConnection();
+    // Gives waiting connections the free sockets.
     void listener_ConnectionRequest();
     void sender_DataArrival(int index);
     void sender_SendComplete(int index);
@@ -131,6 +134,8 @@ private:
     void CloseSocket(int index, bool abort);
     // The same without handing the freed socket to a waiting connection.
     void ReleaseSocket(int index, bool abort);
+    // Deletes the sockets released since the last call; only where no socket's signal is being sent.
+    void DeleteClosed();
     // The socket a new connection takes when none is free: the one held longest without a request.
     Slot* GivingWay();
     void CheckTimeOuts();
@@ -151,13 +156,13 @@ private:
     QTimer m_timeOuts;
     std::chrono::milliseconds m_timeOut = DefaultTimeOut;
     quint64 m_accepted = 0;
+    bool m_takingConnections = false;
+    // Sockets released, not yet deleted.
+    std::vector<QTcpSocket*> m_closed;
     CallsTable m_callsTable;
-    // The recent-calls cap last read, and the settings' version it was read in.
-    struct ReadCap {
-        common::registry::Version version;
-        int value = 0;
-    };
-    std::optional<ReadCap> m_cap;
+    // The recent-calls cap last read, kept until the settings change.
+    std::optional<int> m_cap;
+    common::registry::SettingsWatch m_settings;
     http::FormTokens m_tokens;
     // Lines 996 to 999 of the English language file.
     QStringList m_notices;

@@ -8,6 +8,8 @@
 
 #include "BrowserFixture.h"
 #include "FakeDialogs.h"
+#include "FileLock.h"
+#include "FolderKey.h"
 #include "LinkFakes.h"
 #include "RecentIndex.h"
 #include "frmProc.h"
@@ -55,6 +57,8 @@ private slots:
     void copyOrMove_data();
     void copyOrMove();
     void refreshWhileTheDialogIsOpen();
+    void moveFromTheRecentCallsKeepsACallNotCopied();
+    void reloadAskedForDuringADelete();
 
 private:
     // Runs a command of the calls toolbar; a delete or move it starts is waited for.
@@ -356,6 +360,60 @@ void tst_CallsCommands::refreshWhileTheDialogIsOpen() {
     QCOMPARE(m_f.callers(), (QStringList{u"Ann Smith - 5551234"_s, u"Carol Smithers - 5550000"_s,
                                          u"Bob Lee - 5559876"_s, u"Late Caller - 5559876"_s}));
     QCOMPARE(m_f.grid().cellText(3, CallsGridModel::IndexColumn), u"4"_s);
+}
+
+void tst_CallsCommands::moveFromTheRecentCallsKeepsACallNotCopied() {
+    FakeDialogs dialogs;
+    frmMain& main = m_f.load();
+    m_f.open(u"Last"_s);
+    // The folder holds another recording under the name of Ann's morning call's: she cannot be copied
+    // there. Eve's call has no recording and can.
+    QFile other(store::path(*m_f.folder, store::Work, AnnMorning));
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another recording") > 0);
+    other.close();
+    const int ann = m_f.grid().rowOfCall(folderRows(store::Day16).at(0));
+    const int eve = m_f.grid().rowOfCall(folderRows(store::Day15).at(1));
+    QVERIFY(ann >= 0 && eve >= 0);
+    selectRows({ann, eve});
+    answerDialog({0, store::Work, true});
+    main.tlbrCallsList_ButtonClick(4);
+    QVERIFY(m_f.filed());
+    QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith"_s, u"Eve"_s}));
+    // Eve's call leaves the recent calls; Ann's stays listed twice, as the message says.
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(m_f.callers().count(u"Eve - 4442222"_s), 0);
+    QCOMPARE(m_f.callers().count(u"Ann Smith - 5551234"_s), 3);
+    const QStringList lines = common::RecentIndex::readLines();
+    QCOMPARE(lines.count(u"1:\\Data\\Log\\2026\\12\\16\\"_s), 2);
+    QVERIFY(!lines.contains(u"0002:\\Data\\Log\\2026\\12\\15\\"_s));
+    QVERIFY(!lines.contains(u"2:\\Data\\Log\\2026\\12\\15\\"_s));
+    main.vbalTreeView1_NodeClick(mdlTree::nodLast);
+    QCOMPARE(m_f.callers().count(u"Ann Smith - 5551234"_s), 3);
+}
+
+void tst_CallsCommands::reloadAskedForDuringADelete() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    // Another program holds the recycle folder's record file: Ann's morning call, deleted, waits for it
+    // off the window's thread.
+    QVERIFY(QDir().mkpath(store::path(*m_f.folder, store::Recycle, QString())));
+    auto held = std::make_unique<common::LockedFile>();
+    QVERIFY(held->open(common::dataFilePath(store::Recycle), common::LockedFile::Mode::Create));
+    selectRows({0});
+    main.tlbrCallsList_ButtonClick(5);
+    QVERIFY(main.HandlingCalls());
+    // A call ends meanwhile: the line service files it and the window is asked to show it.
+    common::CallRecord late = folderRows(store::Day16).at(1).record;
+    late.CallerName = u"Late Caller"_s;
+    late.CallTime = u"11:00:00 PM"_s;
+    QCOMPARE(mdlCallsList::AppendCallRecord(late, store::Day16), 6);
+    main.RefreshAfterCall();
+    held.reset();
+    QVERIFY(m_f.filed());
+    QCOMPARE(m_f.callers(),
+             (QStringList{u"UNKNOWN - UNKNOWN"_s, u"Bob Lee - 5559876"_s, u"Carol Smithers - 5550000"_s,
+                          u"Ann Smith - 5551234"_s, u"Late Caller - UNKNOWN"_s}));
+    QCOMPARE(callersIn(store::Recycle), QStringList{u"Ann Smith"_s});
 }
 
 QTEST_MAIN(tst_CallsCommands)

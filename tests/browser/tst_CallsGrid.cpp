@@ -5,6 +5,7 @@
 #include <QAccessible>
 
 #include "BrowserFixture.h"
+#include "CallsGridAccessible.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -23,6 +24,7 @@ private slots:
     void rowsComeFromTheFolderRead();
     void oneCallIsOneItem();
     void hiddenColumnsAreNotReadOut();
+    void eventsNameTheCellOfTheirIndex();
 
 private:
     BrowserFixture m_f;
@@ -115,25 +117,78 @@ void tst_CallsGrid::hiddenColumnsAreNotReadOut() {
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&m_f.gridView());
     QVERIFY(view && view->tableInterface());
     QAccessibleTableInterface* table = view->tableInterface();
-    for (int column = 0; column < m_f.grid().columnCount(); ++column) {
+    // The six shown columns, in the order shown, each with a name; the hidden ones are not there.
+    using mdlTrans::sTrans;
+    const QStringList names{sTrans(964), sTrans(156), sTrans(263), sTrans(136), sTrans(137), sTrans(138)};
+    QCOMPARE(table->columnCount(), int(names.size()));
+    QCOMPARE(table->rowCount(), 5);
+    QCOMPARE(view->childCount(), int(names.size()) * (1 + 5));
+    QVERIFY(!table->cellAt(0, int(names.size())));
+    for (int column = 0; column < names.size(); ++column) {
+        QVERIFY2(!names[column].isEmpty(), qPrintable(QString::number(column)));
+        QCOMPARE(table->columnDescription(column), names[column]);
+        QCOMPARE(view->child(column)->role(), QAccessible::ColumnHeader);
+        QCOMPARE(view->child(column)->text(QAccessible::Name), names[column]);
         QAccessibleTableCellInterface* cell = table->cellAt(0, column)->tableCellInterface();
         QVERIFY(cell);
+        QCOMPARE(cell->columnIndex(), column);
+        QCOMPARE(cell->rowIndex(), 0);
         const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
         QCOMPARE(headers.size(), 1);
-        const QString name = headers.first()->text(QAccessible::Name);
-        const QString shownName = m_f.grid().headerData(column, Qt::Horizontal).toString();
-        // A hidden column's header has no name to read out; a shown one is read out as it is shown.
-        if (m_f.gridView().isColumnHidden(column))
-            QVERIFY2(name.isEmpty(), qPrintable(name));
-        else
-            QCOMPARE(name, shownName);
+        QCOMPARE(headers.first()->text(QAccessible::Name), names[column]);
     }
-    QCOMPARE(table->cellAt(0, CallsGridModel::CallerColumn)
-                 ->tableCellInterface()
-                 ->columnHeaderCells()
-                 .first()
-                 ->text(QAccessible::Name),
-             mdlTrans::sTrans(136));
+    // Nothing read out is a file name, a folder or a record number, nor holds direction marks left
+    // to right; each child is found again where it was asked for.
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* child = view->child(i);
+        QVERIFY(child);
+        QCOMPARE(view->indexOfChild(child), i);
+        QCOMPARE(child->parent(), view);
+        const QString text = child->text(QAccessible::Name);
+        QVERIFY2(!text.contains(u".wav"_s) && !text.contains(u"\\Data\\"_s) &&
+                     !text.contains(QChar(0x2068)) && !text.contains(QChar(0x2069)),
+                 qPrintable(text));
+    }
+    // The icons say what they stand for; the other cells read as they show.
+    const auto spoken = [table](int row, int column) {
+        return table->cellAt(row, column)->text(QAccessible::Name);
+    };
+    QCOMPARE(spoken(0, 2), sTrans(966) + u", 0:00:12"_s);
+    QCOMPARE(spoken(0, 0), QString());
+    QCOMPARE(spoken(2, 0), sTrans(964));
+    QCOMPARE(spoken(2, 1), sTrans(156));
+    QCOMPARE(spoken(2, 2), sTrans(967) + u", 0:03:05"_s);
+    QCOMPARE(spoken(4, 2), sTrans(965) + u", 0:00:40"_s);
+    QCOMPARE(spoken(0, 3), u"Ann Smith - 5551234"_s);
+    QCOMPARE(spoken(0, 5), m_f.grid().cellText(0, CallsGridModel::ResponseColumn));
+}
+
+void tst_CallsGrid::eventsNameTheCellOfTheirIndex() {
+    // Without a screen reader attached here the events are not sent; the child they name is the one
+    // the grid's table gives for the cell.
+    m_f.load();
+    m_f.open(store::Day16);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&m_f.gridView());
+    QVERIFY(view);
+    for (int row = 0; row < m_f.grid().rowCount(); ++row) {
+        for (int column = 0; column < m_f.grid().columnCount(); ++column) {
+            const QModelIndex index = m_f.grid().index(row, column);
+            const int child = accessibleChildOf(m_f.gridView(), index);
+            if (m_f.gridView().isColumnHidden(column)) {
+                QCOMPARE(child, -1);
+                continue;
+            }
+            QAccessibleInterface* cell = view->child(child);
+            QVERIFY(cell && cell->tableCellInterface());
+            QCOMPARE(cell->tableCellInterface()->rowIndex(), row);
+            QCOMPARE(cell->tableCellInterface()->table()->tableInterface()->cellAt(
+                         row, cell->tableCellInterface()->columnIndex()),
+                     cell);
+            const QVariant spoken = index.data(Qt::AccessibleTextRole);
+            QCOMPARE(cell->text(QAccessible::Name),
+                     spoken.isValid() ? spoken.toString() : index.data().toString());
+        }
+    }
 }
 
 QTEST_MAIN(tst_CallsGrid)

@@ -333,6 +333,9 @@ void tst_FolderCommands::propertiesRename_data() {
     QTest::newRow("no folder name") << u"a?b"_s << QList<int>{925} << true << store::Work;
     QTest::newRow("empty") << QString() << QList<int>{925} << true << store::Work;
     QTest::newRow("blanks only") << u"  "_s << QList<int>{925} << true << store::Work;
+    QTest::newRow("a zero-width space") << u"\u200b"_s << QList<int>{925} << true << store::Work;
+    QTest::newRow("invisible characters only")
+        << u" \u200b\u2060\u00a0\u200b "_s << QList<int>{925} << true << store::Work;
     QTest::newRow("a leading dot") << u".Jobs"_s << QList<int>{892} << true << store::Work;
     QTest::newRow("blanks and a control character around") << u" \tJobs "_s << QList<int>() << false << Jobs;
 }

@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include "BrowserFixture.h"
 #include "ImageLists.h"
@@ -49,6 +53,7 @@ private slots:
     void playAndStopKeys();
     void pressStopsAMessageForGood();
     void flagCellToggles();
+    void flagClickedWhileCallsAreDeleted();
     void callsListMenu_data();
     void callsListMenu();
     void clickMarksReadACallWithoutMessage_data();
@@ -254,6 +259,49 @@ void tst_GridInteraction::flagCellToggles() {
     // Nor a right click.
     click(0, CallsGridModel::FlagColumn, Qt::RightButton);
     QCOMPARE(flagByte(), '0');
+}
+
+void tst_GridInteraction::flagClickedWhileCallsAreDeleted() {
+    frmMain& main = show(store::Day16);
+    constexpr int Size = common::CallRecord::RecordSize;
+    // The flag byte of each record, the second of the record.
+    const auto flags = [this] {
+        const QByteArray bytes = store::bytes(*m_f.folder, store::Day16, u"Data"_s);
+        QByteArray marks;
+        for (qsizetype at = 1; at < bytes.size(); at += Size)
+            marks += bytes.at(at);
+        return marks;
+    };
+    QCOMPARE(flags(), QByteArray("\0"
+                                 "011\0",
+                                 5));
+    // Ann's morning call goes to the recycle folder.
+    m_f.gridView().selectRow(0);
+    main.tlbrCallsList_ButtonClick(5);
+    QVERIFY(main.HandlingCalls());
+    // Its record has left the file, and the window has not run its events since: its grid still numbers
+    // Bob's call (row 2) 3, which is Carol's now.
+    const QString data = store::path(*m_f.folder, store::Day16, u"Data"_s);
+    const QDeadlineTimer deadline(10000);
+    while (QFileInfo(data).size() != 4 * Size && !deadline.hasExpired())
+        QThread::msleep(1);
+    QCOMPARE(QFileInfo(data).size(), qint64(4 * Size));
+    // Bob's flag is clicked then.
+    QWidget* viewport = m_f.gridView().viewport();
+    const QPoint at = cell(2, CallsGridModel::FlagColumn);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    QCoreApplication::sendEvent(viewport, &release);
+    QVERIFY(m_f.filed());
+    // The click went to Bob's call, now record 2, and to no other.
+    QCOMPARE(flags(), QByteArray("00"
+                                 "1\0",
+                                 4));
+    QCOMPARE(m_f.grid().row(1).record.CallerName, u"Bob Lee"_s);
+    QCOMPARE(m_f.grid().cellImage(1, CallsGridModel::FlagColumn), int(CallsGridModel::NoImage));
 }
 
 void tst_GridInteraction::callsListMenu_data() {

@@ -1,7 +1,10 @@
 #include <functional>
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include "FakeDialogs.h"
 #include "cPopupMenu.h"
 #include "frmProc.h"
+#include "frmProperties.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -44,6 +48,43 @@ QStringList targetsOf(const QString& text) {
     return targets;
 }
 
+// A caption as the owner reads it: without its mnemonic mark and the colon that ends a label.
+QString caption(QString text) {
+    text.remove(u'&');
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text.simplified();
+}
+
+// The names of controls a page gives (its "ui" spans), as a reader reads them.
+QStringList uiNames(const QString& html) {
+    static const QRegularExpression name(u"<span class=\"ui\">(.*?)</span>"_s,
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QStringList names;
+    for (const QRegularExpressionMatch& m : name.globalMatch(html))
+        names << m.captured(1).replace(u"&gt;"_s, u">"_s).replace(u"&amp;"_s, u"&"_s).simplified();
+    return names;
+}
+
+// A page's text as a reader reads it: no markup, blanks run together.
+QString readText(QString html) {
+    static const QRegularExpression tag(u"<[^>]*>"_s);
+    html.remove(tag);
+    return html.replace(u"&gt;"_s, u">"_s)
+        .replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&amp;"_s, u"&"_s)
+        .simplified();
+}
+
+// The part of a page from the place `id` to the next heading of the same kind.
+QString section(const QString& html, const QString& id) {
+    const qsizetype start = html.indexOf(u"id=\""_s + id + u'"');
+    if (start < 0)
+        return {};
+    const qsizetype end = html.indexOf(u"<h2"_s, start);
+    return html.mid(start, end < 0 ? -1 : end - start);
+}
+
 template <typename T> T* child(QWidget& window, const QString& name) {
     T* found = window.findChild<T*>(name);
     if (!found)
@@ -64,6 +105,9 @@ private slots:
     void cleanup();
     void everyOpenerOpensAnInstalledPage();
     void linksResolve();
+    void mailPageReadsAsTheMailWindows();
+    void recordingRuleReadsAsTheWindow();
+    void readMarksReadAsTheProperties();
 
 private:
     void run(const QString& key) { m_f.main().m_cMenu_Click(m_f.main().Menu().IndexForKey(key)); }
@@ -182,6 +226,91 @@ void tst_HelpPages::linksResolve() {
     }
     // No page is left out of the contents' reach.
     QCOMPARE(QSet<QString>(pages.begin(), pages.end()), reached);
+}
+
+void tst_HelpPages::mailPageReadsAsTheMailWindows() {
+    m_f.load();
+    m_f.forms->Proc()->tmrHello.stop();
+    // Every check box of the mail windows by its caption, and whether the owner can tick it there.
+    QHash<QString, bool> boxes;
+    const auto readBoxes = [&boxes](QDialog& window) {
+        for (QCheckBox* box : window.findChildren<QCheckBox*>())
+            boxes.insert(caption(box->text()), box->isEnabled());
+    };
+    QString from;
+    QString mailTo;
+    walk(u"Notice"_s, [&](QDialog& forward) {
+        tick(forward, u"chkSendToMail"_s);
+        tick(forward, u"chkApp"_s);
+        readBoxes(forward);
+        mailTo = caption(child<QLabel>(forward, u"lblMailTo"_s)->text());
+        inNextModal(readBoxes);
+        child<QPushButton>(forward, u"cmdSmtp"_s)->click();
+        inNextModal(
+            [&from](QDialog& details) { from = caption(child<QLabel>(details, u"lblFromMail"_s)->text()); });
+        child<QPushButton>(forward, u"cmdMailDetails"_s)->click();
+    });
+    QVERIFY(!from.isEmpty() && !mailTo.isEmpty());
+
+    const QString page = pageText(u"SendCallToEmail.htm"_s);
+    // What the page tells the owner to tick is a box that the owner can tick.
+    static const QRegularExpression ticked(u"Tick\\s+<span class=\"ui\">(.*?)</span>"_s,
+                                           QRegularExpression::DotMatchesEverythingOption);
+    int ticks = 0;
+    for (const QRegularExpressionMatch& m : ticked.globalMatch(page)) {
+        const QString box = m.captured(1).simplified();
+        QVERIFY2(boxes.contains(box), qPrintable(u"no such box: "_s + box));
+        QVERIFY2(boxes.value(box), qPrintable(u"a box the owner cannot tick: "_s + box));
+        ++ticks;
+    }
+    QVERIFY(ticks > 0);
+    // The steps name the sender's box and what a mail comes from while it is empty.
+    const QString steps = section(page, u"setup"_s);
+    static const QRegularExpression item(u"<li>(.*?)</li>"_s, QRegularExpression::DotMatchesEverythingOption);
+    bool named = false;
+    for (const QRegularExpressionMatch& m : item.globalMatch(steps)) {
+        const QStringList names = uiNames(m.captured(1));
+        if (names.contains(from)) {
+            named = true;
+            QVERIFY2(names.contains(mailTo) && readText(m.captured(1)).contains(u"empty"_s),
+                     qPrintable(m.captured(1)));
+        }
+    }
+    QVERIFY2(named, qPrintable(steps));
+}
+
+void tst_HelpPages::recordingRuleReadsAsTheWindow() {
+    // N as a new folder's first run leaves it.
+    QVERIFY(m_f.folder->setting(u"Answer\\TabCallsRecord"_s, u"lblNumOfCallToRec"_s, u"3"_s));
+    m_f.load();
+    m_f.forms->Proc()->tmrHello.stop();
+    QString rule;
+    QString description;
+    walk(u"AnsweringMode"_s, [&](QDialog& answering) {
+        auto* rules = child<QComboBox>(answering, u"cmbRecWhen"_s);
+        rules->setCurrentIndex(1);
+        rule = rules->currentText();
+        description = child<QLabel>(answering, u"lblRecWhenDescription"_s)->text();
+    });
+    QVERIFY(!description.isEmpty());
+    const QString page = pageText(u"RecordPhoneCalls.htm"_s);
+    // The page quotes the line the window shows under the rule it names.
+    QVERIFY2(uiNames(page).contains(rule), qPrintable(rule));
+    QVERIFY2(readText(page).contains(u'"' + description + u'"'), qPrintable(description));
+}
+
+void tst_HelpPages::readMarksReadAsTheProperties() {
+    m_f.load();
+    m_f.forms->Proc()->tmrHello.stop();
+    auto* properties = m_f.forms->Properties();
+    QVERIFY(properties);
+    const QString box = caption(child<QCheckBox>(*properties, u"chkMarkAsReadInPlay"_s)->text());
+    auto* markRead = m_f.main().findChild<QAction*>(u"RCC_MarkAsRead"_s);
+    QVERIFY(markRead);
+    // When a played call stops being bold: the box that decides it, and the command otherwise.
+    const QStringList names = uiNames(pageText(u"index.htm"_s));
+    QVERIFY2(names.contains(box), qPrintable(box));
+    QVERIFY2(names.contains(caption(markRead->text())), qPrintable(markRead->text()));
 }
 
 QTEST_MAIN(tst_HelpPages)

@@ -1,9 +1,12 @@
 #include <QFont>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "CallsGridModel.h"
 #include "StoreFixture.h"
+#include "TextOrder.h"
 #include "mdlCallsList.h"
 
 using gui::CallsGridModel;
@@ -23,6 +26,9 @@ private slots:
     void cells_data();
     void cells();
     void columns();
+    void callerDirections_data();
+    void callerDirections();
+    void iconsReadOut();
     void boldFollowsTheReadMark();
     void noteExtraHeight_data();
     void noteExtraHeight();
@@ -60,9 +66,9 @@ void CallsGridModelTest::cells_data() {
     QTest::newRow("flagged") << M << 2 << int(CallsGridModel::FlagColumn) << QString() << 3;
     QTest::newRow("flag 0") << M << 1 << int(CallsGridModel::FlagColumn) << QString() << none;
     QTest::newRow("flag NUL") << M << 0 << int(CallsGridModel::FlagColumn) << QString() << none;
-    // Name and number each keep their own writing direction.
-    QTest::newRow("caller") << M << 0 << int(CallsGridModel::CallerColumn)
-                            << u"\u2068Ann Smith\u2069 - \u20685551234\u2069"_s << none;
+    // Left to right, a name and a number that read left to right need no marks (callerDirections).
+    QTest::newRow("caller") << M << 0 << int(CallsGridModel::CallerColumn) << u"Ann Smith - 5551234"_s
+                            << none;
     QTest::newRow("date as stored") << M << 2 << int(CallsGridModel::DateColumn)
                                     << u"12/16/2026 11:30:45 AM"_s << none;
     QTest::newRow("long date in search")
@@ -124,6 +130,108 @@ void CallsGridModelTest::columns() {
     QVERIFY(main.setHeaderData(CallsGridModel::CallerColumn, Qt::Horizontal, u"From"_s));
     QCOMPARE(main.headerData(CallsGridModel::CallerColumn, Qt::Horizontal).toString(), u"From"_s);
     QCOMPARE(changed.size(), 1);
+}
+
+void CallsGridModelTest::callerDirections_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("rightToLeft"); // the program's direction
+    QTest::addColumn<QString>("shown");
+    const QString hebrew = u"\u05E9\u05DE\u05D5\u05E8"_s;
+    const auto isolated = [](const QString& text) -> QString { return u"\u2068"_s + text + u"\u2069"_s; };
+    QTest::newRow("English name, English program") << u"Ann"_s << u"5551234"_s << false << u"Ann - 5551234"_s;
+    QTest::newRow("Hebrew name, English program")
+        << hebrew << u"5551234"_s << false << isolated(hebrew) + u" - 5551234"_s;
+    QTest::newRow("English name ending in Hebrew, English program")
+        << u"Ann "_s + hebrew << u"5551234"_s << false << isolated(u"Ann "_s + hebrew) + u" - 5551234"_s;
+    QTest::newRow("Arabic-Indic digits, English program")
+        << u"Ann"_s << u"\u0665\u0665\u0661"_s << false << u"Ann - "_s + isolated(u"\u0665\u0665\u0661"_s);
+    QTest::newRow("a direction override kept from an old record, English program")
+        << u"\u202eAnn"_s << u"5551234"_s << false << isolated(u"\u202eAnn"_s) + u" - 5551234"_s;
+    QTest::newRow("English name, Hebrew program")
+        << u"Ann"_s << u"5551234"_s << true << isolated(u"Ann"_s) + u" - "_s + isolated(u"5551234"_s);
+    QTest::newRow("Hebrew name, Hebrew program")
+        << hebrew << u"5551234"_s << true << hebrew + u" - "_s + isolated(u"5551234"_s);
+    QTest::newRow("no name, no number") << QString() << QString() << false << u" - "_s;
+}
+
+void CallsGridModelTest::callerDirections() {
+    QFETCH(QString, name);
+    QFETCH(QString, number);
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, shown);
+    const Qt::LayoutDirection direction = rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    QGuiApplication::setLayoutDirection(direction);
+    const auto leftToRight = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    common::CallRecord call;
+    call.CallType = u"2"_s;
+    call.CallerName = name;
+    call.CallerNumber = number;
+    CallsGridModel grid(Layout::Main);
+    grid.setRows({gui::CallRow::of(call, store::Day16, 1)});
+    const QString text = grid.index(0, CallsGridModel::CallerColumn).data().toString();
+    QCOMPARE(text, shown);
+    // Whatever the marks, the number is drawn after the name in the program's direction.
+    if (!name.isEmpty() && !number.isEmpty()) {
+        const qsizetype nameAt = text.indexOf(name);
+        const qsizetype numberAt = text.lastIndexOf(number);
+        for (const qsizetype letter : {nameAt, nameAt + name.size() - 1}) {
+            const qreal nameX = textorder::xOf(text, direction, letter);
+            const qreal numberX = textorder::xOf(text, direction, numberAt);
+            QVERIFY2(rightToLeft ? numberX < nameX : numberX > nameX, qPrintable(QString::number(letter)));
+        }
+    }
+}
+
+void CallsGridModelTest::iconsReadOut() {
+    CallsGridModel grid(Layout::Main);
+    grid.setRows(gui::folderRows(store::Day16));
+    QStringList texts(11);
+    texts[CallsGridModel::TypeHeaderImage] = u"Messages"_s;
+    texts[CallsGridModel::FlagHeaderImage] = u"Flag"_s;
+    texts[CallsGridModel::EmergencyHeaderImage] = u"Urgent"_s;
+    texts[CallsGridModel::FlagImage] = u"Flagged"_s;
+    texts[CallsGridModel::EmergencyImage] = u"Urgent call"_s;
+    texts[CallsGridModel::UnheardMessageImage] = u"New message"_s;
+    texts[CallsGridModel::HeardMessageImage] = u"Message"_s;
+    texts[CallsGridModel::RecordedIncomingImage] = u"Recorded in"_s;
+    texts[CallsGridModel::RecordedOutgoingImage] = u"Recorded out"_s;
+    QSignalSpy headers(&grid, &CallsGridModel::headerDataChanged);
+    grid.setImageTexts(texts);
+    QCOMPARE(headers.size(), 1);
+    const auto spoken = [&grid](int row, int column) {
+        return grid.index(row, column).data(Qt::AccessibleTextRole).toString();
+    };
+    // What each icon stands for; the message column adds the length it shows.
+    QCOMPARE(spoken(0, CallsGridModel::TypeColumn), u"New message, 0:00:12"_s);
+    QCOMPARE(spoken(4, CallsGridModel::TypeColumn), u"Message, 0:00:40"_s);
+    QCOMPARE(spoken(2, CallsGridModel::TypeColumn), u"Recorded in, 0:03:05"_s);
+    QCOMPARE(spoken(3, CallsGridModel::TypeColumn), u"Recorded out, 0:01:00"_s);
+    QCOMPARE(spoken(2, CallsGridModel::EmergencyColumn), u"Urgent call"_s);
+    QCOMPARE(spoken(2, CallsGridModel::FlagColumn), u"Flagged"_s);
+    // No icon, nothing to say.
+    for (const int column :
+         {CallsGridModel::EmergencyColumn, CallsGridModel::FlagColumn, CallsGridModel::TypeColumn})
+        QCOMPARE(spoken(1, column), QString());
+    // A call marked read: its message icon and its words change.
+    grid.SetRowBold(0, false);
+    QCOMPARE(spoken(0, CallsGridModel::TypeColumn), u"Message, 0:00:12"_s);
+    // The other cells read out as they show.
+    QVERIFY(!grid.index(0, CallsGridModel::CallerColumn).data(Qt::AccessibleTextRole).isValid());
+
+    // The icon columns are named by their icons, whichever icon the sort put there; the others by
+    // their header text.
+    grid.setHeaderImage(CallsGridModel::FlagColumn, 5);
+    QVERIFY(grid.setHeaderData(CallsGridModel::CallerColumn, Qt::Horizontal, u"From"_s));
+    const auto named = [&grid](int column) {
+        return grid.headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+    };
+    QCOMPARE(named(CallsGridModel::EmergencyColumn), u"Urgent"_s);
+    QCOMPARE(named(CallsGridModel::FlagColumn), u"Flag"_s);
+    QCOMPARE(named(CallsGridModel::TypeColumn), u"Messages"_s);
+    QCOMPARE(named(CallsGridModel::CallerColumn), u"From"_s);
+    QCOMPARE(named(CallsGridModel::MsgFileColumn), QString());
+    QCOMPARE(grid.headerData(CallsGridModel::FlagColumn, Qt::Horizontal).toString(), QString());
 }
 
 void CallsGridModelTest::boldFollowsTheReadMark() {

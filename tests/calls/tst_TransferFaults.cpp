@@ -1,9 +1,11 @@
 // Moves of a thousand calls that run out of room or are cut off by the end of the program: afterwards
-// every call is there exactly once, with its recording beside it. A store folder the desktop program
+// every call is there exactly once, with its recording beside it. A deletion for good cut off leaves
+// no recording without its call once the program starts again. A store folder the desktop program
 // cannot read costs the recent-calls index nothing.
 #include <csignal>
 #include <cstdio>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -29,6 +31,29 @@
 using common::CallRecord;
 using namespace Qt::StringLiterals;
 namespace mdlCallsList = gui::mdlCallsList;
+
+namespace {
+
+// Where a child that deletes calls is cut off: just before it puts the first record file in place, or
+// just before it removes the first recording. The program's own file calls and Qt's come here first.
+enum class CutAt { Nowhere, RecordFile, Recording };
+CutAt cutAt = CutAt::Nowhere;
+
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    static const auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    if (cutAt == CutAt::RecordFile && QByteArrayView(to).endsWith("/Data"))
+        ::raise(SIGKILL);
+    return real(from, to);
+}
+
+extern "C" int unlink(const char* path) noexcept {
+    static const auto real = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+    if (cutAt == CutAt::Recording && QByteArrayView(path).endsWith(".wav"))
+        ::raise(SIGKILL);
+    return real(path);
+}
 
 namespace {
 
@@ -131,6 +156,39 @@ int mover(const QString& from, const QString& to) {
     return mdlCallsList::CopyOrMoveSelected(grid, rows, from, to, false, window) ? 0 : 1;
 }
 
+// The child's part: deletes every call of the folder for good, cut off where it is told.
+int deleter(const QString& key, const QByteArray& where) {
+    gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
+    const QList<int> rows = showFolder(grid, key);
+    FakeCallsWindow window;
+    cutAt = where == "record-file" ? CutAt::RecordFile : CutAt::Recording;
+    return mdlCallsList::DeleteSelectedForGood(grid, rows, window) ? 0 : 1;
+}
+
+// A folder's records and recordings: every record's own recording beside it, nothing torn.
+struct FolderState {
+    int records = 0;
+    int recordings = 0;
+    QString problem;
+};
+
+FolderState stateOf(const e2e::ProgramFolder& folder, const QString& key) {
+    FolderState state;
+    QFile data(realFolder(folder, key) + u"Data"_s);
+    const QByteArray bytes = data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
+    if (bytes.size() % CallRecord::RecordSize != 0)
+        state.problem = u"a torn record"_s;
+    state.records = int(bytes.size() / CallRecord::RecordSize);
+    for (qsizetype at = 0; at + CallRecord::RecordSize <= bytes.size(); at += CallRecord::RecordSize) {
+        const CallRecord call = CallRecord::decode(bytes.mid(at, CallRecord::RecordSize));
+        QFile wave(realFolder(folder, key) + common::WaveFileName(call));
+        if (!wave.open(QIODevice::ReadOnly) || wave.readAll() != recordingOf(call.CallerName.trimmed()))
+            state.problem = call.CallerName.trimmed() + u" has not its recording beside it"_s;
+    }
+    state.recordings = int(QDir(realFolder(folder, key)).entryList({u"*.wav"_s}, QDir::Files).size());
+    return state;
+}
+
 // The desktop program's recent-calls view, filled once.
 int recentView() {
     gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
@@ -149,6 +207,8 @@ private slots:
     void init();
     void cleanup();
     void movesCutOffAtRandomMoments();
+    void deletionCutOff_data();
+    void deletionCutOff();
     void diskRunsOut_data();
     void diskRunsOut();
     void recentViewLeavesTheIndexOfAFolderItCannotRead();
@@ -209,6 +269,38 @@ void TransferFaultsTest::movesCutOffAtRandomMoments() {
         QVERIFY2(problem.isEmpty(), qPrintable(u"round %1: "_s.arg(round) + problem));
     }
     QVERIFY2(cutInTheMiddle > 0, "no cut fell inside a move");
+}
+
+void TransferFaultsTest::deletionCutOff_data() {
+    QTest::addColumn<QByteArray>("where");
+    QTest::addColumn<bool>("recordsWent"); // some of the calls' records were gone when it was cut off
+    QTest::newRow("before the first records go") << QByteArray("record-file") << false;
+    QTest::newRow("between records and their recordings") << QByteArray("recording") << true;
+}
+
+void TransferFaultsTest::deletionCutOff() {
+    QFETCH(QByteArray, where);
+    QFETCH(bool, recordsWent);
+    // Two thousand calls in the recycle folder, all deleted for good.
+    constexpr int Deleted = 2000;
+    const QString recycle = u"\\Data\\Recycle\\"_s;
+    QVERIFY(makeCalls(*m_folder, recycle, Deleted));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--deleter"_s, recycle, QString::fromLatin1(where)});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    const FolderState cut = stateOf(*m_folder, recycle);
+    QCOMPARE(cut.recordings, Deleted);
+    QCOMPARE(cut.records < Deleted, recordsWent);
+
+    // The next start of the desktop program: nothing lost, no recording left without its call.
+    gui::transfers::finishCut();
+    const FolderState after = stateOf(*m_folder, recycle);
+    QVERIFY2(after.problem.isEmpty(), qPrintable(after.problem));
+    QCOMPARE(after.records, cut.records);
+    QCOMPARE(after.recordings, after.records);
+    QVERIFY(QDir(m_folder->path(u".transfers"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TransferFaultsTest::diskRunsOut_data() {
@@ -284,6 +376,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && qstrcmp(argv[1], "--recent-view") == 0) {
         QCoreApplication app(argc, argv);
         return recentView();
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--deleter") == 0) {
+        QCoreApplication app(argc, argv);
+        return deleter(QString::fromUtf8(argv[2]), argv[3]);
     }
     if (argc == 4 && qstrcmp(argv[1], "--mover") == 0) {
         QCoreApplication app(argc, argv);

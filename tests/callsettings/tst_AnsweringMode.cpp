@@ -27,6 +27,7 @@
 #include "ProgramFolder.h"
 #include "Settings.h"
 #include "SpeechSender.h"
+#include "CaptionOrder.h"
 #include "WaveFixtures.h"
 #include "cSlider.h"
 #include "frmAnsweringMode.h"
@@ -702,6 +703,10 @@ void tst_AnsweringMode::smallBoxesBesideWholeCaptions() {
     }
     QCOMPARE(child<QWidget>(d, u"chkMaxRecCall"_s)->x(), 48);
     QCOMPARE(bool(child<QLabel>(d, u"lblNumOfRings"_s)->alignment() & Qt::AlignRight), rightToLeft);
+    // The captions that end in a colon keep it at their end, whichever way the dialog reads.
+    const textorder::ColonCaptions captions = textorder::colonCaptions(d);
+    QCOMPARE(captions.count, 6);
+    QCOMPARE(captions.misplaced, QStringList());
 }
 
 void tst_AnsweringMode::mainToolbarOpensOnTabOne() {

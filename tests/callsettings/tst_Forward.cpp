@@ -89,6 +89,7 @@ private slots:
     void okChecks_data();
     void okChecks();
     void testMailThroughTheQueue();
+    void testMailBySmtp_data();
     void testMailBySmtp();
     void closingDuringTestMail();
     void testStart_data();
@@ -224,19 +225,30 @@ void tst_Forward::testMailThroughTheQueue() {
     QCOMPARE(regtool::query(MailKey), (QList<QPair<QString, QString>>()));
 }
 
+void tst_Forward::testMailBySmtp_data() {
+    QTest::addColumn<QString>("from"); // the sender set in the mail details
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("sender set") << u"line@example.com"_s << u"line@example.com"_s;
+    // As the calls' mails go.
+    QTest::newRow("no sender set") << QString() << u"owner@example.com"_s;
+    QTest::newRow("blank sender") << u" "_s << u"owner@example.com"_s;
+}
+
 void tst_Forward::testMailBySmtp() {
+    QFETCH(QString, from);
+    QFETCH(QString, sender);
     QVERIFY(m_folder->setting(Smtp, u"MAPI"_s, u"0"_s));
     QVERIFY(m_folder->setting(Smtp, u"txtSMTP"_s, u"smtp.example.com:587"_s));
     QVERIFY(m_folder->setting(Smtp, u"txtSMTPUserName"_s, u"owner"_s));
     QVERIFY(m_folder->setProtected(Smtp, u"txtSMTPPass"_s, u"s3cret"_s));
-    QVERIFY(m_folder->setting(u"MailForward\\Details"_s, u"txtFromMail"_s, u"line@example.com"_s));
+    QVERIFY(m_folder->setting(u"MailForward\\Details"_s, u"txtFromMail"_s, from));
     const auto dialog = make();
     child<QCheckBox>(*dialog, u"chkSendToMail"_s)->setChecked(true);
     child<QLineEdit>(*dialog, u"txtMailTo"_s)->setText(u"owner@example.com"_s);
     child<QPushButton>(*dialog, u"cmdTestMail"_s)->click();
     const QString product = mdlFunctions::sAppName;
     const QStringList eleven{u"smtp.example.com:587"_s,
-                             u"line@example.com"_s,
+                             sender,
                              product,
                              u"owner@example.com"_s,
                              u"Test Mail From "_s + product,

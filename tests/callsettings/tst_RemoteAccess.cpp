@@ -20,6 +20,7 @@
 #include "RegistryRoutines.h"
 #include "Settings.h"
 #include "SpeechSender.h"
+#include "CaptionOrder.h"
 #include "cTextBoxXP.h"
 #include "Mail.h"
 #include "Process.h"
@@ -427,14 +428,16 @@ void tst_RemoteAccess::helpPages() {
 void tst_RemoteAccess::rightToLeft_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Remote Access") << u"frmAccess"_s << u"lblDigitToEnter"_s;
-    QTest::newRow("voice menu") << u"frmAccessPhoneProp"_s << u"lblWellcomeMessage"_s;
-    QTest::newRow("Forward Call") << u"frmForward"_s << u"lblAppPath"_s;
+    QTest::addColumn<int>("colons"); // check boxes whose caption ends in a colon
+    QTest::newRow("Remote Access") << u"frmAccess"_s << u"lblDigitToEnter"_s << 1;
+    QTest::newRow("voice menu") << u"frmAccessPhoneProp"_s << u"lblWellcomeMessage"_s << 0;
+    QTest::newRow("Forward Call") << u"frmForward"_s << u"lblAppPath"_s << 0;
 }
 
 void tst_RemoteAccess::rightToLeft() {
     QFETCH(QString, window);
     QFETCH(QString, label);
+    QFETCH(int, colons);
     mdlTrans::bRTL = true;
     process::Launcher launcher;
     std::unique_ptr<QDialog> dialog;
@@ -449,6 +452,10 @@ void tst_RemoteAccess::rightToLeft() {
     // A caption that starts with left-to-right text still stands at the right.
     QVERIFY(child<QLabel>(*dialog, label)->alignment() & Qt::AlignRight);
     QVERIFY(child<QLabel>(*dialog, label)->alignment() & Qt::AlignAbsolute);
+    // As a check box's caption: its colon stays at its end.
+    const textorder::ColonCaptions captions = textorder::colonCaptions(*dialog);
+    QCOMPARE(captions.count, colons);
+    QCOMPARE(captions.misplaced, QStringList());
 }
 
 QTEST_MAIN(tst_RemoteAccess)

@@ -1,6 +1,7 @@
 // The serial-port control on a pseudo-terminal: which device a COM number names, bytes both ways,
 // and the error numbers the line service tells apart.
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,9 @@ void tst_MSComm::portNumber_data() {
         << QByteArray() << QByteArray("/dev/pts/9") << u"/dev/ttyS0"_s << -1;
     QTest::newRow("named and numbered: the name wins")
         << QByteArray("/dev/ttyACM1") << QByteArray() << u"/dev/ttyACM1"_s << Port;
+    // A port's stable name (as in /dev/serial/by-id) is a link to the device, whose number it has.
+    QTest::newRow("a link to a built-in port") << QByteArray() << QByteArray() << u"<link to ttyS0>"_s << 1;
+    QTest::newRow("a link to a link to it") << QByteArray() << QByteArray() << u"<link to link>"_s << 1;
     QTest::newRow("no number") << QByteArray() << QByteArray() << u"/tmp/modem"_s << -1;
     QTest::newRow("past the family") << QByteArray() << QByteArray() << u"/dev/ttyACM100"_s << -1;
     QTest::newRow("not a unit") << QByteArray() << QByteArray() << u"/dev/ttyACMx"_s << -1;
@@ -92,6 +96,17 @@ void tst_MSComm::portNumber() {
     if (path == u"<link>") {
         path = dir.filePath(u"modem"_s);
         QVERIFY(QFile::link(QString::fromUtf8(named), path));
+    } else if (path.startsWith(u"<link to"_s)) {
+        if (!QFileInfo::exists(u"/dev/ttyS0"_s))
+            QSKIP("no /dev/ttyS0 on this machine");
+        const QString link = dir.filePath(u"usb-Maker_Modem-if00"_s);
+        QVERIFY(QFile::link(u"/dev/ttyS0"_s, link));
+        if (path == u"<link to link>") {
+            QVERIFY(QFile::link(link, dir.filePath(u"modem"_s)));
+            path = dir.filePath(u"modem"_s);
+        } else {
+            path = link;
+        }
     }
     if (!named.isEmpty())
         qputenv("VELLUMOR_COM7", named);

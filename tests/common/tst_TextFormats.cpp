@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "CodePage.h"
+#include "OutsideText.h"
 #include "RegionalFormat.h"
 #include "WholeNumber.h"
 
@@ -30,6 +31,8 @@ private slots:
     void parseTime();
     void wholeNumber_data();
     void wholeNumber();
+    void outsideText_data();
+    void outsideText();
 };
 
 void TestTextFormats::fitField_data() {
@@ -241,6 +244,32 @@ void TestTextFormats::wholeNumber() {
     QFETCH(std::optional<qint16>, short16);
     QCOMPARE(common::wholeNumber(text), long32);
     QCOMPARE(common::shortWholeNumber(text), short16);
+}
+
+void TestTextFormats::outsideText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::addColumn<QString>("journalled");
+    QTest::newRow("plain") << u"Ann Smith"_s << u"Ann Smith"_s << u"Ann Smith"_s;
+    QTest::newRow("C0 and DEL") << u"a\u0000b\u001fc\u007fd"_s << u"a b c d"_s << uR"(a\x00b\x1fc\x7fd)"_s;
+    QTest::newRow("line ends, tab, backslash") << u"a\r\n\tb\\c"_s << u"a   b\\c"_s << uR"(a\r\n\tb\\c)"_s;
+    QTest::newRow("C1") << u"a\u0080b\u0085c\u009fd"_s << u"a b c d"_s << uR"(a\x80b\x85c\x9fd)"_s;
+    QTest::newRow("beside the controls") << u" ~\u00a0\u00e9\u200b\u200d"_s << u" ~\u00a0\u00e9\u200b\u200d"_s
+                                         << u" ~\u00a0\u00e9\u200b\u200d"_s;
+    // Received as they are (the reader of each text decides), never raw in a journal.
+    QTest::newRow("direction controls") << u"\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069"_s
+                                        << u"\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069"_s
+                                        << uR"(\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069)"_s;
+    QTest::newRow("line and paragraph separators")
+        << u"a\u2028b\u2029"_s << u"a\u2028b\u2029"_s << uR"(a\u2028b\u2029)"_s;
+}
+
+void TestTextFormats::outsideText() {
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QFETCH(QString, journalled);
+    QCOMPARE(common::cleanReceived(text), cleaned);
+    QCOMPARE(common::journalEscaped(text), journalled);
 }
 
 QTEST_GUILESS_MAIN(TestTextFormats)

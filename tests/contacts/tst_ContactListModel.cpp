@@ -53,18 +53,19 @@ void tst_ContactListModel::cells_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("emergency");
     QTest::addColumn<int>("picture");
-    // Name, caller name, number, answering, events, actions, record number.
+    // Name, caller name, number, answering, events, actions, record number. "As default" is text 957:
+    // text 1 is the response of an answered call.
     QTest::newRow("own options, marked, with a picture")
-        << 0 << QStringList{u"Ann Example"_s, u"Ann"_s, u"5551234"_s, u"T6"_s, u"T6"_s, u"T1"_s, u"1"_s}
+        << 0 << QStringList{u"Ann Example"_s, u"Ann"_s, u"5551234"_s, u"T6"_s, u"T6"_s, u"T957"_s, u"1"_s}
         << int(Model::EmergencyImage) << int(Model::PictureImage);
     QTest::newRow("drop, no events, no actions")
         << 1 << QStringList{u"Bob Builder"_s, u"Bob"_s, u"10"_s, u"T674"_s, u"T675"_s, u"T675"_s, u"2"_s}
         << int(Model::NoImage) << int(Model::NoImage);
     QTest::newRow("do nothing, default events, own actions")
-        << 2 << QStringList{u"Carol Singer"_s, u"Carol"_s, u"9"_s, u"T5"_s, u"T1"_s, u"T6"_s, u"3"_s}
+        << 2 << QStringList{u"Carol Singer"_s, u"Carol"_s, u"9"_s, u"T5"_s, u"T957"_s, u"T6"_s, u"3"_s}
         << int(Model::NoImage) << int(Model::NoImage);
     QTest::newRow("an answer mode of no meaning")
-        << 3 << QStringList{u"Dave"_s, u"Dave"_s, u"555 0000"_s, QString(), u"T1"_s, u"T1"_s, u"4"_s}
+        << 3 << QStringList{u"Dave"_s, u"Dave"_s, u"555 0000"_s, QString(), u"T957"_s, u"T957"_s, u"4"_s}
         << int(Model::NoImage) << int(Model::NoImage);
 }
 

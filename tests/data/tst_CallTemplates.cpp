@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "CallTemplates.h"
@@ -47,6 +49,7 @@ private slots:
     void fillCountTemplate();
     void spellOut_data();
     void spellOut();
+    void helpPageSpellsAsTheLineService();
 };
 
 void CallTemplatesTest::fillCallTemplate_data() {
@@ -217,6 +220,21 @@ void CallTemplatesTest::spellOut() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(tpl::SpellOut(text), expected);
+}
+
+void CallTemplatesTest::helpPageSpellsAsTheLineService() {
+    QFile page(QStringLiteral(PARAMETERS_PAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll()).simplified();
+    // The example of a spoken number, quoted as a program receives it, its blanks included.
+    const QRegularExpressionMatch example =
+        QRegularExpression(QStringLiteral("digit by digit \\(\"([^\"]*)\""),
+                           QRegularExpression::NoPatternOption)
+            .match(text);
+    QVERIFY2(example.hasMatch(), "the page gives no spaced-out number");
+    const QString number = QString(example.captured(1)).remove(QLatin1Char(' '));
+    QVERIFY(!number.isEmpty());
+    QCOMPARE(example.captured(1), tpl::SpellOut(number));
 }
 
 QTEST_GUILESS_MAIN(CallTemplatesTest)

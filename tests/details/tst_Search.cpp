@@ -1,6 +1,8 @@
 // The search window on the fixture calls store beside the main window: the criteria and scopes, Stop,
 // New and the folder picker, a found call deleted from the Call Details window while the walk goes
 // on, closing mid-walk, and the windows that open the search.
+#include <limits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -36,8 +38,8 @@ using namespace gui;
 
 namespace {
 
-// A folder of many calls: every thousandth is "Needle <number>", so a walk over it takes several
-// slices and finds calls all along.
+// A folder of many calls: every thousandth is "Needle <number>". The walk takes a thousand records a
+// slice, so it takes forty slices over the folder, however fast the machine, and finds calls all along.
 const QString Big = u"\\Data\\Saved\\Big\\"_s;
 constexpr int BigRecords = 40000;
 constexpr int NeedleEvery = 1000;
@@ -166,9 +168,8 @@ frmSearch& tst_Search::open(QDate today) {
     };
     parts.reloadMainList = [this] { ++m_reloads; };
     parts.today = [today] { return today; };
-    // The walk of the big folder is still under way when its first calls are shown, however fast the
-    // machine: one needle a slice.
-    parts.sliceRecords = NeedleEvery;
+    // The clock never ends a slice: the walk goes a thousand records at a time on any machine.
+    parts.slice = {std::numeric_limits<qint64>::max(), NeedleEvery};
     m_window = std::make_unique<frmSearch>(std::move(parts), &m_f.main());
     m_window->show();
     return *m_window;

@@ -91,6 +91,12 @@ void tst_e2e_hostile::cleanup() {
 
 void tst_e2e_hostile::channelOutlivesRunningOutOfDescriptors() {
     QVERIFY(startLine());
+    // The service makes its line voice, on a thread of its own, once the speech engine has started in
+    // the background; a thread started with no descriptor left ends the process. It is let finish
+    // that first, however long the engine takes.
+    QVERIFY2(
+        QTest::qWaitFor([&] { return m_road->dunlivo.threadNames().contains(u"SpVoice audio"_s); }, Deadline),
+        qPrintable(m_road->dunlivo.threadNames().join(u", "_s)));
     constexpr int Limit = 128;
     const int open = m_road->dunlivo.openFiles();
     QVERIFY2(open > 0 && open < Limit - 16, qPrintable(QString::number(open)));
@@ -218,11 +224,13 @@ void tst_e2e_hostile::directionControlsLeaveCallerTexts() {
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().CallerName, u"Your Bank - 4321555"_s);
     QCOMPARE(records.first().CallerNumber, u"5551234"_s);
-    // The calls grid sets name and number apart, each in a direction of its own.
+    // The calls grid sets name and number apart, each in a direction of its own, where it differs
+    // from the program's: left to right, with the overrides gone, these need none (the grid's own
+    // tests take the other cases).
     gui::CallsGridModel grid(gui::CallsGridModel::Layout::Main);
     grid.setRows(gui::folderRows(day));
     QCOMPARE(grid.index(0, gui::CallsGridModel::CallerColumn).data().toString(),
-             u"\u2068Your Bank - 4321555\u2069 - \u20685551234\u2069"_s);
+             u"Your Bank - 4321555 - 5551234"_s);
 }
 
 void tst_e2e_hostile::callOnAFullDiskIsListed() {

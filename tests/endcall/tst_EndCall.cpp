@@ -113,6 +113,7 @@ private slots:
     void finalType_data();
     void finalType();
     void remoteAccessCall();
+    void smtpMail_data();
     void smtpMail();
     void mailEvents();
     void mailProgress();
@@ -292,14 +293,25 @@ void tst_EndCall::remoteAccessCall() {
     QVERIFY(!line.bRemoteAccess);
 }
 
+void tst_EndCall::smtpMail_data() {
+    QTest::addColumn<QString>("from"); // the sender set in the mail details
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("sender set") << u"box@example"_s << u"box@example"_s;
+    // As the Forward window's test mail goes: a mail set up with its recipient alone is delivered.
+    QTest::newRow("no sender set") << QString() << u"me@example"_s;
+    QTest::newRow("blank sender") << u"  "_s << u"me@example"_s;
+}
+
 void tst_EndCall::smtpMail() {
+    QFETCH(QString, from);
+    QFETCH(QString, sender);
     const QDate yesterday = QDate::currentDate().addDays(-1);
     prepareCall(u"2"_s, 3, yesterday);
     frmLine& line = *m_line;
     line.CallOptions.chkSendToMail = true;
     line.CallOptions.cmbActMail = 1;
     line.CallOptions.txtSMTP = u"mail.example:2525"_s;
-    line.CallOptions.txtFromMail = u"box@example"_s;
+    line.CallOptions.txtFromMail = from;
     line.CallOptions.txtMailTo = u"me@example"_s;
     line.CallOptions.txtSubject = u"<CALL_TYPE> from <CALLER_NAME>"_s;
     line.CallOptions.txtMessage = u"<LENGTH> <MESSAGE_PATH>"_s;
@@ -318,7 +330,7 @@ void tst_EndCall::smtpMail() {
     QCOMPARE(m_mail->sends.size(), 1);
     const QString wave = common::mapPath(line.sDayFolderPath + line.sCallWaveFile);
     QCOMPARE(m_mail->sends.first(),
-             (QStringList{u"mail.example:2525"_s, u"box@example"_s, u"Vellumor 1.1"_s, u"me@example"_s,
+             (QStringList{u"mail.example:2525"_s, sender, u"Vellumor 1.1"_s, u"me@example"_s,
                           u"Voice Message from Ann"_s, u"0:00:03 "_s + line.sCallWaveFile, wave, u"user"_s,
                           u"s3cret"_s, u"Vellumor 1.1"_s, u"Vellumor 1.1"_s}));
     QVERIFY(!journalText().contains(u"s3cret"_s));

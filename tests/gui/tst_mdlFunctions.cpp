@@ -246,6 +246,16 @@ void tst_mdlFunctions::isValidFileName_data() {
     QTest::newRow("dot dot") << u".."_s << false;
     for (const QChar c : u"?*:><|\\\"/"_s)
         QTest::addRow("holds %c", c.toLatin1()) << u"a"_s + c + u"b"_s << false;
+    // Nothing to see is no name; invisible characters inside a name are the owner's business.
+    QTest::newRow("zero-width space") << u"\u200b"_s << false;
+    QTest::newRow("blanks and format characters")
+        << u"\u00a0\u200b\u200d\u2060\u202e\ufeff\u00ad\u3000"_s << false;
+    QTest::newRow("fillers and selectors")
+        << u"\u3164\u115f\u034f\ufe0f"_s + QString::fromUcs4(U"\U000E0100") << false;
+    QTest::newRow("tag characters") << QString::fromUcs4(U"\U000E0041\U000E007F") << false;
+    QTest::newRow("a letter among them") << u"\u200bA\u200b"_s << true;
+    QTest::newRow("joined letters") << u"\u0915\u094d\u200d\u0937"_s << true;
+    QTest::newRow("beyond the first plane") << QString::fromUcs4(U"\U0001F4DE") << true;
 }
 
 void tst_mdlFunctions::isValidFileName() {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,176 +12,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
-#include "Journal.h"
-#include "LineAudio.h"
-#include "LineBackends.h"
 #include "ModemBackend.h"
+#include "ModemLineFixture.h"
 #include "ModemPorts.h"
-#include "Tapi.h"
-#include "VoiceModem.h"
 #include "WaveFixtures.h"
 
-using e2e::VoiceModem;
-using EzTapi::Tapi;
-using namespace Qt::StringLiterals;
+using namespace modemline;
 
 namespace {
-
-constexpr int Deadline = 10000;
-
-// The line's waits, short enough for a test to see them end.
-EzTapi::modem::SessionTiming shortTiming() {
-    EzTapi::modem::SessionTiming timing;
-    timing.commandMs = 1500;
-    timing.ringGapMs = 800;
-    return timing;
-}
-
-// The simulated lines and the modems, the modems with the short timing unless told.
-std::unique_ptr<EzTapi::LineBackends> lineDevices(EzTapi::modem::SessionTiming timing = shortTiming()) {
-    using EzTapi::modem::ModemBackend;
-    return std::make_unique<EzTapi::LineBackends>(std::make_unique<ModemBackend>(timing));
-}
-
-// The system journal as the line control writes it, gathered from any thread.
-class JournalLines {
-public:
-    JournalLines() {
-        common::setSystemJournal([this](const QString& source, const QString& text, qint32) {
-            QMutexLocker locker(&m_lock);
-            m_lines << source + u"->"_s + text;
-        });
-    }
-    ~JournalLines() { common::setSystemJournal({}); }
-    QStringList lines() const {
-        QMutexLocker locker(&m_lock);
-        return m_lines;
-    }
-    QString text() const { return lines().join(u'\n'); }
-    bool has(const QString& part) const {
-        return QTest::qWaitFor([&] { return text().contains(part); }, Deadline);
-    }
-
-private:
-    mutable QMutex m_lock;
-    QStringList m_lines;
-};
-
-// The control's events in the order the owner receives them.
-class EventLog {
-public:
-    explicit EventLog(Tapi& tapi) {
-        QObject::connect(&tapi, &Tapi::InComeCall, &tapi, [this] { events << u"InComeCall"_s; });
-        QObject::connect(&tapi, &Tapi::Ring, &tapi, [this](int n) { events << u"Ring %1"_s.arg(n); });
-        QObject::connect(&tapi, &Tapi::CallerID, &tapi, [this](const QString& name, const QString& number) {
-            events << u"CallerID %1|%2"_s.arg(name, number);
-        });
-        QObject::connect(&tapi, &Tapi::Connected, &tapi, [this] { events << u"Connected"_s; });
-        QObject::connect(&tapi, &Tapi::MonitorDigit, &tapi,
-                         [this](const QString& d) { events << u"Digit "_s + d; });
-        QObject::connect(&tapi, &Tapi::Disconnected, &tapi, [this] { events << u"Disconnected"_s; });
-        QObject::connect(&tapi, &Tapi::Idle, &tapi, [this] { events << u"Idle"_s; });
-        QObject::connect(&tapi, &Tapi::DevicesChanged, &tapi, [this] { events << u"DevicesChanged"_s; });
-        QObject::connect(&tapi, &Tapi::LineLost, &tapi, [this] { events << u"LineLost"_s; });
-    }
-    bool waitFor(const QString& event, int deadlineMs = Deadline) {
-        return QTest::qWaitFor([&] { return events.contains(event); }, deadlineMs);
-    }
-    QString text() const { return events.join(u" | "_s); }
-    QStringList events;
-};
-
-// A line control on the emulated modems alone (no simulated device), in a program folder of its own.
-struct ModemLine {
-    QTemporaryDir home;
-    JournalLines journal;
-    std::unique_ptr<Tapi> tapi;
-    std::unique_ptr<EventLog> log;
-
-    explicit ModemLine(const QStringList& ports, EzTapi::modem::SessionTiming timing = shortTiming()) {
-        qputenv("VELLUMOR_HOME", home.path().toUtf8());
-        qputenv("VELLUMOR_SIMLINES", "");
-        qputenv("VELLUMOR_MODEMS", ports.join(u';').toUtf8());
-        tapi = std::make_unique<Tapi>(lineDevices(timing));
-        log = std::make_unique<EventLog>(*tapi);
-    }
-    // Initialises and waits for the search to end; the device list.
-    QStringList devices() {
-        if (tapi->LineInitialize() != Tapi::Success)
-            return {};
-        if (!log->waitFor(u"DevicesChanged"_s))
-            return {};
-        QStringList names;
-        for (int i = 0; i < tapi->LineDeviceCount(); ++i) {
-            tapi->setLineIndex(i);
-            EzTapi::LineDevCaps caps;
-            tapi->LineGetDevCaps(caps);
-            names << caps.deviceName;
-        }
-        return names;
-    }
-    bool open(int index = 0) {
-        tapi->setLineIndex(index);
-        return tapi->LineOpen(6, 6) == Tapi::Success;
-    }
-    // Ready for calls: a new call's caller ID comes through.
-    bool takesCalls(VoiceModem& modem) {
-        log->events.clear();
-        modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
-        return log->waitFor(u"CallerID BOB|5550000"_s);
-    }
-    // The line open on the one modem found.
-    bool opened() { return devices().size() == 1 && open(); }
-    // A call that is answered at its first ring, and the voice stream the modem then runs.
-    bool answered(VoiceModem& modem, const QString& stream = u"STREAM VTR"_s) {
-        modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
-        return log->waitFor(u"Ring 1"_s) && tapi->LineAnswer() == Tapi::Success &&
-               !modem.waitFor(stream).isEmpty();
-    }
-    std::shared_ptr<LineAudioPort> audio() const {
-        return LineAudioPort::forWaveId(tapi->LineGetID(Tapi::WaveOutClass));
-    }
-};
-
-// Plays samples into the line in real time, as the wave layer does: a block of a tenth of a second
-// at a time, one block ahead.
-void playInto(LineAudioPort& port, const std::vector<int16_t>& samples) {
-    port.report(u"PLAY test"_s);
-    QElapsedTimer clock;
-    clock.start();
-    size_t written = 0;
-    while (written < samples.size()) {
-        const size_t due = std::min(samples.size(), size_t(clock.elapsed() / 100 + 1) * 800);
-        if (due > written) {
-            port.writeOutput(samples.data() + written, int(due - written));
-            written = due;
-        }
-        QTest::qWait(10);
-    }
-    port.report(u"PLAYEND test done"_s);
-}
-
-// Records from the line in real time, as the wave layer does, for `ms` milliseconds; `started` runs
-// once the recording has started.
-std::vector<int16_t> recordFrom(LineAudioPort& port, int ms, const std::function<void()>& started) {
-    port.report(u"RECORD test"_s);
-    started();
-    std::vector<int16_t> samples;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 blocks = 0;
-    while (clock.elapsed() < ms) {
-        for (; blocks < clock.elapsed() / 100; ++blocks) {
-            int16_t block[800];
-            port.readInput(block, 800);
-            samples.insert(samples.end(), block, block + 800);
-        }
-        QTest::qWait(10);
-    }
-    port.report(u"RECORDEND test"_s);
-    return samples;
-}
 
 int tolerance(const QString& format) {
     return format == u"ulaw" || format == u"alaw" ? 1100 : format == u"pcm8" ? 256 : 0;
@@ -197,7 +38,14 @@ private slots:
     void cleanup();
     void probing_data();
     void probing();
+    void probesSideBySide();
+    void lookedAtAgain_data();
+    void lookedAtAgain();
+    void heldWhenTheLineOpens();
+    void formatForThePort_data();
+    void formatForThePort();
     void systemPortsInTheBackground();
+    void stablePortNames();
     void capabilities_data();
     void capabilities();
     void incomingCall_data();
@@ -211,11 +59,18 @@ private slots:
     void dropAndCallAgain();
     void dialledCalls();
     void unplugAndReturn();
-    void muteModemIsReset();
     void garbageMidCall();
     void idsWithoutHoldingThePort();
     void heldByOurOtherProgram();
+    void heldPortNamesModemManager();
     void modemcheck();
+    void modemcheckTellsWhatTheModemSaid();
+    void modemTextEscaped();
+    void callerIdDecodedOnce_data();
+    void callerIdDecodedOnce();
+    void handsetFlood();
+    void digitFloodWhileNobodyTakesThem();
+    void noPhantomCallsFromNoise();
 };
 
 void tst_modemLine::cleanup() {
@@ -227,7 +82,7 @@ void tst_modemLine::cleanup() {
 void tst_modemLine::probing_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("journalled");
-    QTest::newRow("no modem") << u"mute"_s << u"no answer to ATZ"_s;
+    QTest::newRow("no modem") << u"mute"_s << u"no answer to AT within 900 ms"_s;
     QTest::newRow("data-only modem") << u"data"_s << u"not a voice modem (AT+FCLASS=? answered 0,1,2 OK)"_s;
     QTest::newRow("held by another program") << u"held"_s << u"held by another program"_s;
     QTest::newRow("garbage") << u"garbage"_s << u"answers garbage"_s;
@@ -264,8 +119,8 @@ void tst_modemLine::probing() {
     QVERIFY(line.tapi->LineDevicesPending());
     QCOMPARE(line.tapi->LineDeviceCount(), 0);
     QVERIFY(line.log->waitFor(u"DevicesChanged"_s));
-    // The ports were probed side by side: the bad one cost no more than a second.
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    // The bad port cost no more than a second (below, from the journal); that the ports are probed side
+    // by side, probesSideBySide tells.
     QVERIFY(!line.tapi->LineDevicesPending());
     QCOMPARE(line.tapi->LineDeviceCount(), 1);
     EzTapi::LineDevCaps caps;
@@ -291,6 +146,138 @@ void tst_modemLine::probing() {
     QCOMPARE(line.journal.lines().size(), before);
 }
 
+// Each port is probed on a thread of its own: a modem that takes its time over ATZ holds up no other
+// port. The mute port comes second; it is asked while the first still waits for its reset.
+void tst_modemLine::probesSideBySide() {
+    VoiceModem slow(u"ttyVM0"_s);
+    VoiceModem mute(u"ttyBAD"_s);
+    QVERIFY(slow.start());
+    QVERIFY(mute.start());
+    slow.set(u"atzms"_s, u"3000"_s);
+    mute.mute(true);
+    QVERIFY(slow.sync() && mute.sync());
+    ModemLine line({slow.port(), mute.port()});
+    QCOMPARE(line.tapi->LineInitialize(), int(Tapi::Success));
+    QVERIFY(!slow.waitFor(u"AT ATZ"_s).isEmpty());
+    QVERIFY(!mute.waitFor(u"AT AT"_s).isEmpty());
+    // What the slow modem received up to now: its reset's answer is still seconds away.
+    QVERIFY(slow.sync());
+    QVERIFY2(!slow.commands().contains(u"ATE0"_s), qPrintable(slow.commands().join(u" | "_s)));
+    QVERIFY(line.log->waitFor(u"DevicesChanged"_s, 20000));
+    QCOMPARE(line.tapi->LineDeviceCount(), 1);
+}
+
+void tst_modemLine::lookedAtAgain_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("journalled"); // why the first probe skipped it; empty when it did not
+    QTest::newRow("held by another program at start") << u"held"_s << u"held by another program"_s;
+    QTest::newRow("gone while it was probed") << u"gone"_s << u"gone while it was probed"_s;
+    QTest::newRow("mute at start") << u"mute"_s << u"no answer to AT within 900 ms"_s;
+    // Several seconds for ATZ, as real modems take: found at once.
+    QTest::newRow("slow to reset") << u"slow"_s << QString();
+}
+
+// A modem busy, mute or gone when it is first looked for is looked for again, as an unplugged one is:
+// once it is there it is offered, opens and takes calls.
+void tst_modemLine::lookedAtAgain() {
+    QFETCH(QString, fault);
+    QFETCH(QString, journalled);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    QSerialPort holder;
+    if (fault == u"held") {
+        holder.setPortName(modem.port());
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else if (fault == u"gone") {
+        modem.muteAt(u"AT+FCLASS=?"_s);
+    } else if (fault == u"mute") {
+        modem.mute(true);
+    } else if (fault == u"slow") {
+        modem.set(u"atzms"_s, u"2500"_s);
+    }
+    QVERIFY(modem.sync());
+    ModemLine line({modem.port()});
+    QCOMPARE(line.tapi->LineInitialize(), int(Tapi::Success));
+    if (fault == u"gone") {
+        QVERIFY(!modem.waitFor(u"AT AT+FCLASS=?"_s).isEmpty());
+        modem.unplug();
+    }
+    QVERIFY(line.log->waitFor(u"DevicesChanged"_s, 20000));
+    if (!journalled.isEmpty()) {
+        QCOMPARE(line.tapi->LineDeviceCount(), 0);
+        QVERIFY2(line.journal.text().contains(u"Modem ttyVM0->skipped after"_s) &&
+                     line.journal.text().contains(journalled),
+                 qPrintable(line.journal.text()));
+        // Free again, back, answering again.
+        line.log->events.clear();
+        holder.close();
+        modem.mute(false);
+        if (fault == u"gone")
+            modem.plug();
+        QVERIFY2(line.log->waitFor(u"DevicesChanged"_s, 20000), qPrintable(line.journal.text()));
+    }
+    QCOMPARE(line.tapi->LineDeviceCount(), 1);
+    EzTapi::LineDevCaps caps;
+    QCOMPARE(line.tapi->LineGetDevCaps(caps), int(Tapi::Success));
+    QCOMPARE(caps.deviceName, modem.deviceName());
+    QVERIFY2(line.open(), qPrintable(line.journal.text()));
+    QVERIFY(line.takesCalls(modem));
+}
+
+// Found, then held by another program as the line opens: not there for now (not unavailable for good),
+// looked at again, and open once the port is free.
+void tst_modemLine::heldWhenTheLineOpens() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QCOMPARE(line.devices(), QStringList{modem.deviceName()});
+    QSerialPort holder;
+    holder.setPortName(modem.port());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    line.log->events.clear();
+    line.tapi->setLineIndex(0);
+    QCOMPARE(line.openResult(line.tapi->LineOpen(6, 6)), int(Tapi::DeviceNotPresent));
+    QVERIFY(line.journal.has(u"the line cannot be opened"_s));
+    holder.close();
+    QVERIFY2(line.log->waitFor(u"DevicesChanged"_s, 20000), qPrintable(line.journal.text()));
+    QVERIFY2(line.open(), qPrintable(line.journal.text()));
+    QVERIFY(line.takesCalls(modem));
+}
+
+void tst_modemLine::formatForThePort_data() {
+    QTest::addColumn<QString>("port"); // the name the port is given
+    QTest::addColumn<QString>("formats");
+    QTest::addColumn<QString>("chosen");
+    // A pseudo-terminal stands for a USB modem's own port: no baud rate holds it back.
+    QTest::newRow("USB port: 16-bit linear")
+        << u"ttyVM0"_s << u"pcm8,ulaw,linear16"_s << u"133 \"LINEAR\" 16-bit"_s;
+    QTest::newRow("USB port: mu-law before 8-bit linear")
+        << u"ttyVM0"_s << u"pcm8,alaw,ulaw"_s << u"131 \"ULAW\" 8-bit"_s;
+    QTest::newRow("USB port: A-law before 8-bit linear")
+        << u"ttyVM0"_s << u"pcm8,alaw"_s << u"132 \"ALAW\" 8-bit"_s;
+    // 115,200 baud carries 11,520 bytes a second; 16-bit voice needs 16,000.
+    QTest::newRow("serial line: mu-law") << u"ttyS9"_s << u"linear16,pcm8,ulaw"_s << u"131 \"ULAW\" 8-bit"_s;
+    QTest::newRow("USB serial adapter: 8-bit linear")
+        << u"ttyUSB9"_s << u"linear16,pcm8"_s << u"1 \"UNSIGNED PCM\" 8-bit"_s;
+}
+
+// The voice format the line takes: 16-bit linear where the port carries it, then mu-law, A-law and
+// 8-bit linear, in which a quiet caller drowns.
+void tst_modemLine::formatForThePort() {
+    QFETCH(QString, port);
+    QFETCH(QString, formats);
+    QFETCH(QString, chosen);
+    VoiceModem modem(port);
+    QVERIFY(modem.start());
+    modem.set(u"formats"_s, formats);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    QVERIFY2(line.journal.has(u"->found "_s + modem.deviceName() + u" in "_s) &&
+                 line.journal.text().contains(u"voice format "_s + chosen),
+             qPrintable(line.journal.text()));
+    QVERIFY(line.journal.has(u"ready for calls: voice format "_s + chosen));
+}
+
 void tst_modemLine::systemPortsInTheBackground() {
     // No ports named: the system's are listed, on a thread of their own.
     QTemporaryDir home;
@@ -309,8 +296,52 @@ void tst_modemLine::systemPortsInTheBackground() {
     const QStringList consoles = active.open(QIODevice::ReadOnly)
                                      ? QString::fromLatin1(active.readAll()).simplified().split(u' ')
                                      : QStringList();
-    for (const EzTapi::modem::ModemPort& port : EzTapi::modem::modemPorts())
+    for (const EzTapi::modem::ModemPort& port :
+         EzTapi::modem::modemPorts(EzTapi::modem::ModemRecords(home.path())))
         QVERIFY2(!consoles.contains(QFileInfo(port.path).fileName()), qPrintable(port.path));
+}
+
+void tst_modemLine::stablePortNames() {
+    // A USB modem as the system lists it (its pseudo-terminal standing for /dev/ttyACM0), and the folder
+    // where udev names it for good.
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    const QString device = QFileInfo(modem.port()).canonicalFilePath();
+    QVERIFY(device.startsWith(u"/dev/"_s));
+    QTemporaryDir home;
+    QTemporaryDir byId;
+    const QString stable = byId.filePath(u"usb-Maker_Voice_Modem_0042-if00"_s);
+    QVERIFY(QFile::link(device, stable));
+    QVERIFY(QFile::link(u"/dev/null"_s, byId.filePath(u"usb-Other_Device-if00"_s)));
+    EzTapi::modem::ModemRecords records(home.path());
+    // A modem found before under its stable name, unplugged now; and this one under its number.
+    EzTapi::modem::ModemInfo gone;
+    gone.path = byId.filePath(u"usb-Gone_Modem-if00"_s);
+    gone.name = u"Gone Modem (usb-Gone_Modem-if00)"_s;
+    records.remember(gone);
+    EzTapi::modem::ModemInfo before;
+    before.path = device;
+    before.name = u"Voice Modem 56K (%1)"_s.arg(device.mid(5));
+    records.remember(before);
+
+    const std::vector<EzTapi::modem::ListedPort> listed{{u"ttyACM0"_s, device},
+                                                        {u"ttyUSB1"_s, u"/dev/no-such-ttyUSB1"_s},
+                                                        {u"ttyS0"_s, u"/dev/ttyS0"_s},
+                                                        {u"ttyS1"_s, u"/dev/ttyS1"_s},
+                                                        {u"ttyAMA0"_s, u"/dev/ttyAMA0"_s}};
+    QStringList ports;
+    for (const auto& port : EzTapi::modem::modemPortsAmong(listed, {u"ttyS1"_s}, records, byId.path()))
+        ports << port.path + (port.needSignals ? u" (signals)"_s : QString());
+    QCOMPARE(ports, (QStringList{stable, u"/dev/no-such-ttyUSB1"_s, u"/dev/ttyS0 (signals)"_s, gone.path}));
+
+    // Found by that name, and its COM number through the device the name is a link to.
+    qputenv("VELLUMOR_COM7", QFile::encodeName(device));
+    const EzTapi::modem::ProbeOutcome found = EzTapi::modem::probeModem(stable);
+    QVERIFY2(found.found(), qPrintable(found.reason));
+    QCOMPARE(found.info.name, u"Voice Modem 56K (usb-Maker_Voice_Modem_0042-if00)"_s);
+    QCOMPARE(found.info.comPort, 7);
+    QCOMPARE(EzTapi::modem::deviceName(u"Voice Modem 56K"_s, u"/dev/serial/by-id/usb-Maker-if00"_s),
+             u"Voice Modem 56K (serial/by-id/usb-Maker-if00)"_s);
 }
 
 void tst_modemLine::capabilities_data() {
@@ -345,7 +376,7 @@ void tst_modemLine::capabilities() {
     QCOMPARE(caps.secondCapability, recommended);
     QVERIFY(caps.generateDigits);
 
-    const int result = line.tapi->LineOpen(6, 6);
+    const int result = line.openResult(line.tapi->LineOpen(6, 6));
     if (!opens) {
         QCOMPARE(result, int(Tapi::DeviceUnavailable));
         QVERIFY(line.journal.has(u"the line cannot be opened: the modem offers no voice format"_s));
@@ -511,8 +542,10 @@ void tst_modemLine::streamEvents_data() {
     QTest::newRow("busy tone") << 'b' << u"Disconnected"_s;
     QTest::newRow("dial tone") << 'd' << u"Disconnected"_s;
     QTest::newRow("loop current break") << 'l' << u"Disconnected"_s;
-    QTest::newRow("silence") << 's' << u"Disconnected"_s;
-    QTest::newRow("quiet after speech") << 'q' << u"Disconnected"_s;
+    // Silence reports: whether a quiet call ends is the line's silence rule's to say.
+    QTest::newRow("silence") << 's' << u"the modem reports silence on the line (DLE s); the call goes on"_s;
+    QTest::newRow("quiet after speech")
+        << 'q' << u"the modem reports silence on the line (DLE q); the call goes on"_s;
     QTest::newRow("handset off hook") << 'H' << u"the local handset went off hook"_s;
     QTest::newRow("handset on hook") << 'h' << u"the local handset went on hook"_s;
     QTest::newRow("transmit underrun") << 'u' << u"transmit underrun"_s;
@@ -628,30 +661,9 @@ void tst_modemLine::unplugAndReturn() {
     line.log->events.clear();
     modem.plug();
     QVERIFY2(line.log->waitFor(u"DevicesChanged"_s), qPrintable(line.log->text()));
-    QCOMPARE(line.tapi->LineOpen(6, 6), int(Tapi::Success));
+    QCOMPARE(line.openResult(line.tapi->LineOpen(6, 6)), int(Tapi::Success));
     modem.call(1, 5000, u"5559999"_s, u"BOB"_s);
     QVERIFY(line.log->waitFor(u"CallerID BOB|5559999"_s));
-}
-
-void tst_modemLine::muteModemIsReset() {
-    VoiceModem modem;
-    QVERIFY(modem.start());
-    ModemLine line({modem.port()});
-    QVERIFY(line.opened());
-    modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
-    QVERIFY(line.log->waitFor(u"Ring 1"_s));
-    modem.mute(true);
-    QVERIFY(modem.sync());
-    QCOMPARE(line.tapi->LineAnswer(), int(Tapi::Success));
-    // The answer goes unanswered: the modem is reset (and answers that), and the call it could not
-    // take ends.
-    QVERIFY(!modem.waitFor(u"AT AT+VLS=1"_s).isEmpty());
-    modem.mute(false);
-    QVERIFY(line.journal.has(u"the modem did not answer AT+VLS=1 within 1500 ms: resetting it (ATZ)"_s));
-    QVERIFY(line.log->waitFor(u"Disconnected"_s));
-    QVERIFY(line.journal.has(u"the modem answers again"_s));
-    QCOMPARE(line.tapi->LineDrop(), int(Tapi::Success));
-    QVERIFY(line.takesCalls(modem));
 }
 
 void tst_modemLine::garbageMidCall() {
@@ -718,6 +730,30 @@ void tst_modemLine::heldByOurOtherProgram() {
     QVERIFY(service.journal.has(u"in use; listed as found before: "_s + modem.deviceName()));
 }
 
+void tst_modemLine::heldPortNamesModemManager() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    QSerialPort holder;
+    holder.setPortName(modem.port());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const auto reason = [&] { return EzTapi::modem::probeModem(modem.port()).reason; };
+    if (reason().contains(u"ModemManager"_s))
+        QSKIP("ModemManager runs on this machine");
+    // A process of that name, as the desktop's modem manager is.
+    QTemporaryDir dir;
+    const QString program = dir.filePath(u"ModemManager"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, program));
+    QProcess manager;
+    manager.start(program, {u"60"_s});
+    QVERIFY(manager.waitForStarted());
+    const QString held = reason();
+    manager.kill();
+    manager.waitForFinished();
+    QVERIFY2(
+        held.startsWith(u"held by another program: "_s + modem.port() + u" is in use (ModemManager runs"_s),
+        qPrintable(held));
+}
+
 void tst_modemLine::modemcheck() {
     VoiceModem good;
     VoiceModem dataOnly(u"ttyDATA"_s);
@@ -741,6 +777,199 @@ void tst_modemLine::modemcheck() {
           u"not offered:       not a voice modem (AT+FCLASS=? answered 0,1,2 OK)"_s,
           u"AT+FCLASS=? -> 0,1,2 | OK"_s})
         QVERIFY2(out.simplified().contains(part.simplified()), qPrintable(part + u"\n---\n"_s + out));
+}
+
+// modemcheck names a modem it does not offer, keeps an answer that is a bare number ("0") as the
+// answer it is, and prints what a modem said escaped: terminal escapes and garbage reach no terminal.
+void tst_modemLine::modemcheckTellsWhatTheModemSaid() {
+    VoiceModem voice;
+    VoiceModem dataOnly(u"ttyDATA"_s);
+    VoiceModem junk(u"ttyJUNK"_s);
+    for (VoiceModem* modem : {&voice, &dataOnly, &junk})
+        QVERIFY(modem->start());
+    voice.set(u"ifc"_s, u"zero"_s);
+    dataOnly.set(u"model"_s, u"Old Data Modem"_s);
+    dataOnly.set(u"classes"_s, u"0,1\\x1B]0;PWNED\\x07\\x1B[2J"_s);
+    junk.garbage(true);
+    QVERIFY(voice.sync() && dataOnly.sync() && junk.sync());
+    QProcess check;
+    check.start(QStringLiteral(VELLUMOR_PROGRAM_DIR "/modemcheck"),
+                {voice.port(), dataOnly.port(), junk.port()});
+    QVERIFY(check.waitForFinished(Deadline));
+    const QByteArray raw = check.readAllStandardOutput();
+    const QString out = QString::fromUtf8(raw);
+    for (const QString& part :
+         {u"AT+IFC=? -> 0 | OK"_s, u"flow control:      none offered"_s,
+          u"not offered:       not a voice modem (AT+FCLASS=? answered 0,1\\x1B]0;PWNED\\x07\\x1B[2J OK)"_s,
+          u"model:             Old Data Modem"_s, u"AT+FCLASS=? -> 0,1\\x1B]0;PWNED\\x07\\x1B[2J | OK"_s,
+          u"not offered:       answers garbage: "_s})
+        QVERIFY2(out.simplified().contains(part.simplified()), qPrintable(part + u"\n---\n"_s + out));
+    for (const char c : raw)
+        QVERIFY2(c == '\n' || (uint8_t(c) >= 0x20 && uint8_t(c) < 0x7f),
+                 qPrintable(u"byte 0x%1 in modemcheck's output"_s.arg(int(uint8_t(c)), 2, 16, QChar(u'0'))));
+}
+
+// What a modem answers reaches the journal escaped: its terminal escapes set no title, clear no screen
+// and forge no journal line.
+void tst_modemLine::modemTextEscaped() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"classes"_s, u"0,1\\x1B]0;PWNED\\x07\\x1B[2J\\x9B2J"_s);
+    ModemLine line({modem.port()});
+    QCOMPARE(line.devices(), QStringList());
+    const QString journal = line.journal.text();
+    QVERIFY2(journal.contains(
+                 u"not a voice modem (AT+FCLASS=? answered 0,1\\x1B]0;PWNED\\x07\\x1B[2J\\x9B2J OK)"_s),
+             qPrintable(journal));
+    for (const QChar c : journal)
+        QVERIFY2(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f &&
+                                !(c.unicode() >= 0x80 && c.unicode() <= 0x9f)),
+                 qPrintable(u"control character %1 in the journal"_s.arg(c.unicode(), 0, 16)));
+}
+
+void tst_modemLine::callerIdDecodedOnce_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("sent"); // the name's bytes, \xHH for byte HH
+    QTest::addColumn<QString>("told");
+    QTest::newRow("UTF-8") << u"formatted"_s << u"Zo\\xC3\\xABe M\\xC3\\xBCller"_s
+                           << u"Zo\u00EBe M\u00FCller"_s;
+    QTest::newRow("UTF-8, unformatted") << u"unformatted"_s << u"Zo\\xC3\\xABe"_s << u"Zo\u00EBe"_s;
+    QTest::newRow("Latin-1") << u"formatted"_s << u"Zo\\xEBe"_s << u"Zo\u00EBe"_s;
+    // A terminal's CSI, as a byte and as UTF-8: a blank, as C0 controls are.
+    QTest::newRow("C1 byte") << u"formatted"_s << u"A\\x9B2JB"_s << u"A 2JB"_s;
+    QTest::newRow("C1 in UTF-8") << u"unformatted"_s << u"A\\xC2\\x9B2JB"_s << u"A 2JB"_s;
+    QTest::newRow("C0") << u"unformatted"_s << u"A\\x1B[2JB"_s << u"A [2JB"_s;
+    // A direction override is a character, decoded once; the line service decides what it shows.
+    QTest::newRow("override") << u"formatted"_s << u"\\xE2\\x80\\xAEANN"_s << u"\u202EANN"_s;
+}
+
+// A caller's name is decoded once, then cleaned of C0 and C1 controls.
+void tst_modemLine::callerIdDecodedOnce() {
+    QFETCH(QString, style);
+    QFETCH(QString, sent);
+    QFETCH(QString, told);
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    modem.set(u"cid"_s, style);
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    modem.call(1, 5000, u"5551234"_s, sent);
+    QVERIFY(line.log->waitFor(u"Ring 1"_s));
+    QVERIFY2(QTest::qWaitFor([&] { return !line.log->events.filter(u"CallerID"_s).isEmpty(); }, Deadline),
+             qPrintable(line.log->text()));
+    QCOMPARE(line.log->events.filter(u"CallerID"_s), QStringList{u"CallerID "_s + told + u"|5551234"_s});
+}
+
+namespace {
+
+// The most this process has held in memory since the last resetPeakMemory() (VmHWM), in kB.
+void resetPeakMemory() {
+    QFile clear(u"/proc/self/clear_refs"_s);
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakMemoryKb() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// How many times a line came in all: written, or counted as "(<n> more times)".
+qint64 timesJournalled(const QStringList& lines, const QString& text) {
+    qint64 times = 0;
+    static const QRegularExpression more(u" \\((\\d+) more times?\\)$"_s);
+    for (const QString& line : lines) {
+        if (!line.contains(text))
+            continue;
+        const QRegularExpressionMatch counted = more.match(line);
+        times += counted.hasMatch() ? counted.captured(1).toLongLong() : 1;
+    }
+    return times;
+}
+
+} // namespace
+
+// A modem that reports the handset going on and off hook without pause: every event is counted, a few
+// lines are written, and the memory does not grow with the flood; the line still takes calls.
+void tst_modemLine::handsetFlood() {
+    constexpr int Events = 200000;
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    resetPeakMemory();
+    const qint64 before = peakMemoryKb();
+    modem.flood("Hh", Events);
+    const QString on = u"the local handset went on hook"_s;
+    const QString off = u"the local handset went off hook"_s;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList lines = line.journal.lines();
+                     return timesJournalled(lines, on) == Events / 2 &&
+                            timesJournalled(lines, off) == Events / 2;
+                 },
+                 30000),
+             qPrintable(u"on hook %1, off hook %2 times"_s.arg(timesJournalled(line.journal.lines(), on))
+                            .arg(timesJournalled(line.journal.lines(), off))));
+    const QStringList handset = line.journal.lines().filter(u"the local handset"_s);
+    QVERIFY2(handset.size() <= 8, qPrintable(handset.join(u'\n')));
+    const qint64 grown = peakMemoryKb() - before;
+    QVERIFY2(grown < 16 * 1024, qPrintable(u"%1 kB more"_s.arg(grown)));
+    QVERIFY(line.takesCalls(modem));
+}
+
+// Touch tones keyed faster than the line control's thread takes them: a bounded number waits for it,
+// the rest are dropped and counted; the call goes on.
+void tst_modemLine::digitFloodWhileNobodyTakesThem() {
+    constexpr int Events = 100000;
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    QVERIFY(line.answered(modem));
+    QCOMPARE(line.tapi->LineMonitorDigits(true), int(Tapi::Success));
+    line.log->events.clear();
+    // This thread takes nothing until the modem has put the flood into the port.
+    modem.flood("1234567890", Events);
+    QVERIFY(!modem.waitForWithoutEvents(u"DRAINED"_s, 30000).isEmpty());
+    // Every digit is taken or counted as dropped; most were dropped.
+    const QString dropped = u"the modem's events come faster than the line takes them: dropped"_s;
+    const auto taken = [&] { return line.log->events.filter(u"Digit"_s).size(); };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return timesJournalled(line.journal.lines(), dropped) + taken() == Events; }, 30000),
+             qPrintable(
+                 u"%1 taken, %2 dropped"_s.arg(taken()).arg(timesJournalled(line.journal.lines(), dropped))));
+    QVERIFY2(taken() < Events / 2, qPrintable(QString::number(taken())));
+    QVERIFY(line.journal.lines().filter(dropped).size() <= 4);
+    // The call goes on, and the next digit is taken.
+    modem.digits(u"#"_s);
+    QVERIFY(line.log->waitFor(u"Digit #"_s));
+    QVERIFY(!line.log->events.contains(u"Disconnected"_s));
+}
+
+// Random bytes on an open line make no call: a bare "2" (RING in numbers) after ATV1 is an answer's
+// text, and a DLE R amid a line's text no ring. A real call then comes through as the first.
+void tst_modemLine::noPhantomCallsFromNoise() {
+    VoiceModem modem;
+    QVERIFY(modem.start());
+    ModemLine line({modem.port()});
+    QVERIFY(line.opened());
+    line.log->events.clear();
+    for (quint32 seed = 1; seed <= 4; ++seed)
+        modem.noise(64 * 1024, seed);
+    // What a modem answering in numbers would send for a ring, and a ring's code amid a line's text.
+    modem.line(u"2"_s);
+    modem.line(u"xy\\x10Rz"_s);
+    modem.call(1, 5000, u"5550000"_s, u"BOB"_s);
+    QVERIFY2(line.log->waitFor(u"CallerID BOB|5550000"_s, 20000), qPrintable(line.log->text()));
+    QCOMPARE(line.log->events.filter(QRegularExpression(u"^(InComeCall|Ring|CallerID|Disconnected)"_s)),
+             (QStringList{u"InComeCall"_s, u"Ring 1"_s, u"CallerID BOB|5550000"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_modemLine)

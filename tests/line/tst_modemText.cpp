@@ -71,8 +71,11 @@ private slots:
     void dataStream();
     void shieldedRoundTrip();
     void commandLines();
+    void eventsOnlyBetweenLines();
     void resultCodes_data();
     void resultCodes();
+    void resultCodesInWords_data();
+    void resultCodesInWords();
     void callerIdLines_data();
     void callerIdLines();
     void probeAnswers();
@@ -80,47 +83,60 @@ private slots:
 
 void tst_modemText::voiceMethods_data() {
     QTest::addColumn<QStringList>("answer");
-    QTest::addColumn<int>("chosen"); // -1: none the line can use
+    QTest::addColumn<bool>("linear16"); // the port carries 16-bit voice
+    QTest::addColumn<int>("chosen");    // -1: none the line can use
     QTest::addColumn<Encoding>("encoding");
 
-    QTest::newRow("USR: 16-bit linear first")
-        << QStringList{u"1,\"UNSIGNED PCM\",8,0,(7200,8000),(0),(0)"_s,
-                       u"128,\"8-BIT LINEAR\",8,0,(7200,8000),(0),(0)"_s,
-                       u"129,\"ADPCM\",4,0,(7200,8000),(0),(0)"_s,
-                       u"131,\"ULAW\",8,0,(7200,8000),(0),(0)"_s,
-                       u"132,\"ALAW\",8,0,(7200,8000),(0),(0)"_s,
-                       u"133,\"LINEAR\",16,0,(7200,8000),(0),(0)"_s}
-        << 133 << Encoding::Linear16;
+    const QStringList usr{
+        u"1,\"UNSIGNED PCM\",8,0,(7200,8000),(0),(0)"_s, u"128,\"8-BIT LINEAR\",8,0,(7200,8000),(0),(0)"_s,
+        u"129,\"ADPCM\",4,0,(7200,8000),(0),(0)"_s,      u"131,\"ULAW\",8,0,(7200,8000),(0),(0)"_s,
+        u"132,\"ALAW\",8,0,(7200,8000),(0),(0)"_s,       u"133,\"LINEAR\",16,0,(7200,8000),(0),(0)"_s};
+    QTest::newRow("USR: 16-bit linear first") << usr << true << 133 << Encoding::Linear16;
+    // 115,200 baud carries 11,520 bytes a second, 16-bit voice needs 16,000.
+    QTest::newRow("USR on a serial line: mu-law") << usr << false << 131 << Encoding::MuLaw;
+    QTest::newRow("serial line, A-law before 8-bit linear")
+        << QStringList{u"1,\"UNSIGNED PCM\",8,0,8000,0,0"_s, u"133,\"LINEAR\",16,0,8000,0,0"_s,
+                       u"132,\"ALAW\",8,0,8000,0,0"_s}
+        << false << 132 << Encoding::ALaw;
+    QTest::newRow("serial line, 8-bit linear before 16-bit")
+        << QStringList{u"133,\"LINEAR\",16,0,8000,0,0"_s, u"1,\"UNSIGNED PCM\",8,0,8000,0,0"_s} << false << 1
+        << Encoding::Linear8;
+    QTest::newRow("serial line, 16-bit alone")
+        << QStringList{u"133,\"LINEAR\",16,0,8000,0,0"_s} << false << 133 << Encoding::Linear16;
     QTest::newRow("Conexant: unsigned 8-bit, no prefix or parentheses")
         << QStringList{u"1,\"UNSIGNED PCM\",8,0,8000,0,0"_s, u"129,\"IMA ADPCM\",4,0,8000,0,0"_s,
                        u"140,\"2 Bit ADPCM\",2,0,8000,0,0"_s}
-        << 1 << Encoding::Linear8;
-    QTest::newRow("prefixed, signed 8-bit before mu-law")
-        << QStringList{u"+VSM: 130,\"G.711 ULAW\",8,0,(8000),(0),(0)"_s,
-                       u"+VSM: 2,\"SIGNED PCM\",8,0,(8000),(0),(0)"_s}
-        << 2 << Encoding::SignedLinear8;
+        << true << 1 << Encoding::Linear8;
+    // A quiet caller records at 6 dB signal-to-noise in 8-bit linear, 35 dB in mu-law.
+    QTest::newRow("prefixed, mu-law before signed 8-bit")
+        << QStringList{u"+VSM: 2,\"SIGNED PCM\",8,0,(8000),(0),(0)"_s,
+                       u"+VSM: 130,\"G.711 ULAW\",8,0,(8000),(0),(0)"_s}
+        << true << 130 << Encoding::MuLaw;
+    QTest::newRow("signed 8-bit alone") << QStringList{u"+VSM: 2,\"SIGNED PCM\",8,0,(8000),(0),(0)"_s} << true
+                                        << 2 << Encoding::SignedLinear8;
     QTest::newRow("mu-law before A-law")
-        << QStringList{u"4,\"G711A\",8,0,(8000),(0),(0)"_s, u"3,\"G711U\",8,0,(8000),(0),(0)"_s} << 3
+        << QStringList{u"4,\"G711A\",8,0,(8000),(0),(0)"_s, u"3,\"G711U\",8,0,(8000),(0),(0)"_s} << true << 3
         << Encoding::MuLaw;
     QTest::newRow("A-law alone, rate range")
-        << QStringList{u"132,\"A-LAW\",8,0,(7200-11025),(0),(0)"_s} << 132 << Encoding::ALaw;
+        << QStringList{u"132,\"A-LAW\",8,0,(7200-11025),(0),(0)"_s} << true << 132 << Encoding::ALaw;
     QTest::newRow("16-bit only at 7200 Hz")
-        << QStringList{u"133,\"LINEAR\",16,0,(7200),(0),(0)"_s, u"131,\"ULAW\",8,0,(8000),(0),(0)"_s} << 131
-        << Encoding::MuLaw;
+        << QStringList{u"133,\"LINEAR\",16,0,(7200),(0),(0)"_s, u"131,\"ULAW\",8,0,(8000),(0),(0)"_s} << true
+        << 131 << Encoding::MuLaw;
     QTest::newRow("compressed only") << QStringList{u"129,\"IMA ADPCM\",4,0,(8000),(0),(0)"_s,
                                                     u"1,\"CELP\",1,0,(9600)"_s}
-                                     << -1 << Encoding::Linear16;
+                                     << true << -1 << Encoding::Linear16;
     QTest::newRow("unsigned 16-bit is not taken")
-        << QStringList{u"5,\"UNSIGNED PCM\",16,0,(8000),(0),(0)"_s} << -1 << Encoding::Linear16;
-    QTest::newRow("junk lines") << QStringList{u"OK"_s, u""_s, u"(0-2),(0-2)"_s, u"\"LINEAR\",16"_s} << -1
-                                << Encoding::Linear16;
+        << QStringList{u"5,\"UNSIGNED PCM\",16,0,(8000),(0),(0)"_s} << true << -1 << Encoding::Linear16;
+    QTest::newRow("junk lines") << QStringList{u"OK"_s, u""_s, u"(0-2),(0-2)"_s, u"\"LINEAR\",16"_s} << true
+                                << -1 << Encoding::Linear16;
 }
 
 void tst_modemText::voiceMethods() {
     QFETCH(QStringList, answer);
+    QFETCH(bool, linear16);
     QFETCH(int, chosen);
     QFETCH(Encoding, encoding);
-    const std::optional<VoiceMethod> method = chooseVoiceMethod(parseVoiceMethods(answer));
+    const std::optional<VoiceMethod> method = chooseVoiceMethod(parseVoiceMethods(answer), linear16);
     if (chosen < 0) {
         QVERIFY2(!method, qPrintable(method ? describe(*method) : QString()));
         return;
@@ -266,6 +282,25 @@ void tst_modemText::commandLines() {
     QCOMPARE(reader.takeOverlong(), 0);
 }
 
+// A modem sends an event between lines: a DLE amid a line's text is noise, and no event.
+void tst_modemText::eventsOnlyBetweenLines() {
+    LineReader reader;
+    QList<QByteArray> lines;
+    QByteArray events;
+    auto onLine = [&](const QByteArray& line) { lines << line; };
+    auto onEvent = [&](char code) { events += code; };
+    reader.feed(QByteArray(QByteArray("ab") + DLE + "R" + "cd\r\n" + DLE + "R" + DLE + "h\r\nxy"), onLine,
+                onEvent);
+    reader.feed(QByteArray(QByteArray(1, DLE) + "5\r\n" + DLE + "b"), onLine, onEvent);
+    QCOMPARE(lines, (QList<QByteArray>{"abcd", "xy"}));
+    QCOMPARE(events, QByteArray("Rhb"));
+    // Nor amid the rest of an overlong line, which is dropped up to its end.
+    events.clear();
+    reader.feed(QByteArray(QByteArray(MaxLineBytes + 10, 'x') + DLE + "R" + "\n" + DLE + "d"), onLine,
+                onEvent);
+    QCOMPARE(events, QByteArray("d"));
+}
+
 void tst_modemText::resultCodes_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<int>("result");
@@ -286,6 +321,32 @@ void tst_modemText::resultCodes() {
     QFETCH(QByteArray, line);
     QFETCH(int, result);
     QCOMPARE(int(resultOf(line)), result);
+}
+
+void tst_modemText::resultCodesInWords_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("OK") << QByteArray("OK") << int(Result::Ok) << false;
+    QTest::newRow("RING") << QByteArray("RING") << int(Result::None) << true;
+    QTest::newRow("NO CARRIER") << QByteArray("NO CARRIER") << int(Result::NoCarrier) << false;
+    // Once the modem took ATV1, a bare number is an answer's text ("AT+IFC=?" answered "0").
+    QTest::newRow("0") << QByteArray("0") << int(Result::None) << false;
+    QTest::newRow("2") << QByteArray("2") << int(Result::None) << false;
+    QTest::newRow("3") << QByteArray("3") << int(Result::None) << false;
+    QTest::newRow("4") << QByteArray(" 4 ") << int(Result::None) << false;
+    QTest::newRow("7") << QByteArray("7") << int(Result::None) << false;
+}
+
+void tst_modemText::resultCodesInWords() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, result);
+    QFETCH(bool, ring);
+    QCOMPARE(int(resultOf(line, false)), result);
+    QCOMPARE(isRing(line, false), ring);
+    // Before it, numbers are results as well.
+    QCOMPARE(isRing("2", true), true);
+    QCOMPARE(int(resultOf("0", true)), int(Result::Ok));
 }
 
 void tst_modemText::callerIdLines_data() {

@@ -43,8 +43,12 @@ public:
     void setListener(Listener* listener) override { caller = listener; }
     QStringList initialize() override { return {QStringLiteral("Fake Modem")}; }
     void shutdown() override {}
-    bool openLine(int, int, int) override { return true; }
-    void closeLine(int) override {}
+    Open openLine(int, int, int) override {
+        ++opens;
+        return opensLater ? Open::Pending : Open::Opened;
+    }
+    bool present(int) const override { return isPresent; }
+    void closeLine(int) override { ++closes; }
     int deviceId(int, int) const override { return -1; }
     void report(int, const QString&) override {}
 
@@ -56,6 +60,11 @@ public:
     }
 
     Listener* caller = nullptr;
+    // The device opens in its own time: the test ends the open through the listener.
+    bool opensLater = false;
+    bool isPresent = true;
+    int opens = 0;
+    int closes = 0;
 };
 
 } // namespace
@@ -81,6 +90,8 @@ private slots:
     void refusedCommands_data();
     void refusedCommands();
     void operationsWithoutCall();
+    void pendingOpen_data();
+    void pendingOpen();
     void errorTexts_data();
     void errorTexts();
 
@@ -445,6 +456,69 @@ void TestTapi::operationsWithoutCall() {
     QVERIFY(!tapi.CallIsConnected());
 }
 
+void TestTapi::pendingOpen_data() {
+    QTest::addColumn<bool>("opened");  // how the device's open ends
+    QTest::addColumn<bool>("present"); // the device is there at its end
+    QTest::addColumn<bool>("closed");  // the owner closes the line before it ends
+    QTest::addColumn<int>("result");   // LineOpened's result; -1: none comes
+    QTest::newRow("opened") << true << true << false << int(Tapi::Success);
+    QTest::newRow("refused") << false << true << false << int(Tapi::DeviceUnavailable);
+    QTest::newRow("unplugged meanwhile") << false << false << false << int(Tapi::DeviceNotPresent);
+    QTest::newRow("given up by the owner") << true << true << true << -1;
+}
+
+void TestTapi::pendingOpen() {
+    QFETCH(bool, opened);
+    QFETCH(bool, present);
+    QFETCH(bool, closed);
+    QFETCH(int, result);
+    auto owned = std::make_unique<FakeBackend>();
+    FakeBackend& backend = *owned;
+    backend.opensLater = true;
+    Tapi tapi(std::move(owned));
+    QSignalSpy told(&tapi, &Tapi::LineOpened);
+    QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
+
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::OpenPending));
+    QVERIFY(tapi.LineIsOpening());
+    QVERIFY(!tapi.LineIsOpen());
+    // Asked again meanwhile: the same open goes on.
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::OpenPending));
+    QCOMPARE(backend.opens, 1);
+    QCOMPARE(tapi.LineGetID(Tapi::WaveOutClass), -1);
+    if (closed) {
+        QCOMPARE(tapi.LineClose(), int(Tapi::Success));
+        QCOMPARE(backend.closes, 1);
+        QVERIFY(!tapi.LineIsOpening());
+    }
+    backend.isPresent = present;
+    backend.caller->lineOpened(0, opened);
+    // A ring of the line that has just opened comes after the news of its opening.
+    backend.caller->callerRing(0);
+    EventLog log(tapi);
+    if (result < 0) {
+        // Whatever the line control queued before this has been delivered once this runs.
+        bool flushed = false;
+        QMetaObject::invokeMethod(
+            &tapi, [&flushed] { flushed = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(flushed);
+        QVERIFY(told.isEmpty());
+        QVERIFY(!tapi.LineIsOpen());
+        return;
+    }
+    QVERIFY(told.wait(1000) || !told.isEmpty());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().first().toInt(), result);
+    QVERIFY(!tapi.LineIsOpening());
+    QCOMPARE(tapi.LineIsOpen(), result == Tapi::Success);
+    if (result == Tapi::Success) {
+        QVERIFY(log.waitFor(QStringLiteral("Ring 1")));
+        QCOMPARE(tapi.LineClose(), int(Tapi::Success));
+    } else {
+        QVERIFY(log.events.isEmpty());
+    }
+}
+
 void TestTapi::errorTexts_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
@@ -459,6 +533,7 @@ void TestTapi::errorTexts_data() {
     QTest::newRow("8") << 8 << QStringLiteral("The line device is not available.");
     QTest::newRow("9") << 9 << QStringLiteral("An argument is not valid.");
     QTest::newRow("10") << 10 << QStringLiteral("The line device is not there.");
+    QTest::newRow("11") << 11 << QStringLiteral("The line device is being opened.");
     QTest::newRow("unknown") << 42 << QStringLiteral("Unknown telephony error 42.");
     QTest::newRow("negative") << -1 << QStringLiteral("Unknown telephony error -1.");
 }
@@ -467,7 +542,7 @@ void TestTapi::errorTexts() {
     QFETCH(int, code);
     QFETCH(QString, text);
     QCOMPARE(Tapi::ErrorText(code), text);
-    QVERIFY(Tapi::LastResult == 10); // a new code needs its row above
+    QVERIFY(Tapi::LastResult == 11); // a new code needs its row above
 }
 
 QTEST_GUILESS_MAIN(TestTapi)

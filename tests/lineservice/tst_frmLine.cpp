@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Journal.h"
 #include "ModemEmulator.h"
 #include "ProgramLogs.h"
 #include "RegionalFormat.h"
@@ -60,8 +62,11 @@ private slots:
     void timeWindow();
     void deviceChoice_data();
     void deviceChoice();
+    void namedDeviceNotThere_data();
+    void namedDeviceNotThere();
     void deviceDetailsLayout();
     void noLineDevices();
+    void noLineDevicesSaysWhy();
     void onAndOff();
     void autoTimer_data();
     void autoTimer();
@@ -111,6 +116,7 @@ void tst_frmLine::cleanup() {
     qunsetenv("VELLUMOR_SIMLINES");
     qunsetenv("VELLUMOR_SIMCOM");
     qunsetenv("VELLUMOR_COM3");
+    qunsetenv("VELLUMOR_MODEMS");
 }
 
 frmLine& tst_frmLine::loadLine() {
@@ -166,9 +172,34 @@ void tst_frmLine::deviceChoice_data() {
 
     QTest::newRow("last of two matches") << u"A;B;A"_s << u"A"_s << 2 << u"A"_s << 2;
     QTest::newRow("single match") << u"A;B;A"_s << u"B"_s << 1 << u"B"_s << 1;
-    QTest::newRow("no match") << u"A;B"_s << u"C"_s << 0 << u"A"_s << 0;
-    QTest::newRow("other case is no match") << u"A;B"_s << u"b"_s << 0 << u"A"_s << 0;
     QTest::newRow("empty setting") << u"A;B"_s << QString() << 0 << u"A"_s << 0;
+}
+
+void tst_frmLine::namedDeviceNotThere_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no match") << u"C"_s;
+    QTest::newRow("other case is no match") << u"b"_s;
+}
+
+// The owner's device is not there (unplugged, busy, not found yet): no other device is opened in its
+// place and the owner's choice stays; the line opens when it is there.
+void tst_frmLine::namedDeviceNotThere() {
+    QFETCH(QString, stored);
+    qputenv("VELLUMOR_SIMLINES", "A;B");
+    qputenv("VELLUMOR_MODEMS", "");
+    QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, stored));
+
+    frmLine& line = loadLine();
+    line.OpenLine();
+
+    QVERIFY(!m_tapi->LineIsOpen());
+    QVERIFY(!line.bLineOpen);
+    QCOMPARE(mdlAutoMode::nLineMode, 1);
+    QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), stored);
+    QVERIFY2(journalText().contains(u"LineOpen:ErrOpenLine->The line device "_s + stored +
+                                    u" is not there: the line opens when it is(0)"_s),
+             qPrintable(journalText()));
+    QVERIFY(!journalText().contains(u"OpenLine:Tapi1.LineOpen("_s));
 }
 
 void tst_frmLine::deviceChoice() {
@@ -217,6 +248,8 @@ void tst_frmLine::deviceDetailsLayout() {
 
 void tst_frmLine::noLineDevices() {
     qputenv("VELLUMOR_SIMLINES", "");
+    // No voice modem is looked for either: nothing can still come.
+    qputenv("VELLUMOR_MODEMS", "");
     QVERIFY(setSetting(u"Properties\\TabDevices"_s, u"cmbModemDev"_s, u"Gone"_s));
     frmLine& line = loadLine();
     line.OpenLine();
@@ -226,6 +259,29 @@ void tst_frmLine::noLineDevices() {
     // Nothing to put in its place: the setting stays.
     QCOMPARE(settingValue(u"Properties\\TabDevices"_s, u"cmbModemDev"_s), u"Gone"_s);
     QVERIFY(journalText().contains(u" : LineOpen:ErrOpenLine->"_s));
+}
+
+// No device at all: the journal says so, and why, rather than that the telephony interface is not
+// initialised.
+void tst_frmLine::noLineDevicesSaysWhy() {
+    qputenv("VELLUMOR_SIMLINES", "");
+    qputenv("VELLUMOR_MODEMS", "");
+    // The line control journals through the line service's journal, as in the program.
+    common::setSystemJournal([](const QString& source, const QString& text, qint32 number) {
+        svc::mdlLog::WriteSys(text, number, source);
+    });
+    const auto detach = qScopeGuard([] { common::setSystemJournal({}); });
+    frmLine& line = loadLine();
+    line.OpenLine();
+    QVERIFY(!m_tapi->LineIsOpen());
+    const QString journal = journalText();
+    QVERIFY2(!journal.contains(u"not initialized"_s), qPrintable(journal));
+    QVERIFY2(journal.contains(u"LineOpen:ErrOpenLine->No line devices are available.(2)"_s),
+             qPrintable(journal));
+    QVERIFY2(
+        journal.contains(
+            u"Line devices->There is no line device: VELLUMOR_SIMLINES and VELLUMOR_MODEMS name none(0)"_s),
+        qPrintable(journal));
 }
 
 void tst_frmLine::onAndOff() {

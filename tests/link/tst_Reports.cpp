@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -5,9 +6,14 @@
 #include <QTest>
 
 #include "ChannelPeer.h"
+#include "AppPaths.h"
+#include "CallRecord.h"
 #include "ChannelProtocol.h"
+#include "FolderKey.h"
 #include "LinkFakes.h"
 #include "ProgramFolder.h"
+#include "RecordFile.h"
+#include "RegionalFormat.h"
 #include "frmMessenger.h"
 #include "frmProc.h"
 #include "mdlFunctions.h"
@@ -36,6 +42,23 @@ QString balloon(const QString& title, const QString& text) {
     return u"balloon 1 30000: "_s + title + u" | "_s + text;
 }
 
+// A call as the line service lists it when the call ends: its record in the day's folder, first in
+// Recent Calls; readMark "0" for a call not heard yet. Its record number, 0 when it was not written.
+int listCall(const QString& readMark = u"0"_s, QDate day = QDate::currentDate()) {
+    if (!QDir().mkpath(common::programPath(u"\\Data\\Log"_s)) || !common::makeDayFolder(day))
+        return 0;
+    common::CallRecord call;
+    call.CallType = u"2"_s;
+    call.CallerName = u"Ann"_s;
+    call.CallerNumber = u"5551234"_s;
+    call.CallDate = common::shortDate(day);
+    call.CallTime = common::longTime(QTime::currentTime());
+    call.Length = u"0:00:12"_s;
+    call.LineNumber = u"0"_s;
+    call.ReadMark = readMark;
+    return common::RecordFile::append(call.encode(), common::dayFolderKey(day), 30);
+}
+
 } // namespace
 
 // The service manager's reactions to the line service's reports, with the main window, the tray and
@@ -51,6 +74,8 @@ private slots:
     void mailProgressOnlyInTheMainWindow();
     void lineStatus_data();
     void lineStatus();
+    void lineClosedUntilItsDeviceIsThere_data();
+    void lineClosedUntilItsDeviceIsThere();
     void incomingCall_data();
     void incomingCall();
     void callerTextsArePlainOnTheCard();
@@ -229,6 +254,33 @@ void tst_Reports::lineStatus() {
     QVERIFY(m_calls.log.isEmpty());
 }
 
+void tst_Reports::lineClosedUntilItsDeviceIsThere_data() {
+    QTest::addColumn<QString>("storedBefore");
+    QTest::newRow("stored on") << u"0"_s;
+    QTest::newRow("stored automatic") << u"2"_s;
+}
+
+// The line is closed only until its device is there (the voice modems being looked for, the modem
+// being opened, unplugged or busy): shown closed, the owner's choice stays stored, and no second
+// question is asked to confirm it.
+void tst_Reports::lineClosedUntilItsDeviceIsThere() {
+    QFETCH(QString, storedBefore);
+    const QString lineStat = u"Properties\\TabLineStat"_s;
+    QVERIFY(m_folder->setting(lineStat, u"cmbLineStat"_s, storedBefore));
+    mdlModemState::nLineMode = 0;
+    e2e::ChannelPeer line(u"Dunlivo"_s, ChannelProtocol::CommandChannel); // the line controller
+    QVERIFY(line.waitListening());
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"1"_s, u"False"_s, u"True"_s}));
+    QCOMPARE(m_main->log, (QStringList{u"button Line Off 1"_s, u"panel The line is off"_s, u"checks off"_s}));
+    QCOMPARE(mdlModemState::nLineMode, 1);
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"1"_s, u"False"_s, u"True"_s}));
+    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), storedBefore);
+    QVERIFY(!line.waitFor(ChannelProtocol::HELLO.toString(), 500));
+    // Open at last: stored as ever.
+    on107(report(ChannelProtocol::LineStatus, {u"0"_s, u"0"_s, u"False"_s}));
+    QCOMPARE(m_folder->settingValue(lineStat, u"cmbLineStat"_s), u"0"_s);
+}
+
 void tst_Reports::incomingCall_data() {
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("waitForCallerId");
@@ -335,6 +387,7 @@ void tst_Reports::endOfCallActsOnce() {
     m_main->log.clear();
     m_calls.log.clear();
 
+    QVERIFY(listCall() > 0);
     const QString end = report(keyword, {u"0"_s, u"2"_s});
     on110(end);
     QCOMPARE(m_main->log.contains(u"blink"_s), actedOn110);
@@ -371,6 +424,7 @@ void tst_Reports::endOfCallNotification() {
     mf::lCallDisplayStyleDiconnect = 0;
     mf::bOpenApplication_DC = true;
     on107(report(ChannelProtocol::Tapi_Incomming, {u"0"_s, u"False"_s}));
+    QVERIFY(listCall() > 0);
     on110(type.isEmpty() ? report(ChannelProtocol::Tapi_Idle, {u"0"_s})
                          : report(ChannelProtocol::Tapi_Idle, {u"0"_s, type}));
     // The call counts and blinks whether it is shown or not.
@@ -383,21 +437,29 @@ void tst_Reports::endOfCallNotification() {
 }
 
 void tst_Reports::countOfEndedCalls() {
-    const auto call = [this] {
+    // Each call ends listed in Recent Calls; the title counts the calls there not heard yet, as the
+    // folders do, whether or not the owner looked at the tray meanwhile.
+    const QDate day = QDate::currentDate();
+    const auto call = [this, day](const QString& readMark) {
         on107(report(ChannelProtocol::Tapi_Incomming, {u"0"_s, u"False"_s}));
         on107(report(ChannelProtocol::Tapi_Ring, {u"0"_s, u"1"_s, u"False"_s}));
-        on110(report(ChannelProtocol::Tapi_Idle, {u"0"_s, u"0"_s}));
+        QVERIFY(listCall(readMark, day) > 0);
+        on110(report(ChannelProtocol::Tapi_Idle, {u"0"_s, u"2"_s}));
     };
-    call();
-    call();
-    // The user looked (the tray was clicked): the count begins again.
+    call(u"0"_s);
+    call(u"0"_s);
+    // The user looked (the tray was clicked): the calls not heard are still there.
     mf::lNewCallsCount = 0;
-    call();
+    call(u"0"_s);
+    // The first call heard meanwhile (played in the main window), then a call that leaves nothing new.
+    QVERIFY(
+        common::RecordFile::setMark(common::dayFolderKey(day), 1, common::CallRecord::ReadMarkField, u"1"));
+    call(u"1"_s);
     QStringList titles;
     for (const QString& entry : balloons())
         if (entry.contains(u" new call"_s))
             titles << entry.section(u": "_s, 1).section(u" |"_s, 0, 0);
-    QCOMPARE(titles, (QStringList{u"1 new call"_s, u"2 new calls"_s, u"1 new call"_s}));
+    QCOMPARE(titles, (QStringList{u"1 new call"_s, u"2 new calls"_s, u"3 new calls"_s, u"2 new calls"_s}));
 }
 
 void tst_Reports::callerOptionsLastUntilTheCallEnds() {

@@ -80,20 +80,21 @@ private slots:
 
 void tst_ModemCallsE2E::answeringMachine_data() {
     QTest::addColumn<QString>("format");
-    QTest::addColumn<bool>("duplex");
+    QTest::addColumn<QString>("duplex");     // the modem's: on, off, or refused (offered, then refused)
     QTest::addColumn<QString>("fileFormat"); // cmbAnsweringFormatRec
-    QTest::newRow("16-bit linear, half duplex, PCM file") << u"linear16"_s << false << u"0"_s;
-    QTest::newRow("mu-law, full duplex, mu-law file") << u"ulaw"_s << true << u"1"_s;
+    QTest::newRow("16-bit linear, half duplex, PCM file") << u"linear16"_s << u"off"_s << u"0"_s;
+    QTest::newRow("mu-law, full duplex, mu-law file") << u"ulaw"_s << u"on"_s << u"1"_s;
+    QTest::newRow("16-bit linear, full duplex refused, PCM file") << u"linear16"_s << u"refused"_s << u"0"_s;
 }
 
 void tst_ModemCallsE2E::answeringMachine() {
     QFETCH(QString, format);
-    QFETCH(bool, duplex);
+    QFETCH(QString, duplex);
     QFETCH(QString, fileFormat);
     ModemRoad road;
     QVERIFY(road.modem.start());
     road.modem.set(u"formats"_s, format);
-    road.modem.set(u"duplex"_s, duplex ? u"on"_s : u"off"_s);
+    road.modem.set(u"duplex"_s, duplex);
     QVERIFY(road.answeringMachine(2));
     QVERIFY(road.set(u"Answer\\TabAnsweringMachine"_s, u"cmbAnsweringFormatRec"_s, fileFormat));
     const QString argv = road.folder.path(u"argv"_s);
@@ -137,7 +138,7 @@ void tst_ModemCallsE2E::answeringMachine() {
     QVERIFY(beepAt > greetingAt);
 
     // The caller speaks once the modem listens, then hangs up: busy tone.
-    if (!duplex)
+    if (duplex != u"on")
         QVERIFY(!road.modem.waitFor(u"STREAM VRX"_s, Deadline).isEmpty());
     road.modem.say(words);
     QVERIFY(!road.modem.waitFor(u"SAID"_s, Deadline).isEmpty());
@@ -308,6 +309,17 @@ void tst_ModemCallsE2E::callerIdByThePort() {
              qPrintable(road.story()));
     QVERIFY(!road.modem.waitFor(u"STATE OFFHOOK"_s, Deadline).isEmpty());
     QVERIFY(!road.reports.waitFor(u"RecMessage"_s, Deadline).isEmpty());
+    // Handed over, the line is readied as the modem was found when the line service started: no probe
+    // again. Between the last two set-ups' on-hook steps: the first line's closing ATZ, the scenario's,
+    // the hand-over's own.
+    const QStringList commands = road.modem.commands();
+    const qsizetype answer = commands.lastIndexOf(u"AT+VLS=1"_s);
+    const qsizetype handedOver = commands.lastIndexOf(u"AT+VLS=0"_s, answer);
+    const qsizetype before = commands.lastIndexOf(u"AT+VLS=0"_s, handedOver - 1);
+    QVERIFY(before >= 0 && handedOver > before && answer > handedOver);
+    const QStringList between = commands.mid(before + 1, handedOver - before);
+    QVERIFY2(!between.contains(u"AT+FCLASS=?"_s), qPrintable(between.join(u' ')));
+    QCOMPARE(between.count(u"ATZ"_s), 3);
     road.modem.hangup();
     QVERIFY(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
     // Back on the port for the next call.
@@ -353,7 +365,7 @@ void tst_ModemCallsE2E::probingAtStart() {
     QVERIFY(road.reports.texts().first().startsWith(u"LineStatus\r\n0\r\n1"_s));
 
     // Each port without a voice modem was skipped within a second, with its reason.
-    const QList<std::pair<QString, QString>> skipped{{u"ttyMUTE"_s, u"no answer to ATZ"_s},
+    const QList<std::pair<QString, QString>> skipped{{u"ttyMUTE"_s, u"no answer to AT within 900 ms"_s},
                                                      {u"ttyDATA"_s, u"not a voice modem"_s},
                                                      {u"ttyHELD"_s, u"held by another program"_s},
                                                      {u"ttyJUNK"_s, u"answers garbage"_s}};

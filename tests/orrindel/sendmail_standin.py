@@ -5,8 +5,9 @@ Each run writes $STANDIN_FOLDER/run-<n>.json, written to a temporary name first 
 sees half a file: its process id, its arguments, and (unless it hangs) the bytes it read in base64 and
 the mail parsed back by Python's email package: recipient, decoded subject, date, body and
 attachments. $STANDIN_MODE chooses the ending: "ok" (the default) exits 0; "fail" complains on
-standard error and exits 1; "flood" writes a warning and then 256 MiB on standard error and
-exits 0; "hang" never reads its input and never ends by itself.
+standard error and exits 1; "spoof" does so with a right-to-left override and control characters
+in its complaint; "flood" writes a warning and then 256 MiB on standard error and exits 0; "hang"
+never reads its input and never ends by itself.
 """
 
 import base64
@@ -69,6 +70,9 @@ def main():
         sys.stderr.flush()
     if mode == "fail":
         sys.stderr.write("sendmail: cannot reach the mail server\nsecond line\n")
+        sys.exit(1)
+    if mode == "spoof":
+        sys.stderr.buffer.write("sendmail: \u202egnp.exe\u0085x\x1b[1m\n".encode())
         sys.exit(1)
 
 

@@ -93,6 +93,8 @@ void tst_Orrindel::init() {
     QVERIFY(writeTone(m_folder->path(Message), 0.5));
     QVERIFY(writeTone(m_folder->path(u"outside.wav"_s), 0.2));
     QVERIFY(QFile::link(m_folder->path(u"outside.wav"_s), m_folder->path(u"Data/Log/2024/05/17/link.wav"_s)));
+    QVERIFY(
+        QFile::link(m_folder->path(u"nowhere.wav"_s), m_folder->path(u"Data/Log/2024/05/17/dangling.wav"_s)));
     QFile notes(m_folder->path(u"Data/Log/2024/05/17/notes.txt"_s));
     QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("notes") == 5);
     notes.close();
@@ -172,6 +174,11 @@ void tst_Orrindel::mailParsedBack_data() {
         << u"<root>/Data/Log/2024/05/17/gone.wav"_s
         << details + u"\r\n\r\nThe recording of this call could not be attached: it was no longer there "
                      u"when this mail was sent."_s;
+    QTest::newRow("recording replaced by a link to nothing")
+        << u"ann@example.org"_s << u"Voice Message from Ann - 5551234"_s << details
+        << u"<root>/Data/Log/2024/05/17/dangling.wav"_s
+        << details + u"\r\n\r\nThe recording of this call could not be attached: it was no longer there "
+                     u"when this mail was sent."_s;
 }
 
 void tst_Orrindel::mailParsedBack() {
@@ -234,6 +241,10 @@ void tst_Orrindel::failedSendAnsweredOnce_data() {
     QTest::newRow("exit code 1") << u"fail"_s << standin << 1
                                  << standin +
                                         u" ended with exit code 1: sendmail: cannot reach the mail server"_s;
+    // The journal shows what the program wrote, escaped: it cannot turn the line around or break it.
+    QTest::newRow("complaint with controls")
+        << u"spoof"_s << standin << 1
+        << standin + u" ended with exit code 1: sendmail: \\u202egnp.exe\\x85x\\x1b[1m"_s;
     QTest::newRow("no such program") << u"ok"_s << u"<root>/no-sendmail"_s << 0
                                      << u"cannot start <root>/no-sendmail: "_s;
 }

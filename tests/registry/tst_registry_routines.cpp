@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "RegistryRoutines.h"
 #include "SettingsDatabase.h"
 #include "SettingsKeys.h"
+#include "SettingsWatch.h"
 
 namespace reg = common::registry;
 
@@ -41,6 +43,7 @@ private slots:
     void unusableDatabaseFallsBack();
     void snapshotReadsOneMoment();
     void versionFollowsEveryWriter();
+    void watchTellsOfEveryWriter();
     void freeSettingsOpenedOnce();
 
 private:
@@ -428,6 +431,58 @@ void RegistryRoutinesTest::versionFollowsEveryWriter() {
         before = after;
     }
     QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("5")));
+}
+
+// A reader keeps what it read while the watch is quiet: reads leave it so, every writer's change
+// wakes it, and so does a change of database.
+void RegistryRoutinesTest::watchTellsOfEveryWriter() {
+    RegistryRoutines answer(QStringLiteral("Answer\\TabAnsweringMachine"));
+    QVERIFY(answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("2")));
+    reg::SettingsWatch watch;
+    QVERIFY(watch.changed()); // nothing read yet
+    QVERIFY(!watch.changed());
+    QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(QStringLiteral("2")));
+    QVERIFY(reg::awaitWriters());
+    QVERIFY(!watch.changed());
+
+    const QList<std::pair<QString, std::function<bool()>>> writers{
+        {QStringLiteral("3"),
+         [&] { return answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("3")); }},
+        {QStringLiteral("4"),
+         [] {
+             bool written = false;
+             std::thread([&] {
+                 written = RegistryRoutines(QStringLiteral("Answer\\TabAnsweringMachine"))
+                               .SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("4"));
+             }).join();
+             return written;
+         }},
+        {QStringLiteral("5"),
+         [] {
+             return QProcess::execute(QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"),
+                                      {QStringLiteral("add"),
+                                       QStringLiteral("HKLM\\") + RegistryRoutines::ProductKey() +
+                                           QStringLiteral("\\Answer\\TabAnsweringMachine"),
+                                       QStringLiteral("txtNumOfRing"), QStringLiteral("5")}) == 0;
+         }},
+    };
+    for (const auto& [value, write] : writers) {
+        QVERIFY(write());
+        QVERIFY2(watch.changed(), qPrintable(value));
+        QVERIFY(reg::awaitWriters());
+        QCOMPARE(answer.GetRegistryValue(QStringLiteral("txtNumOfRing")), QVariant(value));
+        QVERIFY(!watch.changed());
+    }
+
+    // Another database, in another folder: what was read from the first one is no longer the settings.
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    qputenv("VELLUMOR_REGISTRY", QFile::encodeName(other.filePath(QStringLiteral("Registry.db"))));
+    const auto unset = qScopeGuard([] { qunsetenv("VELLUMOR_REGISTRY"); });
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+    QVERIFY(answer.SetRegistryValue(QStringLiteral("txtNumOfRing"), QStringLiteral("6")));
+    QVERIFY(watch.changed());
 }
 
 // A program's start first looks whether another holds the settings; the connection of that look, the

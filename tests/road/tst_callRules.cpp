@@ -35,7 +35,7 @@ public:
     void setListener(Listener* listener) override { caller = listener; }
     QStringList initialize() override { return {u"Fake Modem"_s}; }
     void shutdown() override {}
-    bool openLine(int, int, int) override { return true; }
+    Open openLine(int, int, int) override { return Open::Opened; }
     void closeLine(int) override {}
     int deviceId(int, int deviceClass) const override {
         return deviceClass == EzTapi::Tapi::WaveInClass || deviceClass == EzTapi::Tapi::WaveOutClass
@@ -402,6 +402,8 @@ void tst_callRules::callerTextOnReceipt_data() {
     const QString full = u"n"_s.repeated(frmLine::MaxCallerTextBytes);
     QTest::newRow("control characters") << u"Ow\r\n\x14\tner\x7f"_s << u"Ow    ner "_s;
     QTest::newRow("NUL") << u"A"_s + QChar(0) + u"B"_s << u"A B"_s;
+    QTest::newRow("C1 controls") << u"A\u0080B\u0085C\u009b[1mD\u009f"_s << u"A B C [1mD "_s;
+    QTest::newRow("beside C1") << u"\u007e\u00a0\u00e9"_s << u"\u007e\u00a0\u00e9"_s;
     QTest::newRow("at the bound") << full << full;
     QTest::newRow("over the bound") << full + u"xyz"_s << full;
     QTest::newRow("a megabyte") << u"x"_s.repeated(1 << 20) << u"x"_s.repeated(frmLine::MaxCallerTextBytes);

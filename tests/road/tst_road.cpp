@@ -84,6 +84,7 @@ private slots:
     void recordingModeAnswersAfterTheRinging();
     void contactRules_data();
     void contactRules();
+    void callerNameWithControlCharacters_data();
     void callerNameWithControlCharacters();
     void incomingCallEvent_data();
     void incomingCallEvent();
@@ -244,14 +245,23 @@ void tst_road::contactRules() {
     QCOMPARE(ChannelProtocol::split(reported.first()).value(2), callerIdReported ? u"Bob"_s : u"Zed"_s);
 }
 
+void tst_road::callerNameWithControlCharacters_data() {
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("C0") << u"A/B:C\\r\\n\\x14D"_s << u"A/B:C   D"_s;
+    // U+0085 (next line) and U+009B (control sequence introducer) in UTF-8.
+    QTest::newRow("C1") << u"A/B:C\\xC2\\x85\\xC2\\x9B D"_s << u"A/B:C   D"_s;
+}
+
 void tst_road::callerNameWithControlCharacters() {
+    QFETCH(QString, sent);
+    QFETCH(QString, received);
     Road road;
     QVERIFY(road.answeringMachine());
     QVERIFY2(road.start(), qPrintable(road.failure()));
 
     QVERIFY(road.caller.send(u"OFFER"_s));
-    QVERIFY(road.caller.send(u"CID 5551234\tA/B:C\\r\\n\\x14D"_s));
-    const QString received = u"A/B:C   D"_s;
+    QVERIFY(road.caller.send(u"CID 5551234\t"_s + sent));
     QCOMPARE(road.callerIds.waitForFields(u"Tapi_CID"_s, Deadline),
              fields({u"Tapi_CID"_s, u"0"_s, received, u"5551234"_s, QString(), QString(), u"False"_s, u"0"_s,
                      u"False"_s}));

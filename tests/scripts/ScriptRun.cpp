@@ -28,10 +28,20 @@ ScriptRun::ScriptRun() = default;
 
 ScriptRun::~ScriptRun() = default;
 
+QString ScriptRun::dataHome() const {
+    return m_tmp.filePath(u"data"_s);
+}
+
+QString ScriptRun::ownersFolder() const {
+    return dataHome() + u"/vellumor"_s;
+}
+
 bool ScriptRun::unloadLineServices() const {
     bool allEnded = true;
-    for (const QString& made : QDir(m_tmp.path()).entryList({u"vellumor.*"_s}, QDir::Dirs)) {
-        const QString folder = m_tmp.filePath(made);
+    QStringList folders{ownersFolder()};
+    for (const QString& made : QDir(m_tmp.path()).entryList({u"vellumor.*"_s, u"vellumor-*"_s}, QDir::Dirs))
+        folders << m_tmp.filePath(made);
+    for (const QString& folder : std::as_const(folders)) {
         if (!programRuns(folder, u"Dunlivo"_s))
             continue;
         QProcess unload;
@@ -50,6 +60,9 @@ bool ScriptRun::unloadLineServices() const {
 void ScriptRun::prepare(QProcess& process) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TMPDIR"_s, m_tmp.path());
+    // The owner's lasting folder and autostart entry are the test's, never the user's.
+    environment.insert(u"XDG_DATA_HOME"_s, dataHome());
+    environment.insert(u"XDG_CONFIG_HOME"_s, m_tmp.filePath(u"config"_s));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     environment.insert(u"VELLUMOR_SOUND"_s, u"null"_s);
     environment.remove(u"VELLUMOR_HOME"_s);

@@ -21,9 +21,12 @@ public:
 
     bool isValid() const { return m_tmp.isValid(); }
     QString tmpPath() const { return m_tmp.path(); }
+    // $XDG_DATA_HOME of the processes prepared here, and the owner's program folder the scripts make in it.
+    QString dataHome() const;
+    QString ownersFolder() const;
 
     // A process as a user starts it from the repository's root: no program folder named, the null sound
-    // device, the offscreen platform, temporary files in the test's folder.
+    // device, the offscreen platform, temporary files, data and configuration in the test's folder.
     void prepare(QProcess& process) const;
     // The same in the program folder `folder`, named by VELLUMOR_HOME.
     void prepareIn(QProcess& process, const QString& folder) const;

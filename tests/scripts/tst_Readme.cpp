@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -37,12 +38,16 @@ constexpr Known KnownSnippets[] = {
      "tst_Scripts::desktopRunAnswersTheFirstCall"},
     // It is the run of every test, this one included.
     {u"Install, build and pass every test", u"scripts/setup test", nullptr},
+    {u"Your calls and settings", u"(umask 077 && tar -czf", "backupCommandArchivesTheFolder"},
+    {u"Your calls and settings", u"scripts/desktop \"${TMPDIR", "throwAwayFolderLeavesYoursAlone"},
     {u"When the programs read their settings", u"VELLUMOR_HOME=<folder> build/program/channel",
      "channelCommandsReachTheLineService"},
     {u"Remote access by telephone", u"export VELLUMOR_HOME=$(scripts/answering-folder)",
      "remoteAccessRecipeReachesTheVoiceMenu"},
     {u"Tools", u"export VELLUMOR_HOME=<folder>", "toolsCommandsChangeTheFolderInUse"},
     {u"Tools", u"read -rs -p", "toolsCommandsChangeTheFolderInUse"},
+    // A rule of the system's device manager, for a modem plugged in: root's, and the machine's own.
+    {u"A real telephone line: voice modems", u"ACTION==\"add|change\"", nullptr},
     // It installs packages for the whole system.
     {u"Forwarding calls by mail", u"sudo apt install msmtp", nullptr},
     {u"Forwarding calls by mail", u"cat > ~/.msmtprc", "msmtpConfigurationIsReadAsMeant"},
@@ -79,6 +84,8 @@ private slots:
     void cleanup();
     void everySnippetIsRun();
     void setupRunBuildsTheProgramsAndTellsACall();
+    void backupCommandArchivesTheFolder();
+    void throwAwayFolderLeavesYoursAlone();
     void channelCommandsReachTheLineService();
     void remoteAccessRecipeReachesTheVoiceMenu();
     void toolsCommandsChangeTheFolderInUse();
@@ -195,6 +202,82 @@ void tst_Readme::setupRunBuildsTheProgramsAndTellsACall() {
     QVERIFY(told.contains(u"Built: the programs are in build/program/"_s));
     QVERIFY(
         told.contains(u"The line service answered after 2 rings, played the greeting Greets/Welcome.wav"_s));
+}
+
+void tst_Readme::backupCommandArchivesTheFolder() {
+    // The owner's folder with settings, a secret and a call's file.
+    const QString folder = m_run->ownersFolder();
+    QProcess layOut;
+    m_run->prepare(layOut);
+    layOut.start(ScriptRun::sourceDir() + u"/scripts/fresh-program-folder"_s, {folder});
+    QVERIFY(ScriptRun::endsWell(layOut, 30000));
+    QProcess tool;
+    m_run->prepareIn(tool, folder);
+    tool.start(ScriptRun::programDir() + u"/regtool"_s,
+               {u"add"_s, Key + u"\\MailForward\\SMTP"_s, u"txtSMTPPass"_s, u"-"_s, u"--protected"_s});
+    tool.write("the-password");
+    tool.closeWriteChannel();
+    QVERIFY(ScriptRun::endsWell(tool, 10000));
+    QVERIFY(QDir().mkpath(folder + u"/Data/Log/2026/12/16"_s));
+    QFile call(folder + u"/Data/Log/2026/12/16/Data"_s);
+    QVERIFY(call.open(QIODevice::WriteOnly));
+    call.write(QByteArray(467, 'x'));
+    call.close();
+
+    const QString home = m_run->tmpPath() + u"/home"_s;
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(runSnippet(readme::find(u"Your calls and settings"_s, u"(umask 077 && tar -czf"_s), {}, nullptr,
+                       {}, [&home](QProcessEnvironment& reader) { reader.insert(u"HOME"_s, home); }));
+    const QStringList archives = QDir(home).entryList({u"vellumor-backup-*.tar.gz"_s}, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    const QString archive = home + u'/' + archives.first();
+    QCOMPARE(QFile::permissions(archive) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // Unpacked elsewhere, it is the folder as it was: the settings, the key and the calls.
+    const QString restored = m_run->tmpPath() + u"/restored"_s;
+    QVERIFY(QDir().mkpath(restored));
+    QProcess unpack;
+    unpack.start(u"tar"_s, {u"-xzf"_s, archive, u"-C"_s, restored});
+    QVERIFY(ScriptRun::endsWell(unpack, 30000));
+    for (const QString& file : {u"Registry.db"_s, u".machine-key"_s, u"Data/Log/2026/12/16/Data"_s}) {
+        QFile before(folder + u'/' + file);
+        QFile after(restored + u"/vellumor/"_s + file);
+        QVERIFY2(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY2(before.readAll() == after.readAll(), qPrintable(file));
+    }
+}
+
+void tst_Readme::throwAwayFolderLeavesYoursAlone() {
+    const readme::Snippet snippet =
+        readme::find(u"Your calls and settings"_s, u"scripts/desktop \"${TMPDIR"_s);
+    QVERIFY(!snippet.text.isEmpty());
+    QProcess shell;
+    m_run->prepare(shell);
+    shell.start(u"bash"_s, {u"-e"_s, u"-c"_s, snippet.text});
+    // Quit as the README says, whatever happens.
+    const QString folder = m_run->tmpPath() + u"/vellumor-try"_s;
+    const auto quit = [this, &folder, &shell] {
+        QProcess exit;
+        m_run->prepareIn(exit, folder);
+        exit.start(ScriptRun::programDir() + u"/Vellumor"_s, {u"-uia"_s});
+        exit.waitForFinished(20000);
+        return shell.waitForFinished(20000);
+    };
+    auto ending = qScopeGuard([&] {
+        if (shell.state() != QProcess::NotRunning && !quit())
+            shell.kill();
+    });
+    QString printed;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (printed += QString::fromUtf8(shell.readAllStandardOutput())).contains(u"--say"_s), Deadline);
+    QVERIFY2(printed.contains(u"Program folder for this run: "_s + folder + u'\n'), qPrintable(printed));
+    // Up once it has started its line service, after its first run's welcome.
+    QTRY_VERIFY_WITH_TIMEOUT(ScriptRun::programRuns(folder, u"Dunlivo"_s), 60000);
+    QVERIFY(ScriptRun::programRuns(folder, u"Vellumor"_s));
+    QVERIFY(!QFileInfo::exists(m_run->ownersFolder()));
+    QVERIFY(quit());
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QTRY_VERIFY_WITH_TIMEOUT(!ScriptRun::programRuns(folder, u"Dunlivo"_s), 20000);
 }
 
 void tst_Readme::channelCommandsReachTheLineService() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "AppPaths.h"
+#include "Autostart.h"
 #include "CallsGridModel.h"
 #include "CallsGridView.h"
 #include "FakeSysTray.h"
@@ -19,6 +20,7 @@
 #include "ProgramLogs.h"
 #include "Readme.h"
 #include "ScriptRun.h"
+#include "SettingValues.h"
 #include "StoredCalls.h"
 #include "WaveFileName.h"
 #include "frmMain.h"
@@ -46,6 +48,60 @@ QStringList dayFolderKeys(const QString& folder) {
     return keys;
 }
 
+// The program and arguments a session starts for a desktop entry's Exec value, read as the desktop
+// entry format says: the value's escapes first, then words split at blanks, where a double-quoted word
+// keeps its blanks and a backslash in it takes the next character as it stands; "%%" is one "%".
+QStringList execWords(const QString& value) {
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == u'\\' && i + 1 < value.size()) {
+            const QChar next = value.at(++i);
+            unescaped += next == u's' ? u' ' : next == u'n' ? u'\n' : next == u't' ? u'\t' : next;
+        } else {
+            unescaped += value.at(i);
+        }
+    }
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped.at(i);
+        if (quoted && c == u'\\' && i + 1 < unescaped.size()) {
+            word += unescaped.at(++i);
+        } else if (c == u'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == u' ' && !quoted) {
+            if (inWord)
+                words << word.replace(u"%%"_s, u"%"_s);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words << word.replace(u"%%"_s, u"%"_s);
+    return words;
+}
+
+// The Exec value of a desktop entry's [Desktop Entry] group.
+QString execValue(const QString& entryPath) {
+    QFile entry(entryPath);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    bool inGroup = false;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(u'\n')) {
+        if (line.startsWith(u'['))
+            inGroup = line == u"[Desktop Entry]";
+        else if (inGroup && line.startsWith(u"Exec="))
+            return line.mid(5);
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_Scripts final : public QObject {
@@ -57,6 +113,7 @@ private slots:
     void desktopRunAnswersTheFirstCall();
     void demoTellsWhatHappened();
     void freshFolderAnswersWithTheInstalledGreeting();
+    void autostartEntryStartsTheFolderItWasTickedIn();
 
 private:
     void prepare(QProcess& process) const { m_run->prepare(process); }
@@ -99,6 +156,8 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
         QRegularExpression(u"Program folder for this run: (.+)\n"_s).match(printed).captured(1);
     const QString command = QRegularExpression(u"\n  (.+ call .+)\n"_s).match(printed).captured(1);
     QVERIFY2(!folder.isEmpty() && !command.isEmpty(), qPrintable(printed));
+    // The owner's lasting folder, not one that the next boot empties.
+    QCOMPARE(folder, m_run->ownersFolder());
 
     // The command printed is the README's walk-through command, run as a user pastes it into another
     // terminal at the repository's root.
@@ -124,6 +183,8 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     const QList<common::CallRecord> records = e2e::readRecords(days.first()).records;
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().CallType, u"2"_s);
+    // What the grid's Response column shows for an answered call.
+    QCOMPARE(records.first().Response, u"Call"_s);
     const QString message = common::programPath(days.first() + common::WaveFileName(records.first()));
     QVERIFY2(QFile(message).size() > 8000, qPrintable(message));
 
@@ -149,6 +210,47 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     QTRY_VERIFY_WITH_TIMEOUT(e2e::soundLog().contains(u"PLAYEND "_s + message + u" done"_s), 30000);
     main.ExitApp();
     qunsetenv("VELLUMOR_HOME");
+
+    // The next start is a later run of the same folder: the call, and what the owner set, are there.
+    QProcess regtool;
+    m_run->prepareIn(regtool, folder);
+    regtool.start(ScriptRun::programDir() + u"/regtool"_s,
+                  {u"add"_s, u"HKLM\\SOFTWARE\\Brivane\\Vellumor 1.1\\Answer\\TabAnsweringMachine"_s,
+                   u"txtNumOfRing"_s, u"3"_s});
+    QVERIFY(endsWell(regtool, 10000));
+    // The folder's English.txt and help from an older build: a later start brings the build's own.
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QString& shipped : {u"/Trans/English.txt"_s, u"/Help/index.htm"_s}) {
+        QFile stale(folder + shipped);
+        QVERIFY(stale.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stale.write("1\r\n");
+    }
+    QProcess again;
+    prepare(again);
+    again.start(SourceDir + u"/scripts/desktop"_s);
+    const auto endingAgain = qScopeGuard([&again] {
+        again.terminate();
+        again.waitForFinished(20000);
+    });
+    printed.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (printed += QString::fromUtf8(again.readAllStandardOutput())).contains(u"--say"_s), 30000);
+    QVERIFY2(printed.contains(u"Program folder for this run: "_s + folder + u'\n'), qPrintable(printed));
+    QTRY_VERIFY_WITH_TIMEOUT(programRuns(folder, u"Dunlivo"_s), 30000);
+    qputenv("VELLUMOR_HOME", QFile::encodeName(folder));
+    QCOMPARE(dayFolderKeys(folder), days);
+    QCOMPARE(e2e::readRecords(days.first()).records.size(), 1);
+    QCOMPARE(e2e::settingValue(u"Answer\\TabAnsweringMachine"_s, u"txtNumOfRing"_s), u"3"_s);
+    QCOMPARE(e2e::settingValue(QString(), u"First"_s), u"0"_s);
+    for (const QString& shipped : {u"/Trans/English.txt"_s, u"/Help/index.htm"_s})
+        QCOMPARE(readAll(folder + shipped), readAll(ScriptRun::programDir() + shipped));
+    qunsetenv("VELLUMOR_HOME");
+    again.terminate();
+    QVERIFY(endsWell(again, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
 }
 
 void tst_Scripts::demoTellsWhatHappened() {
@@ -202,6 +304,51 @@ void tst_Scripts::freshFolderAnswersWithTheInstalledGreeting() {
 
     desktop.terminate();
     QVERIFY(endsWell(desktop, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
+}
+
+void tst_Scripts::autostartEntryStartsTheFolderItWasTickedIn() {
+    // A folder laid out as the scripts lay it out, whose desktop program is a link into a program folder
+    // of the test's own: a start in the link target's folder touches no other.
+    QProcess layOut;
+    prepare(layOut);
+    layOut.start(SourceDir + u"/scripts/fresh-program-folder"_s);
+    QVERIFY(endsWell(layOut, 30000));
+    const QString folder = QString::fromUtf8(layOut.readAllStandardOutput()).trimmed();
+    const QString target = m_run->tmpPath() + u"/target"_s;
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::copy(ScriptRun::programDir() + u"/Vellumor"_s, target + u"/Vellumor"_s));
+    QVERIFY(QFile::remove(folder + u"/Vellumor"_s));
+    QVERIFY(QFile::link(target + u"/Vellumor"_s, folder + u"/Vellumor"_s));
+
+    // "Start Vellumor when I log in" ticked in that folder.
+    const QString config = m_run->tmpPath() + u"/config"_s;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    qputenv("VELLUMOR_HOME", QFile::encodeName(folder));
+    QCOMPARE(mdlTrans::LoadTrans(folder + u"\\Trans\\English.txt"_s), 0);
+    const QString written = Autostart::Write();
+    qunsetenv("VELLUMOR_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(written, QString());
+
+    // The session starts the entry as it stands, with nothing of the folder in its environment.
+    const QStringList words = execWords(execValue(config + u"/autostart/Vellumor.desktop"_s));
+    QVERIFY2(!words.isEmpty(), qPrintable(config));
+    QProcess session;
+    prepare(session);
+    session.start(words.first(), words.mid(1));
+    const auto ending = qScopeGuard([&session] {
+        session.terminate();
+        session.waitForFinished(20000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(programRuns(folder, u"Vellumor"_s) || QFile::exists(target + u"/Registry.db"_s),
+                             30000);
+    QVERIFY2(programRuns(folder, u"Vellumor"_s), qPrintable(words.join(u' ')));
+    QVERIFY(!QFile::exists(target + u"/Registry.db"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + u"/Registry.db"_s), 30000);
+
+    session.terminate();
+    QVERIFY(endsWell(session, 20000));
     QTRY_VERIFY_WITH_TIMEOUT(!programRuns(folder, u"Dunlivo"_s), 20000);
 }
 

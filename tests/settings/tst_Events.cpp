@@ -29,6 +29,7 @@
 #include "ModalWindow.h"
 #include "RegionalFormat.h"
 #include "SpeechSender.h"
+#include "CaptionOrder.h"
 #include "WaveFixtures.h"
 #include "cSlider.h"
 #include "frmEvents.h"
@@ -567,6 +568,10 @@ void tst_Events::helpAndRightToLeft() {
                                      std::pair{u"txtCLosePersonalAfter"_s, u"chkClosePersonalAfrter"_s}})
         QVERIFY(control<QWidget>(box)->geometry().right() < control<QWidget>(label)->geometry().left());
     QVERIFY(control<QLabel>(u"lblCLoseBallonAfter"_s)->alignment() & Qt::AlignRight);
+    // A check box's caption that ends in a colon keeps it at its end, as the label's does.
+    const textorder::ColonCaptions captions = textorder::colonCaptions(w);
+    QCOMPARE(captions.count, 1);
+    QCOMPARE(captions.misplaced, QStringList());
 }
 
 void tst_Events::tryShowsBalloonOrCard_data() {

@@ -525,8 +525,11 @@ void tst_Properties::autostart() {
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(written.readAll());
     written.close();
-    QVERIFY2(text.contains(u"\nExec=\""_s + m_f->link.folder->root() + u"/Vellumor\" -st\n"_s),
-             qPrintable(text));
+    // The folder is named: the program started through a link would take the link target's folder.
+    const QString root = m_f->link.folder->root();
+    QVERIFY2(
+        text.contains(u"\nExec=env \"VELLUMOR_HOME="_s + root + u"\" \""_s + root + u"/Vellumor\" -st\n"_s),
+        qPrintable(text));
     QCOMPARE(m_f->stored(General, u"chkRunOnStart"_s), u"1"_s);
     m_f->shown(u"6"_s);
     QVERIFY(m_f->control<QCheckBox>(u"chkRunOnStart"_s)->isChecked());
@@ -558,6 +561,7 @@ void tst_Properties::autostartFailureKeepsTheWindowOpen_data() {
     QTest::addColumn<int>("reason"); // the text that says why; 0: the system's words
     QTest::newRow("a file in place of the autostart folder") << u"file"_s << true << 886 << 0;
     QTest::newRow("a program folder path with a line break") << u"line break"_s << true << 886 << 887;
+    QTest::newRow("a program folder path with an equals sign") << u"equals sign"_s << true << 886 << 958;
     QTest::newRow("a folder in place of the entry") << u"folder"_s << false << 888 << 0;
 }
 
@@ -568,7 +572,7 @@ void tst_Properties::autostartFailureKeepsTheWindowOpen() {
     QFETCH(int, reason);
     const QString entry = m_config->filePath(u"autostart/Vellumor.desktop"_s);
     const QString home = m_f->link.folder->root();
-    const QString broken = m_config->filePath(u"line\nbreak"_s);
+    const QString broken = m_config->filePath(obstacle == u"equals sign" ? u"a=b"_s : u"line\nbreak"_s);
     const auto restoreHome = [&] { qputenv("VELLUMOR_HOME", QFile::encodeName(home)); };
     const auto restored = qScopeGuard(restoreHome);
     if (obstacle == u"file") {
@@ -577,7 +581,7 @@ void tst_Properties::autostartFailureKeepsTheWindowOpen() {
     } else if (obstacle == u"folder") {
         QVERIFY(QDir().mkpath(entry + u"/inside"_s));
     } else {
-        // The same program folder, reached through a path that holds a line break.
+        // The same program folder, reached through a path that holds a line break or an "=".
         QVERIFY(QFile::link(home, broken));
         qputenv("VELLUMOR_HOME", QFile::encodeName(broken));
     }

@@ -1,5 +1,8 @@
 // The Properties window in the test's own process with the service manager loaded, and the real line
-// service on the simulated lines "Modem A" and "Modem B": a new line device and a new voice reach it.
+// service on the simulated lines "Modem A" and "Modem B": a new line device and a new voice reach it;
+// and an owner's voice modem (the emulated one) chosen there, kept, and answering after a restart.
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +11,7 @@
 #include "PropertiesFixture.h"
 #include "SpFileStream.h"
 #include "SpVoice.h"
+#include "VoiceModem.h"
 #include "WaveFixtures.h"
 #include "mdlModemState.h"
 
@@ -61,6 +65,7 @@ private slots:
     void newModem_data();
     void newModem();
     void secondVoiceSpeaksTheWaveFile();
+    void voiceModemChosenAndKept();
 
 private:
     std::unique_ptr<PropertiesFixture> m_f;
@@ -142,6 +147,66 @@ void tst_PropertiesE2E::secondVoiceSpeaksTheWaveFile() {
     QVERIFY(!sameSpeech(first, second));
     QVERIFY(sameSpeech(e2e::readWave(made).samples, second));
     QVERIFY(dunlivo.stop());
+}
+
+void tst_PropertiesE2E::voiceModemChosenAndKept() {
+    // A first start: nothing chosen, the line on, the simulated device and a voice modem.
+    e2e::VoiceModem modem(u"usb-Maker_Voice_Modem_0042-if00"_s);
+    QVERIFY(modem.start());
+    const QStringList environment{u"VELLUMOR_SIMLINES="_s + u"Simulated Voice Modem"_s,
+                                  u"VELLUMOR_MODEMS="_s + modem.port()};
+    qputenv("VELLUMOR_SIMLINES", "Simulated Voice Modem");
+    qputenv("VELLUMOR_MODEMS", QFile::encodeName(modem.port()));
+    const auto unset = qScopeGuard([] { qunsetenv("VELLUMOR_MODEMS"); });
+    QVERIFY(m_f->link.folder->removeSetting(Devices, u"cmbModemDev"_s));
+    QVERIFY(m_f->store(LineStat, u"cmbLineStat"_s, u"0"_s));
+    const QString answering = u"Answer\\TabAnsweringMachine"_s;
+    QVERIFY(m_f->store(answering, u"chkRunAnsIfNotAnswered"_s, u"1"_s));
+    QVERIFY(m_f->store(answering, u"txtNumOfRing"_s, u"2"_s));
+    auto dunlivo = std::make_unique<e2e::DunlivoProcess>();
+    QVERIFY(dunlivo->start(environment));
+    QVERIFY(dunlivo->waitLoaded(Deadline));
+    QVERIFY(m_f->lineServiceCaughtUp(Deadline));
+    // The line service opened the first device and stored its name.
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->stored(Devices, u"cmbModemDev"_s), u"Simulated Voice Modem"_s, Deadline);
+
+    // The owner opens the Devices page at once: the modem joins the list while it is open.
+    QSignalSpy reported(m_f->link.proc.get(), &frmProc::LineStateReported);
+    m_f->shown(u"2"_s);
+    auto* list = m_f->control<QComboBox>(u"cmbModemDev"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(list->findText(modem.deviceName()), 1, Deadline);
+    QCOMPARE(list->currentText(), u"Simulated Voice Modem"_s);
+    m_f->choose(u"cmbModemDev"_s, modem.deviceName());
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(m_f->stored(Devices, u"cmbModemDev"_s), modem.deviceName());
+    // The line service opens the line on it once the modem is ready.
+    QVERIFY2(!modem.waitFor(u"AT AT+VLS=0"_s, Deadline).isEmpty(), qPrintable(modem.events().join(u'\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->link.folder->journalText().contains(
+                                 u"OpenLine:Tapi1.LineOpen(1)->The operation completed successfully.(0)"_s),
+                             Deadline);
+
+    // Opened again and closed with OK, nothing changed: the modem stays the line device.
+    m_f->shown(u"2"_s);
+    QCOMPARE(list->currentText(), modem.deviceName());
+    m_f->click(u"cmdOK"_s);
+    QCOMPARE(m_f->stored(Devices, u"cmbModemDev"_s), modem.deviceName());
+
+    // A restart opens the line on the modem again, and a call on it is answered.
+    QVERIFY(dunlivo->stop());
+    dunlivo = std::make_unique<e2e::DunlivoProcess>();
+    const qsizetype opened =
+        m_f->link.folder->journalText().count(u"OpenLine:Tapi1.LineOpen(1)->The operation "
+                                              u"completed successfully.(0)"_s);
+    QVERIFY(dunlivo->start(environment));
+    QVERIFY(dunlivo->waitLoaded(Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->link.folder->journalText().count(
+                                  u"OpenLine:Tapi1.LineOpen(1)->The operation completed successfully.(0)"_s),
+                              opened + 1, Deadline);
+    QCOMPARE(m_f->stored(Devices, u"cmbModemDev"_s), modem.deviceName());
+    modem.call(4, 1000, u"5551234"_s, u"ANN"_s);
+    QVERIFY2(!modem.waitFor(u"STATE OFFHOOK"_s, Deadline).isEmpty(), qPrintable(modem.events().join(u'\n')));
+    modem.hangup();
+    QVERIFY(dunlivo->stop());
 }
 
 QTEST_MAIN(tst_PropertiesE2E)

@@ -203,6 +203,9 @@ void tst_StartUp::firstRunWritesDefaultsAndGreets() {
     QCOMPARE(m_folder->settingValue(u"MailForward\\Details"_s, u"txtMessage"_s),
              u"Call Details-\r\nCall Type : <CALL_TYPE>\r\nDate : <DATE>\r\nTime : <TIME>\r\n"
              u"Caller Name : <CALLER_NAME>\r\nCaller Number : <CALLER_NUMBER>\r\nContact : <CONTACT>\r\n"_s);
+    // The subject Restore Defaults gives, so that the first call's mail has one.
+    QCOMPARE(m_folder->settingValue(u"MailForward\\Details"_s, u"txtSubject"_s),
+             u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s);
     QCOMPARE(m_folder->settingValue(u"Properties\\TabDevices"_s, u"cmbSoundDev"_s), u"Null Sound Device"_s);
     QCOMPARE(m_folder->settingValue(Root, u"First"_s), u"0"_s);
     QCOMPARE(m_folder->settingValue(u"Properties\\TabLineStat"_s, u"txtTimeOn"_s), u"4:00:00 PM"_s);
@@ -245,6 +248,8 @@ void tst_StartUp::firstRunAnswersWithTheInstalledGreeting() {
         QVERIFY(m_folder->setting(lineState, u"cmbLineStat"_s, u"1"_s));
         QVERIFY(m_folder->setting(answering, u"txtNumOfRing"_s, u"2"_s));
         QVERIFY(m_folder->setting(answering, u"CmbGreetsMessages"_s, u"Welcome"_s));
+        QVERIFY(m_folder->setting(recording, u"lblNumOfCallToRec"_s, u"5"_s));
+        QVERIFY(m_folder->setting(u"MailForward\\Details"_s, u"txtSubject"_s, u"Call from <CALLER_NAME>"_s));
     }
     if (folder == u"later run")
         QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
@@ -268,6 +273,14 @@ void tst_StartUp::firstRunAnswersWithTheInstalledGreeting() {
                                                        : greetings         ? u"Greeting"_s
                                                                            : QString());
     QCOMPARE(value(recording, u"cmbLegalRecMSG"_s), greetings ? u"Notice"_s : QString());
+    // "One call in N" reads as it records once chosen, greeting or not.
+    QCOMPARE(value(recording, u"lblNumOfCallToRec"_s), folder == u"set up" ? u"5"_s
+                                                       : first             ? u"3"_s
+                                                                           : QString());
+    QCOMPARE(value(u"MailForward\\Details"_s, u"txtSubject"_s),
+             folder == u"set up" ? u"Call from <CALLER_NAME>"_s
+             : first             ? u"<CALL_TYPE> from <CALLER_NAME> - <CALLER_NUMBER>"_s
+                                 : QString());
 }
 
 void tst_StartUp::noBalloonsNoWaits_data() {

@@ -167,6 +167,17 @@ void tst_RequestReader::withoutCredentials_data() {
     QTest::newRow("blanks around the name")
         << u"GET / HTTP/1.0\r\nAuthorization : Basic dXNlcjpwYXNz\r\n Authorization\t: Basic eA==\r\n\r\n"_s
         << u"GET / HTTP/1.0\r\nAuthorization : Basic \r\n Authorization\t: Basic \r\n\r\n"_s;
+    // A value folded onto the next lines goes on being the secret until a line that is not folded.
+    QTest::newRow("folded value")
+        << u"GET / HTTP/1.0\r\nAuthorization: Basic\r\n dXNlcjpwYXNz\r\nHost: x\r\n\r\n"_s
+        << u"GET / HTTP/1.0\r\nAuthorization: \r\n \r\nHost: x\r\n\r\n"_s;
+    QTest::newRow("folded twice, with tabs")
+        << u"GET / HTTP/1.0\r\nauthorization:\r\n\tBasic\r\n\t dXNlcjpwYXNz\r\n\r\n x: y\r\n"_s
+        << u"GET / HTTP/1.0\r\nauthorization:\r\n\t\r\n\t \r\n\r\n x: y\r\n"_s;
+    QTest::newRow("folded last line")
+        << u"Proxy-Authorization: Basic\n  dXNlcjpwYXNz"_s << u"Proxy-Authorization: \n  "_s;
+    QTest::newRow("other headers fold freely")
+        << u"Host: x\r\n dXNlcjpwYXNz\r\n\r\n"_s << u"Host: x\r\n dXNlcjpwYXNz\r\n\r\n"_s;
     QTest::newRow("request line is no header") << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s
                                                << u"GET /authorization: x HTTP/1.0\r\nAuthorization:\r\n"_s;
     QTest::newRow("nothing to cut") << u"GET /calls HTTP/1.0\r\nHost: x\r\n\r\n"_s
@@ -189,6 +200,9 @@ void tst_RequestReader::oneLine_data() {
     QTest::newRow("controls") << u"a\u0000b\u001bc\u007fd\u0085e"_s << qsizetype(-1)
                               << uR"(a\x00b\x1bc\x7fd\x85e)"_s;
     QTest::newRow("line separators") << u"a\u2028b\u2029c"_s << qsizetype(-1) << uR"(a\u2028b\u2029c)"_s;
+    QTest::newRow("direction controls")
+        << u"a\u202eb\u2066c\u200fd"_s << qsizetype(-1) << uR"(a\u202eb\u2066c\u200fd)"_s;
+    QTest::newRow("direction control kept whole") << u"ab\u202e"_s << qsizetype(7) << u"ab [cut]"_s;
     QTest::newRow("markup and accents stay")
         << u"</textarea><script>é"_s << qsizetype(-1) << u"</textarea><script>é"_s;
     // Cut where the next piece would pass the bound, escapes and characters kept whole.

@@ -64,6 +64,7 @@ private slots:
     void init();
     void cleanup();
     void callsPageDeleteAndDownloadWithCurl();
+    void capChangedByAnotherProgramIsSeenByTheNextPage();
     void protectionWithCurl();
     void optionsFormWithCurl();
     void journalPage();
@@ -161,6 +162,25 @@ void tst_WebE2E::callsPageDeleteAndDownloadWithCurl() {
     QCOMPARE(readIndex(), QStringList({u"3:"_s + day, u"1:"_s + day}));
     QCOMPARE(deleted.out.count("/del?call="), 2);
     QVERIFY(!deleted.out.contains("alert(1)"));
+}
+
+void tst_WebE2E::capChangedByAnotherProgramIsSeenByTheNextPage() {
+    QVERIFY(startService());
+    const auto rows = [this] { return get(m_port, "/calls").body.count("/del?call="); };
+    const auto setCap = [](const QString& cap) {
+        return run(QStringLiteral(VELLUMOR_PROGRAM_DIR "/regtool"),
+                   {u"add"_s, u"HKLM\\SOFTWARE\\Brivane\\Vellumor 1.1\\Properties\\TabGeneral"_s,
+                    u"txtlNumOfItemsInLast"_s, cap})
+                   .exitCode == 0;
+    };
+    QCOMPARE(rows(), 3);
+    // Each page after a change shows it, however many pages were served meanwhile: the server keeps the
+    // cap it read only while the settings stay as they were.
+    for (const auto& [cap, shown] : {std::pair{u"1"_s, 1}, std::pair{u"2"_s, 2}, std::pair{u"100"_s, 3}}) {
+        QVERIFY(setCap(cap));
+        QCOMPARE(rows(), shown);
+        QCOMPARE(rows(), shown);
+    }
 }
 
 void tst_WebE2E::protectionWithCurl() {

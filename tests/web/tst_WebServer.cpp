@@ -119,6 +119,8 @@ private slots:
     void newConnectionTakesTheOldestIdleSocket();
     void manyIdleConnectionsDoNotStarveANewClient();
     void idleClientsAreTimedOut();
+    void clientsGoneBeforeARequestFreeTheirSockets_data();
+    void clientsGoneBeforeARequestFreeTheirSockets();
     void slowReaderDoesNotStopOthers_data();
     void slowReaderDoesNotStopOthers();
 
@@ -258,6 +260,10 @@ void tst_WebServer::protection_data() {
     QTest::newRow("blank before the colon") << QList<QByteArray>{"Authorization : " + right} << 401;
     QTest::newRow("right, then one with a blank before the colon")
         << QList<QByteArray>{"Authorization: " + right, "Authorization : " + right} << 401;
+    // A value folded onto a second line is no credential, and that line is not journalled either.
+    QTest::newRow("folded after the scheme")
+        << QList<QByteArray>{"Authorization: Basic", " " + right.sliced(6)} << 401;
+    QTest::newRow("folded before the scheme") << QList<QByteArray>{"Authorization:", "\t" + right} << 401;
 }
 
 void tst_WebServer::protection() {
@@ -796,6 +802,38 @@ void tst_WebServer::idleClientsAreTimedOut() {
     QCOMPARE(reply.status, 200);
     QVERIFY(waitFor([&] { return closed == svc::frmHTTP::SocketCount; }, Deadline));
     QCOMPARE(m_web->heldSockets(), 0);
+}
+
+void tst_WebServer::clientsGoneBeforeARequestFreeTheirSockets_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("closed") << false;
+    QTest::newRow("reset") << true;
+}
+
+// A connection that ends before it sends anything, as a port scanner's does, whether the server is
+// still busy with the one before or takes it up at once: its socket is free again at once, not after
+// the time-out.
+void tst_WebServer::clientsGoneBeforeARequestFreeTheirSockets() {
+    QFETCH(bool, reset);
+    m_web->setTimeOut(std::chrono::minutes(5));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int n = 0; n < 20; ++n) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (reset) {
+            const linger abortive{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(fd);
+    }
+    const Response reply = get(m_port, "/calls");
+    QVERIFY(reply.complete);
+    QCOMPARE(reply.status, 200);
+    QVERIFY(waitFor([&] { return m_web->heldSockets() == 0; }, Deadline));
 }
 
 void tst_WebServer::slowReaderDoesNotStopOthers_data() {

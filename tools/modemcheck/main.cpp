@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "AppPaths.h"
 #include "ModemPorts.h"
 #include "ModemProbe.h"
 
@@ -49,6 +50,8 @@ bool check(const ModemPort& port, int timeoutMs) {
     const ModemInfo& info = outcome.info;
     if (!outcome.found()) {
         row("not offered:", outcome.reason);
+        if (!info.model.isEmpty())
+            row("model:", info.model);
     } else {
         row("offered as:", QLatin1Char('"') + info.name + QLatin1Char('"'));
         row("model:", info.model.isEmpty() ? QStringLiteral("(not told)") : info.model);
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     for (const QString& path : parser.positionalArguments())
         ports.push_back({path, false});
     if (ports.empty())
-        ports = modemPorts();
+        ports = modemPorts(ModemRecords(common::appPath()));
     if (ports.empty()) {
         print(QStringLiteral(
             "No serial ports to look at (VELLUMOR_MODEMS names none, or the system lists none)."));

@@ -1,5 +1,6 @@
 #include "EmulatorProcess.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 namespace e2e {
@@ -39,6 +40,20 @@ bool EmulatorProcess::sync(int deadlineMs) {
     ++m_syncs;
     command("SYNC");
     return QTest::qWaitFor([this] { return m_syncs == 0; }, deadlineMs);
+}
+
+bool EmulatorProcess::waitWithoutEvents(const std::function<bool()>& done, int deadlineMs) {
+    const QDeadlineTimer deadline(deadlineMs);
+    while (!done()) {
+        if (deadline.hasExpired() || m_process.state() != QProcess::Running)
+            return false;
+        const int left = int(std::max<qint64>(1, deadline.remainingTime()));
+        if (m_process.bytesToWrite() > 0)
+            m_process.waitForBytesWritten(left);
+        else
+            m_process.waitForReadyRead(left);
+    }
+    return true;
 }
 
 void EmulatorProcess::readOutput() {

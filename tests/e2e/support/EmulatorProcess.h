@@ -18,6 +18,9 @@ public:
     // Waits until the program has taken every command given before ("SYNC", answered "SYNC"); false on
     // timeout.
     bool sync(int deadlineMs = 10000);
+    // Reads the program's output until `done` holds, without running the event loop: what is posted to
+    // the test's thread meanwhile waits, as behind a busy thread. False on timeout.
+    bool waitWithoutEvents(const std::function<bool()>& done, int deadlineMs = 10000);
 
 protected:
     EmulatorProcess();

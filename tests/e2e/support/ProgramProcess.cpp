@@ -132,6 +132,19 @@ int ProgramProcess::openFiles() const {
                         : -1;
 }
 
+QStringList ProgramProcess::threadNames() const {
+    QStringList names;
+    if (!isRunning())
+        return names;
+    const QDir tasks(u"/proc/"_s + QString::number(m_process.processId()) + u"/task"_s);
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + u"/comm"_s));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromUtf8(comm.readAll().trimmed()));
+    }
+    return names;
+}
+
 bool ProgramProcess::freeze() {
     m_frozen = isRunning() && ::kill(pid_t(m_process.processId()), SIGSTOP) == 0;
     return m_frozen;

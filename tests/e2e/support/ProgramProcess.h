@@ -40,6 +40,8 @@ public:
     bool limitAddressSpace(qint64 headroom);
     // The files the program holds open now; -1 when it cannot be told.
     int openFiles() const;
+    // The names of the program's threads now (a Qt thread takes its object's name).
+    QStringList threadNames() const;
 
     // Stops the program where it stands (SIGSTOP) and lets it go on again (SIGCONT): what it sent
     // before the freeze still arrives, nothing after it can. Ending it lets a frozen program go on first.

@@ -35,6 +35,10 @@ void VoiceModem::mute(bool on) {
     command(on ? "MUTE on" : "MUTE off");
 }
 
+void VoiceModem::muteAt(const QString& atCommand) {
+    command("MUTE at " + atCommand.toLatin1());
+}
+
 void VoiceModem::garbage(bool on) {
     command(on ? "GARBAGE on" : "GARBAGE off");
 }
@@ -44,12 +48,26 @@ void VoiceModem::call(int rings, int gapMs, const QString& number, const QString
             '|' + name.toUtf8());
 }
 
+void VoiceModem::callAt(const QString& atCommand, int rings, int gapMs, const QString& number,
+                        const QString& name) {
+    command("CALLAT " + atCommand.toLatin1() + ' ' + QByteArray::number(rings) + ' ' +
+            QByteArray::number(gapMs) + ' ' + number.toUtf8() + '|' + name.toUtf8());
+}
+
 void VoiceModem::ring() {
     command("RING");
 }
 
 void VoiceModem::say(const QString& wavePath) {
     command("SAY " + wavePath.toUtf8());
+}
+
+void VoiceModem::speak(const QString& wavePath) {
+    command("SPEAK " + wavePath.toUtf8());
+}
+
+void VoiceModem::dataMode() {
+    command("DATAMODE");
 }
 
 void VoiceModem::digits(const QString& digits, int gapMs) {
@@ -72,6 +90,22 @@ void VoiceModem::mark() {
     command("MARK");
 }
 
+void VoiceModem::hold(int ms) {
+    command("HOLD " + QByteArray::number(ms));
+}
+
+void VoiceModem::flood(const QByteArray& codes, int count) {
+    command("FLOOD " + codes + ' ' + QByteArray::number(count));
+}
+
+void VoiceModem::line(const QString& text) {
+    command("LINE " + text.toUtf8());
+}
+
+void VoiceModem::noise(int bytes, quint32 seed) {
+    command("NOISE " + QByteArray::number(bytes) + ' ' + QByteArray::number(seed));
+}
+
 void VoiceModem::unplug() {
     command("UNPLUG");
 }
@@ -86,22 +120,26 @@ void VoiceModem::outputLine(const QString& text) {
     m_events << text;
 }
 
+bool VoiceModem::take(const QString& prefix, QString& found) {
+    for (qsizetype i = m_next; i < m_events.size(); ++i) {
+        const QString& event = m_events.at(i);
+        if (event == prefix || event.startsWith(prefix + u' ')) {
+            found = event;
+            m_next = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString VoiceModem::waitFor(const QString& prefix, int deadlineMs) {
     QString found;
-    const bool came = QTest::qWaitFor(
-        [&] {
-            for (qsizetype i = m_next; i < m_events.size(); ++i) {
-                const QString& event = m_events.at(i);
-                if (event == prefix || event.startsWith(prefix + u' ')) {
-                    found = event;
-                    m_next = i + 1;
-                    return true;
-                }
-            }
-            return false;
-        },
-        deadlineMs);
-    return came ? found : QString();
+    return QTest::qWaitFor([&] { return take(prefix, found); }, deadlineMs) ? found : QString();
+}
+
+QString VoiceModem::waitForWithoutEvents(const QString& prefix, int deadlineMs) {
+    QString found;
+    return waitWithoutEvents([&] { return take(prefix, found); }, deadlineMs) ? found : QString();
 }
 
 QStringList VoiceModem::commands() const {

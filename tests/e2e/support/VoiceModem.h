@@ -28,15 +28,26 @@ public:
     // The device name the line control gives the modem with the default model.
     QString deviceName(const QString& model = QStringLiteral("Voice Modem 56K")) const;
 
-    // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come.
+    // A setting of the emulated modem (voice_modem.cpp lists them), for the commands to come; "\\xHH"
+    // in the value stands for byte HH.
     void set(const QString& key, const QString& value);
+    // Mute, it answers nothing and sends nothing, its audio included: a modem whose firmware hangs.
     void mute(bool on);
+    // Answers as before until it receives that command line ("AT+VSM=133,8000"), then nothing, that one
+    // included, until mute(false): the test holds the modem at a chosen step, whatever came before.
+    void muteAt(const QString& atCommand);
     void garbage(bool on);
     // A call: `rings` rings `gapMs` apart, the caller ID after the first.
     void call(int rings, int gapMs, const QString& number, const QString& name);
+    // That call, once, as the modem answers that command line: its first ring comes with the answer.
+    void callAt(const QString& atCommand, int rings, int gapMs, const QString& number, const QString& name);
     void ring();
-    // What the caller says from now on: an 8 kHz mono wave file.
+    // What the caller says from now on: an 8 kHz mono wave file, from when the modem listens.
     void say(const QString& wavePath);
+    // The same by the clock, from now on, whether the modem listens or not.
+    void speak(const QString& wavePath);
+    // The modem resets by itself, as when switched off and on: data mode, caller ID off.
+    void dataMode();
     void digits(const QString& digits, int gapMs = 150);
     void event(char code);
     // The caller hangs up: busy tone while the line is off hook.
@@ -45,12 +56,23 @@ public:
     void answer();
     // The next sound played to the line is timed ("SOUND <ns>").
     void mark();
+    // What the caller says is kept back until `ms` of it is held, then comes at once ("BURST <bytes>"),
+    // as from a modem whose bytes are late.
+    void hold(int ms);
+    // `count` DLE events at once, the codes in turn; "DRAINED" once all went into the port.
+    void flood(const QByteArray& codes, int count);
+    // A line as the modem frames one; "\\xHH" in it stands for byte HH.
+    void line(const QString& text);
+    // Pseudo-random bytes at once, the same for the same seed.
+    void noise(int bytes, quint32 seed);
     void unplug();
     void plug();
 
     // The first event not consumed yet that is `prefix` or starts with it and a blank; everything
     // before it is consumed too. Empty on timeout.
     QString waitFor(const QString& prefix, int deadlineMs = 10000);
+    // As waitFor, without running the event loop (EmulatorProcess::waitWithoutEvents).
+    QString waitForWithoutEvents(const QString& prefix, int deadlineMs = 10000);
     // Every event so far ("AT ATZ", "STATE OFFHOOK", ...), and the AT commands alone.
     QStringList events() const { return m_events; }
     QStringList commands() const;
@@ -64,6 +86,9 @@ public:
 
 private:
     void outputLine(const QString& line) override;
+    // The first event not consumed yet that is `prefix` or starts with it and a blank, consumed now
+    // with the events before it.
+    bool take(const QString& prefix, QString& found);
 
     QTemporaryDir m_dir;
     QString m_link;

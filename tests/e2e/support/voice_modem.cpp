@@ -8,24 +8,43 @@
 // modem plays to the line (voice transmit) is appended to the --out file as 16-bit samples, low byte
 // first. Commands on standard input, one a line:
 //   SET <key> <value>         model, gmm (on|off), classes, formats (linear16,ulaw,alaw,pcm8,adpcm),
-//                             duplex (on|off), vcon (on|off), stop (dle!|dc4), cid (formatted|
-//                             unformatted|hash), ifc (hardware|software|none), dial (VCON|OK|BUSY|
-//                             NO ANSWER|wait), dialms <ms>
-//   MUTE on|off               answer nothing / answer again
+//                             duplex (on|off|refused: AT+VTR=? offers it, AT+VTR answers ERROR),
+//                             vcon (on|off), stop (dle!|dc4), cid (formatted|unformatted|hash),
+//                             ifc (hardware|software|none|zero), dial (VCON|OK|BUSY|NO ANSWER|wait),
+//                             dialms <ms>, atzms <ms> (ATZ answered that late; what comes meanwhile is
+//                             not taken), late <command line> (that command's answer, once, comes
+//                             only when the next line arrives, ahead of that line's: a modem that
+//                             answered after the line gave up), ignore <command line> (that command
+//                             is never carried out nor answered; the others are); in values \xHH
+//                             stands for byte HH
+//   MUTE on|off               answer nothing and send nothing, audio included / answer again
+//   MUTE at <command>         answer nothing from that command line on (it included)
 //   GARBAGE on|off            answer every command with junk and an endless line
-//   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first
+//   CALL <rings> <gap ms> <number>|<name>   a call: rings with caller ID after the first (\xHH: byte HH)
+//   CALLAT <command line> <rings> <gap ms> <number>|<name>
+//                             that call, once, as that command line is answered: its first ring
+//                             comes with the answer
 //   RING                      one ring
-//   SAY <wav path>            what the caller says from now on (8 kHz mono)
+//   SAY <wav path>            what the caller says from now on (8 kHz mono), as the modem listens
+//   SPEAK <wav path>          the same by the clock: what the modem does not listen to is lost
+//   DATAMODE                  the modem resets by itself (switched off and on): data mode, caller ID
+//                             off, echo on
 //   DIGITS <digits> [gap ms]  touch tones, as DLE events
 //   EVENT <c>                 DLE <c> (b busy, d dial tone, l loop break, s/q silence, h/H handset, ...)
 //   HANGUP                    the caller hangs up: busy tone (DLE b) every half second while off hook
 //   ANSWER                    the called party answers a call dialled with "dial wait"
 //   MARK                      the next sound played to the line is timed: "SOUND <ns>"
+//   HOLD <ms>                 what the caller says is kept back until <ms> of it is held, then sent at
+//                             once: "BURST <bytes>"
+//   FLOOD <codes> <count>     <count> DLE events at once, the codes in turn ("hH": handset off, on, ...);
+//                             "DRAINED" once all of them went into the port
+//   LINE <text>               a line as the modem frames one: CR LF, the text (\xHH: byte HH), CR LF
+//   NOISE <bytes> <seed>      that many pseudo-random bytes at once, the same for the same seed
 //   UNPLUG / PLUG             the device goes away (its port ends) and comes back
 //   SYNC                      prints "SYNC"
 // Printed: "AT <command>", "STATE ONHOOK|OFFHOOK", "STREAM VTX|VRX|VTR|END", "DIALED <number>",
 // "SAYING <ns>" and "SAID <ns>" (the caller's first and last sample enter the line), "SOUND <ns>",
-// "UNPLUGGED", "PLUGGED".
+// "BURST <bytes>", "DRAINED", "UNPLUGGED", "PLUGGED".
 // Times are CLOCK_MONOTONIC nanoseconds. The end of standard input ends the program.
 #include <fcntl.h>
 #include <poll.h>
@@ -43,6 +62,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PseudoTerminal.h"
@@ -66,6 +86,25 @@ int64_t nowNs() {
 void say(const std::string& text) {
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
+}
+
+// "\xHH" as byte HH, "\\" as a backslash: bytes a test cannot put on a line of text.
+std::string unescape(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+            bytes += '\\';
+            ++i;
+        } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            bytes += char(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += text[i];
+        }
+    }
+    return bytes;
 }
 
 // G.711 by its segment tables, written apart from the product's arithmetic on purpose.
@@ -176,6 +215,7 @@ public:
             ::unlink(link.c_str());
         terminal.close();
         pendingOut.clear();
+        held.clear();
         schedule.clear();
         mode = Mode::Command;
         offHook = false;
@@ -193,17 +233,32 @@ public:
         if (word == "SET") {
             const size_t split = rest.find(' ');
             settings[rest.substr(0, split)] =
-                split == std::string::npos ? std::string() : rest.substr(split + 1);
+                split == std::string::npos ? std::string() : unescape(rest.substr(split + 1));
         } else if (word == "MUTE") {
             mute = rest == "on";
+            muteAt = rest.rfind("at ", 0) == 0 ? rest.substr(3) : std::string();
         } else if (word == "GARBAGE") {
             garbage = rest == "on";
         } else if (word == "CALL") {
             call(rest);
+        } else if (word == "CALLAT") {
+            const size_t split = rest.find(' ');
+            if (split != std::string::npos)
+                callsAt[rest.substr(0, split)] = rest.substr(split + 1);
         } else if (word == "RING") {
             ring();
         } else if (word == "SAY") {
             load(rest);
+        } else if (word == "SPEAK") {
+            load(rest);
+            byClock = true;
+            voiceStart = nowNs();
+            voiceAnnounced = true;
+            say("SAYING " + std::to_string(voiceStart));
+            schedule.push_back({voiceStart + int64_t(voice.size()) * 1000000000 / Rate, "SAID"});
+        } else if (word == "DATAMODE") {
+            setHook(false);
+            reset();
         } else if (word == "DIGITS") {
             const size_t split = rest.find(' ');
             const std::string digits = rest.substr(0, split);
@@ -233,6 +288,35 @@ public:
             }
         } else if (word == "MARK") {
             marked = true;
+        } else if (word == "HOLD") {
+            holdSamples = std::atoi(rest.c_str()) * (Rate / 1000);
+            heldAudio.clear();
+            heldSamples = 0;
+        } else if (word == "FLOOD") {
+            const size_t split = rest.find(' ');
+            const std::string codes = rest.substr(0, split);
+            const long count = split == std::string::npos ? 0 : std::atol(rest.c_str() + split + 1);
+            std::string bytes;
+            for (long i = 0; i < count && !codes.empty(); ++i) {
+                bytes += DLE;
+                bytes += codes[size_t(i) % codes.size()];
+            }
+            send(bytes);
+            flooding = true;
+        } else if (word == "LINE") {
+            result(unescape(rest));
+        } else if (word == "NOISE") {
+            char* end = nullptr;
+            const long count = std::strtol(rest.c_str(), &end, 10);
+            uint32_t state = uint32_t(std::strtoul(end, nullptr, 10)) | 1u;
+            std::string bytes;
+            for (long i = 0; i < count; ++i) {
+                state ^= state << 13;
+                state ^= state >> 17;
+                state ^= state << 5;
+                bytes += char(state & 0xFF);
+            }
+            send(bytes);
         } else if (word == "UNPLUG") {
             unplug();
         } else if (word == "PLUG") {
@@ -258,6 +342,10 @@ public:
             if (n <= 0)
                 return;
             pendingOut.erase(0, size_t(n));
+        }
+        if (flooding && pendingOut.empty()) {
+            flooding = false;
+            say("DRAINED");
         }
     }
 
@@ -309,6 +397,7 @@ private:
     }
 
     void reset() {
+        resetting = false;
         echo = true;
         fclass = 0;
         callerId = false;
@@ -321,6 +410,13 @@ private:
     }
 
     void send(const std::string& bytes) {
+        if (holding) {
+            held += bytes;
+            return;
+        }
+        // A hung modem: nothing leaves it.
+        if (mute)
+            return;
         if (terminal.master >= 0)
             pendingOut += bytes;
         // A reader that stopped reading loses audio, as on a real port.
@@ -359,7 +455,7 @@ private:
         std::string who = end;
         while (!who.empty() && who.front() == ' ')
             who.erase(0, 1);
-        caller = who;
+        caller = unescape(who);
         int64_t due = nowNs();
         for (long i = 0; i < rings; ++i) {
             schedule.push_back({due, "RING"});
@@ -422,8 +518,13 @@ private:
                 event('b');
                 schedule.push_back({item.due + 500000000, "BUSY"});
             }
+        } else if (item.what == "SAID") {
+            say("SAID " + std::to_string(nowNs()));
         } else if (item.what.rfind("EVENT ", 0) == 0) {
             event(item.what[6]);
+        } else if (item.what == "RESETDONE") {
+            resetting = false;
+            result("OK");
         } else if (item.what == "DIALRESULT") {
             if (!dialing)
                 return;
@@ -450,6 +551,7 @@ private:
             voice.push_back(samples[size_t(i) * size_t(info.channels)]);
         voicePos = 0;
         voiceAnnounced = false;
+        byClock = false;
     }
 
     void commandByte(char c) {
@@ -477,8 +579,15 @@ private:
         }
         const std::string line = command;
         command.clear();
+        // The answer it held comes now, ahead of this line's.
+        if (!held.empty())
+            send(std::exchange(held, std::string()));
         say("AT " + emulated::printable(line));
-        if (mute)
+        if (!muteAt.empty() && line == muteAt) {
+            mute = true;
+            muteAt.clear();
+        }
+        if (mute || resetting || (!line.empty() && setting("ignore") == line))
             return;
         if (garbage) {
             std::string junk;
@@ -492,7 +601,15 @@ private:
         }
         if (echo)
             send(line + "\r");
+        holding = !line.empty() && setting("late") == line;
+        if (holding)
+            settings.erase("late");
         execute(line);
+        holding = false;
+        if (const auto due = callsAt.find(line); due != callsAt.end()) {
+            call(due->second);
+            callsAt.erase(due);
+        }
     }
 
     // One command line: AT and its commands, basic ones run together, extended ones split by ';'.
@@ -539,7 +656,12 @@ private:
         if (c == "Z" || c == "Z0" || c == "&F") {
             setHook(false);
             reset();
-            return "OK";
+            const int slow = std::atoi(setting("atzms").c_str());
+            if (c == "&F" || slow <= 0)
+                return "OK";
+            resetting = true;
+            schedule.push_back({nowNs() + int64_t(slow) * 1000000, "RESETDONE"});
+            return "";
         }
         if (c == "E0" || c == "E") {
             echo = false;
@@ -599,7 +721,9 @@ private:
             const std::string ifc = setting("ifc");
             if (ifc == "none")
                 return "ERROR";
-            send(ifc == "hardware" ? "\r\n(0-2),(0-2)\r\n" : "\r\n(0,1),(0,1)\r\n");
+            send(ifc == "hardware" ? "\r\n(0-2),(0-2)\r\n"
+                 : ifc == "zero"   ? "\r\n0\r\n"
+                                   : "\r\n(0,1),(0,1)\r\n");
             return "OK";
         }
         if (c.rfind("+IFC=", 0) == 0 || c.rfind("+VSD", 0) == 0 || c.rfind("+VIT", 0) == 0 ||
@@ -645,7 +769,7 @@ private:
         if (c.rfind("+VTS=", 0) == 0)
             return "OK";
         if (c == "+VTR=?")
-            return setting("duplex") == "on" ? "OK" : "ERROR";
+            return setting("duplex") == "on" || setting("duplex") == "refused" ? "OK" : "ERROR";
         if (c == "+VTX" || c == "+VRX" || c == "+VTR") {
             if (!offHook || (c == "+VTR" && setting("duplex") != "on"))
                 return "ERROR";
@@ -791,7 +915,12 @@ private:
         std::string bytes;
         for (; recorded < due; ++recorded) {
             int16_t value = 0;
-            if (voicePos < voice.size()) {
+            if (byClock) {
+                // What the caller says at this sample's moment, heard or not.
+                const int64_t at = (streamStart - voiceStart) * Rate / 1000000000 + recorded;
+                if (at >= 0 && at < int64_t(voice.size()))
+                    value = voice[size_t(at)];
+            } else if (voicePos < voice.size()) {
                 if (!voiceAnnounced) {
                     voiceAnnounced = true;
                     say("SAYING " + std::to_string(now));
@@ -822,6 +951,16 @@ private:
             if (c == DLE)
                 shielded += DLE;
         }
+        if (holdSamples > 0) {
+            heldAudio += shielded;
+            heldSamples += int64_t(bytes.size()) / (format == 133 ? 2 : 1);
+            if (heldSamples < holdSamples)
+                return;
+            holdSamples = 0;
+            shielded = heldAudio;
+            heldAudio.clear();
+            say("BURST " + std::to_string(shielded.size()));
+        }
         send(shielded);
     }
 
@@ -832,6 +971,7 @@ private:
     std::string command;
     bool commandDle = false;
     bool mute = false;
+    std::string muteAt; // the command line that makes it mute
     bool garbage = false;
     bool echo = true;
     int fclass = 0;
@@ -852,7 +992,17 @@ private:
     std::vector<int16_t> voice;
     size_t voicePos = 0;
     bool voiceAnnounced = true;
+    bool byClock = false;
+    int64_t voiceStart = 0;
+    bool holding = false;
+    std::string held;
+    std::map<std::string, std::string> callsAt;
     bool marked = false;
+    bool resetting = false;
+    bool flooding = false;   // "DRAINED" is due once what was sent went into the port
+    int64_t holdSamples = 0; // the caller's audio is held back until this much is there
+    int64_t heldSamples = 0;
+    std::string heldAudio;
 };
 
 } // namespace
