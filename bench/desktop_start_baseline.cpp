@@ -1,13 +1,13 @@
 // The desktop start-up benchmark's baseline: a program that links Qt Widgets alone and shows an empty
-// QMainWindow of the main window's size; it prints the clock at its first paint and ends.
+// QMainWindow of the main window's size; it prints the clock of its last paint and ends.
 #include <QApplication>
 #include <QMainWindow>
 
-#include "FirstPaint.h"
+#include "LastPaint.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    FirstPaint clock(QStringLiteral("baseline"));
+    LastPaint clock(QStringLiteral("baseline"), 1000);
     app.installEventFilter(&clock);
     QMainWindow window;
     window.setObjectName(QStringLiteral("baseline"));

@@ -14,11 +14,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 
 #include "CodePage.h"
 #include "Journal.h"
 #include "SocketListener.h"
+#include "StreamSocket.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,14 +80,14 @@ enum class Written {
     Failed,
 };
 
-Written writeWhole(QLocalSocket* socket, const QByteArray& frame) {
-    if (socket->state() != QLocalSocket::ConnectedState)
+Written writeWhole(common::StreamSocket* socket, const QByteArray& frame) {
+    if (!socket->isConnected())
         return Written::PeerGone;
     // Straight to the system while the socket holds nothing unwritten: a frame the system takes whole
     // is written without a turn through the socket's buffer and a wait for it.
     qsizetype done = 0;
     if (socket->bytesToWrite() == 0) {
-        const ssize_t sent = ::send(static_cast<int>(socket->socketDescriptor()), frame.constData(),
+        const ssize_t sent = ::send(socket->descriptor(), frame.constData(),
                                     static_cast<size_t>(frame.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent == frame.size())
             return Written::Whole;
@@ -102,11 +102,11 @@ Written writeWhole(QLocalSocket* socket, const QByteArray& frame) {
         return Written::Failed;
     const QDeadlineTimer deadline(WriteWaitMs);
     while (socket->bytesToWrite() > 0) {
-        if (socket->state() != QLocalSocket::ConnectedState || deadline.hasExpired())
+        if (!socket->isConnected() || deadline.hasExpired())
             return Written::Failed;
         socket->waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
     }
-    return socket->state() == QLocalSocket::ConnectedState ? Written::Whole : Written::Failed;
+    return socket->isConnected() ? Written::Whole : Written::Failed;
 }
 
 bool peerAllowed(int fd) {
@@ -114,7 +114,7 @@ bool peerAllowed(int fd) {
     return uid && transport::peerUidAllowed(*uid, ::geteuid());
 }
 
-void closeQuietly(QLocalSocket* socket, QObject* receiver) {
+void closeQuietly(common::StreamSocket* socket, QObject* receiver) {
     if (!socket)
         return;
     socket->disconnect(receiver);
@@ -162,7 +162,7 @@ bool ChannelControl::Send(const QString& text) {
     int delivered = 0;
     const auto targets = m_outgoing;
     for (auto it = targets.cbegin(); it != targets.cend(); ++it) {
-        QLocalSocket* socket = it.value();
+        common::StreamSocket* socket = it.value();
         if (!socket)
             continue;
         Written written = writeWhole(socket, frame);
@@ -178,7 +178,7 @@ bool ChannelControl::Send(const QString& text) {
         // gets the frame on a new one.
         if (written != Written::PeerGone)
             continue;
-        QLocalSocket* fresh = connectTo(it.key());
+        common::StreamSocket* fresh = connectTo(it.key());
         if (!fresh)
             continue;
         written = writeWhole(fresh, frame);
@@ -242,8 +242,8 @@ bool ChannelControl::bind(int channel) {
         ::close(lockFd);
         return false;
     }
-    m_listener = new transport::SocketListener(fd, journalSource(), this);
-    connect(m_listener, &transport::SocketListener::accepted, this, &ChannelControl::adopt);
+    m_listener = new common::SocketListener(fd, journalSource(), this);
+    connect(m_listener, &common::SocketListener::accepted, this, &ChannelControl::adopt);
     m_socketPath = path;
     m_lockFd = lockFd;
     transport::markBoundHere(path);
@@ -282,19 +282,18 @@ void ChannelControl::reachReceivers(Liveness liveness) {
     const transport::Listing listing = transport::socketListing(m_folder);
     // The folder as it was at the last look and every receiving end still connected: nothing to do.
     if (listing.number != 0 && listing.number == m_listing && m_outgoing.size() == m_reachable &&
-        std::all_of(m_outgoing.cbegin(), m_outgoing.cend(), [liveness](const QPointer<QLocalSocket>& socket) {
-            return socket && socket->state() == QLocalSocket::ConnectedState &&
-                   (liveness == Liveness::FromWrites ||
-                    transport::connectionAlive(static_cast<int>(socket->socketDescriptor())));
-        }))
+        std::all_of(
+            m_outgoing.cbegin(), m_outgoing.cend(), [liveness](const QPointer<common::StreamSocket>& socket) {
+                return socket && socket->isConnected() &&
+                       (liveness == Liveness::FromWrites || transport::connectionAlive(socket->descriptor()));
+            }))
         return;
     const QStringList ends = transport::receivingEnds(listing, m_folder, m_channel);
 
     for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
-        QLocalSocket* socket = it.value();
+        common::StreamSocket* socket = it.value();
         const bool keep = socket && ends.contains(it.key()) && !transport::isBoundHere(it.key()) &&
-                          socket->state() == QLocalSocket::ConnectedState &&
-                          transport::connectionAlive(static_cast<int>(socket->socketDescriptor()));
+                          socket->isConnected() && transport::connectionAlive(socket->descriptor());
         if (keep) {
             ++it;
             continue;
@@ -310,7 +309,7 @@ void ChannelControl::reachReceivers(Liveness liveness) {
         ++reachable;
         if (m_outgoing.contains(path))
             continue;
-        if (QLocalSocket* socket = connectTo(path))
+        if (common::StreamSocket* socket = connectTo(path))
             m_outgoing.insert(path, socket);
     }
     m_listing = listing.number;
@@ -324,22 +323,21 @@ void ChannelControl::dropOutgoing() {
     m_listing = 0;
 }
 
-QLocalSocket* ChannelControl::connectTo(const QString& path) {
-    auto* socket = new QLocalSocket(this);
-    socket->connectToServer(path, QIODevice::ReadWrite);
-    if (socket->state() != QLocalSocket::ConnectedState && !socket->waitForConnected(ConnectWaitMs)) {
+common::StreamSocket* ChannelControl::connectTo(const QString& path) {
+    auto* socket = new common::StreamSocket(this);
+    if (!socket->connectToPath(path, ConnectWaitMs)) {
         delete socket;
         return nullptr;
     }
     // A receiving end of another user could be a planted socket: it gets nothing of ours.
-    if (!peerAllowed(static_cast<int>(socket->socketDescriptor()))) {
-        socket->abort();
+    if (!peerAllowed(socket->descriptor())) {
         delete socket;
         return nullptr;
     }
-    connect(socket, &QLocalSocket::disconnected, this, [this, path, socket] { outgoingGone(path, socket); });
+    connect(socket, &common::StreamSocket::disconnected, this,
+            [this, path, socket] { outgoingGone(path, socket); });
     // Receiving ends never write; whatever arrives is thrown away so it cannot pile up.
-    connect(socket, &QLocalSocket::readyRead, this, [socket] { socket->readAll(); });
+    connect(socket, &common::StreamSocket::readyRead, this, [socket] { socket->readAll(); });
     return socket;
 }
 
@@ -348,18 +346,17 @@ void ChannelControl::adopt(int fd) {
         ::close(fd);
         return;
     }
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
+    auto* socket = new common::StreamSocket(this);
+    if (!socket->setDescriptor(fd)) {
         delete socket;
         return;
     }
     m_incoming.insert(socket, Incoming{socket, {}});
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readIncoming(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { incomingGone(socket); });
+    connect(socket, &common::StreamSocket::readyRead, this, [this, socket] { readIncoming(socket); });
+    connect(socket, &common::StreamSocket::disconnected, this, [this, socket] { incomingGone(socket); });
 }
 
-void ChannelControl::readIncoming(QLocalSocket* socket) {
+void ChannelControl::readIncoming(common::StreamSocket* socket) {
     auto it = m_incoming.find(socket);
     if (it == m_incoming.end())
         return;
@@ -373,7 +370,7 @@ void ChannelControl::readIncoming(QLocalSocket* socket) {
     }
 }
 
-void ChannelControl::incomingGone(QLocalSocket* socket) {
+void ChannelControl::incomingGone(common::StreamSocket* socket) {
     auto it = m_incoming.find(socket);
     if (it == m_incoming.end())
         return;
@@ -385,13 +382,14 @@ void ChannelControl::incomingGone(QLocalSocket* socket) {
         post(std::nullopt);
 }
 
-void ChannelControl::takeFrames(transport::FrameReader& reader, QLocalSocket* socket) {
-    reader.append(socket->readAll());
+void ChannelControl::takeFrames(transport::FrameReader& reader, common::StreamSocket* socket) {
+    if (socket->isOpen())
+        reader.append(socket->readAll());
     while (const auto frame = reader.next())
         post(common::fromAnsi(*frame));
 }
 
-void ChannelControl::outgoingGone(const QString& path, QLocalSocket* socket) {
+void ChannelControl::outgoingGone(const QString& path, common::StreamSocket* socket) {
     if (m_outgoing.value(path) == socket)
         m_outgoing.remove(path);
     socket->disconnect(this);

@@ -10,13 +10,12 @@
 
 #include "ChannelTransport.h"
 
-class QLocalSocket;
+namespace common {
+class SocketListener;
+class StreamSocket;
+} // namespace common
 
 namespace channels {
-
-namespace transport {
-class SocketListener;
-}
 
 // One end of a numbered channel between the programs (the channel control every form carries).
 // The role is fixed for the instance's life; the program name names the socket a receiving end
@@ -61,7 +60,7 @@ signals:
 
 private:
     struct Incoming {
-        QLocalSocket* socket = nullptr;
+        common::StreamSocket* socket = nullptr;
         transport::FrameReader reader;
     };
 
@@ -73,16 +72,16 @@ private:
     enum class Liveness { Check, FromWrites };
     void reachReceivers(Liveness liveness);
     void dropOutgoing();
-    QLocalSocket* connectTo(const QString& path);
+    common::StreamSocket* connectTo(const QString& path);
     // Takes over an accepted connection's descriptor.
     void adopt(int fd);
     // "Channel <n>": where this end's journal lines come from.
     QString journalSource() const;
-    void readIncoming(QLocalSocket* socket);
+    void readIncoming(common::StreamSocket* socket);
     // Whatever the socket holds now, posted frame by frame.
-    void takeFrames(transport::FrameReader& reader, QLocalSocket* socket);
-    void incomingGone(QLocalSocket* socket);
-    void outgoingGone(const QString& path, QLocalSocket* socket);
+    void takeFrames(transport::FrameReader& reader, common::StreamSocket* socket);
+    void incomingGone(common::StreamSocket* socket);
+    void outgoingGone(const QString& path, common::StreamSocket* socket);
     void post(std::optional<QString> item);
     void deliverNext();
 
@@ -91,15 +90,15 @@ private:
     int m_channel = -1;
 
     // Receiving half.
-    transport::SocketListener* m_listener = nullptr;
+    common::SocketListener* m_listener = nullptr;
     QString m_socketPath;
     int m_lockFd = -1;
-    QHash<QLocalSocket*, Incoming> m_incoming;
+    QHash<common::StreamSocket*, Incoming> m_incoming;
 
     // Sending half: receiving-end socket path -> our open connection to it; the channel folder as
     // joined, and the listing of it the connections were made from with the number of receiving
     // ends it named (others' ends only).
-    QHash<QString, QPointer<QLocalSocket>> m_outgoing;
+    QHash<QString, QPointer<common::StreamSocket>> m_outgoing;
     QString m_folder;
     quint64 m_listing = 0;
     qsizetype m_reachable = 0;

@@ -65,8 +65,11 @@ QString mapBelow(const QString& base, const QString& windowsPath) {
 } // namespace
 
 QString appPath() {
-    const QString home = qEnvironmentVariable("VELLUMOR_HOME");
-    QString path = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    QString path = qEnvironmentVariable("VELLUMOR_HOME");
+    // Before the application object exists the program's folder is that of its executable all the same.
+    if (path.isEmpty())
+        path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     return path;

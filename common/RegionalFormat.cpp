@@ -31,6 +31,27 @@ QDate shortDateAsWritten(QStringView text) {
     return part == 2 && digits == 4 ? QDate(parts[2], parts[0], parts[1]) : QDate();
 }
 
+// The long time as the programs write it ("9:05:07 PM", any case), read without the general parser,
+// as the short date is. Invalid for any other text, which the general parser then reads.
+QTime longTimeAsWritten(QStringView text) {
+    const auto digit = [&text](qsizetype at) { return text[at].unicode() - u'0'; };
+    const auto isDigit = [&text](qsizetype at) { return text[at] >= u'0' && text[at] <= u'9'; };
+    const qsizetype hourDigits = text.size() == 11 ? 2 : text.size() == 10 ? 1 : 0;
+    if (hourDigits == 0)
+        return {};
+    const qsizetype at = hourDigits;
+    if (!isDigit(0) || (hourDigits == 2 && !isDigit(1)) || text[at] != u':' || !isDigit(at + 1) ||
+        !isDigit(at + 2) || text[at + 3] != u':' || !isDigit(at + 4) || !isDigit(at + 5) ||
+        text[at + 6] != u' ' || text[at + 8].toUpper() != u'M')
+        return {};
+    const QChar half = text[at + 7].toUpper();
+    const int hour = hourDigits == 2 ? digit(0) * 10 + digit(1) : digit(0);
+    if ((half != u'A' && half != u'P') || hour < 1 || hour > 12 || (hourDigits == 2 && digit(0) == 0))
+        return {};
+    return QTime(hour % 12 + (half == u'P' ? 12 : 0), digit(at + 1) * 10 + digit(at + 2),
+                 digit(at + 4) * 10 + digit(at + 5));
+}
+
 } // namespace
 
 // The short date and the long time are written for every call and journal line: put together here,
@@ -79,6 +100,8 @@ QDate parseDate(QStringView text) {
 }
 
 QTime parseTime(QStringView text) {
+    if (const QTime time = longTimeAsWritten(text.trimmed()); time.isValid())
+        return time;
     const QString t = text.trimmed().toString().toUpper();
     for (const auto* format : {"h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP", "H:mm:ss", "H:mm"}) {
         const QTime time = english().toTime(t, QString::fromLatin1(format));

@@ -45,19 +45,21 @@ QString longDateText(const QString& date) {
 }
 
 // "mm/dd/yyyy hh:mm:ss"; a part that does not read as a date or a time is kept as it is.
-QString sortDateText(const CallRecord& c) {
-    const QDate d = common::parseDate(c.CallDate);
-    const QTime t = common::parseTime(c.CallTime);
+QString sortDateText(const CallRecord& c, QDate d, QTime t) {
     return (d.isValid() ? d.toString(u"MM/dd/yyyy") : c.CallDate) + u' ' +
            (t.isValid() ? t.toString(u"HH:mm:ss") : c.CallTime);
 }
 
-qint64 callMoment(const CallRecord& c) {
-    const QDate d = common::parseDate(c.CallDate);
+QString sortDateText(const CallRecord& c) {
+    return sortDateText(c, common::parseDate(c.CallDate), common::parseTime(c.CallTime));
+}
+
+// The call's date and time in order, as the clock on the wall read them (the records keep no zone).
+qint64 callMoment(QDate d, QTime t) {
     if (!d.isValid())
         return std::numeric_limits<qint64>::min();
-    const QTime t = common::parseTime(c.CallTime);
-    return QDateTime(d, t.isValid() ? t : QTime(0, 0)).toMSecsSinceEpoch();
+    constexpr qint64 DayMs = 24 * 60 * 60 * 1000;
+    return d.toJulianDay() * DayMs + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
 }
 
 struct SortKey {
@@ -499,10 +501,14 @@ void CallsGridModel::sort(int column, Qt::SortOrder order) {
         case IndexColumn:
             key.number = m_rows[r]->index;
             break;
-        case SortDateColumn:
-            key.number = callMoment(m_rows[r]->record);
-            key.text = sortDateText(m_rows[r]->record);
+        case SortDateColumn: {
+            const CallRecord& c = m_rows[r]->record;
+            const QDate d = common::parseDate(c.CallDate);
+            const QTime t = common::parseTime(c.CallTime);
+            key.number = callMoment(d, t);
+            key.text = sortDateText(c, d, t);
             break;
+        }
         default:
             key.text = cellText(r, column);
         }

@@ -1,5 +1,6 @@
 #include "mdlCallsList.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "FolderKey.h"
@@ -40,14 +41,22 @@ int CountUnreadInFolder(const QString& folderKey) {
 }
 
 int CountUnreadInLast() {
+    // Each folder's record file read once: the index names many calls of the same few days.
+    QHash<QString, std::optional<QByteArray>> folders;
     int count = 0;
     for (const QString& line : common::RecentIndex::readLines()) {
         const std::optional<common::LastEntry> entry = common::LastEntry::parse(line);
         if (!entry)
             continue;
-        const std::optional<common::StoredRecord> stored =
-            common::RecordFile::read(entry->folderKey, entry->record);
-        count += stored && stored->record.isValid() && isUnread(stored->record) ? 1 : 0;
+        auto folder = folders.find(entry->folderKey);
+        if (folder == folders.end())
+            folder = folders.insert(entry->folderKey, common::RecordFile::readAll(entry->folderKey));
+        constexpr int size = common::CallRecord::RecordSize;
+        if (!*folder || entry->record < 1 || qsizetype(entry->record) * size > (*folder)->size())
+            continue;
+        const common::CallRecord record = common::CallRecord::decode(
+            QByteArrayView(**folder).sliced(qsizetype(entry->record - 1) * size, size));
+        count += record.isValid() && isUnread(record) ? 1 : 0;
     }
     return count;
 }

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QTcpSocket>
 #include <QTimer>
+
+#include "StreamSocket.h"
 
 namespace gui {
 
@@ -31,7 +32,7 @@ private:
     void Finish(Holder holder);
 
     quint16 m_port;
-    QTcpSocket m_socket;
+    common::StreamSocket m_socket;
     QByteArray m_reply;
     QTimer m_deadline;
     bool m_finished = false;

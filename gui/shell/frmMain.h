@@ -324,7 +324,8 @@ private:
     // A play asked for while the last one was still stopping starts at its end, or after this wait.
     QTimer m_playWait;
     std::optional<PendingPlay> m_pendingPlay;
-    EzTapi::Tapi Tapi1;
+    // Lists the devices only: the line service it starts takes the simulated line at once.
+    EzTapi::Tapi Tapi1{EzTapi::Tapi::Use::ListDevices};
     QTimer tmrStatus;
     QTimer tmrBlink;
     // The blink's phase: the icon is taken away on the next tick while false. It carries over from

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 #include <QStringList>
 
 #include "ExitSignals.h"
@@ -23,14 +22,13 @@ void windowlessWhereNoDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     windowlessWhereNoDisplay(argc, argv);
-    // The desktop program never speaks itself (the line service does): the speechvoices program tells
-    // whether the speech engine is there while this one starts, and espeak-ng with its sound server
-    // libraries stays out of this program's memory.
+    // The desktop program never speaks itself (the line service does): the voice list kept in the
+    // program folder (or, when the speech engine's data changed, the speechvoices program) tells whether
+    // the speech engine is there while this one starts, and espeak-ng with its sound server libraries
+    // stays out of this program's memory.
     speech::SpeechEngine::listVoicesApart();
     QApplication app(argc, argv);
-    // Closing the main window hides it in the tray; the program ends only when it exits.
-    QApplication::setQuitOnLastWindowClosed(false);
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    gui::mdlMain::SetUpApplication();
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 

@@ -1,19 +1,18 @@
 #include "mdlMain.h"
 
-#include <thread>
-
 #include <QApplication>
-#include <QBuffer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 
 #include "AppPaths.h"
 #include "NTServiceControl.h"
+#include "ProgramStyle.h"
 #include "RegionalFormat.h"
 #include "RegistryRoutines.h"
 #include "SettingsDatabase.h"
@@ -49,30 +48,6 @@ constexpr QStringView InstalledGreeting = u"Greeting";
 constexpr QStringView InstalledNotice = u"Notice";
 // How long the start waits for the main window to be drawn before it goes on with the rest.
 constexpr int FirstPaintWaitMs = 1000;
-
-// Qt loads every image plugin at the first image it reads (it asks each plugin whether it reads the
-// format before it uses its own reader), and the main window's toolbars read images. A thread of its
-// own loads them while the start reads the settings and makes the window; the plugins are shared with
-// the main thread and safe to load from another.
-class LoadAhead final {
-public:
-    LoadAhead() {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return;
-        m_thread = std::thread([] {
-            QBuffer none;
-            QImageReader(&none, "png").canRead();
-        });
-    }
-    ~LoadAhead() {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    Q_DISABLE_COPY_MOVE(LoadAhead)
-
-private:
-    std::thread m_thread;
-};
 
 // Calls painted at the first paint of the watched widget.
 class PaintWatch final : public QObject {
@@ -284,10 +259,16 @@ StartParts programParts() {
     return {Forms::Parts{}, mdlFunctions::IsSapiInstalled, mdlFunctions::Pause};
 }
 
+void SetUpApplication() {
+    // Closing the main window hides it in the tray; the program ends only when it exits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QIcon::setFallbackThemeName(u"Adwaita"_s);
+    QApplication::setStyle(new ProgramStyle(QApplication::style()->name()));
+}
+
 std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
     mdlFunctions::sAppName = u"Vellumor 1.1"_s;
     sVersion = u"1.1.0.2"_s;
-    const LoadAhead loadAhead;
     if (!WaitForSettings())
         return nullptr;
     mdlLog::Start();

@@ -29,6 +29,10 @@ struct StartParts {
 // The parts the program itself runs with.
 StartParts programParts();
 
+// What the program sets on its application object before the start: it runs on when its last window
+// closes (into the tray), its icons fall back on the Adwaita theme, and it draws in ProgramStyle.
+void SetUpApplication();
+
 // Runs the start-up for the argument text (the command line after the program's name, compared
 // whole and with case). The windows' owner with the main window loaded, shown or hidden in the tray
 // with "-st"; nothing when the program ends here.

@@ -52,6 +52,10 @@ public:
     virtual ~LineBackend() = default;
 
     virtual void setListener(Listener* listener) = 0;
+    // Whether a device that is not open stays reachable by its far end (the simulated line's caller
+    // hears "CLOSED"); set before the first initialisation. Off in a program that only lists the
+    // devices, which then holds a device only while it has it open.
+    virtual void setReachableWhileClosed(bool reachable) { Q_UNUSED(reachable); }
 
     // Starts using the devices and lists them (read anew each time); an empty list means none can be used,
     // unless devices are still being looked for.

@@ -28,6 +28,7 @@ public:
     LineBackends& operator=(const LineBackends&) = delete;
 
     void setListener(LineBackend::Listener* listener) override;
+    void setReachableWhileClosed(bool reachable) override { m_sims.setReachableWhileClosed(reachable); }
     QStringList initialize() override;
     void shutdown() override;
     bool discovering() const override { return m_loading || (m_modems && m_modems->discovering()); }

@@ -1,15 +1,26 @@
 #include "SimLine.h"
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QTimer>
 
 #include "AppPaths.h"
 #include "LineText.h"
 #include "SimLineAudio.h"
 #include "SimLineBackend.h"
+#include "SocketListener.h"
+#include "StreamSocket.h"
 
 namespace EzTapi {
 
@@ -21,36 +32,61 @@ QHash<QString, SimLine*>& holders() {
     return map;
 }
 
-constexpr int RetryMs = 300;
+// Every line of this process, for the hand-over of a socket between them.
+QList<SimLine*>& allLines() {
+    static QList<SimLine*> lines;
+    return lines;
+}
+
 constexpr int ProbeMs = 200;
 constexpr int ExtraGraceMs = 1000;
 
-void dropSocket(QLocalSocket* socket, QObject* receiver) {
+void dropSocket(common::StreamSocket* socket, QObject* receiver) {
     socket->disconnect(receiver);
     socket->abort();
     socket->deleteLater();
 }
 
+// A listening socket bound to path, non-blocking; -1 with errno set when it cannot be made.
+int listenOn(const QByteArray& path) {
+    sockaddr_un address{};
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder)
+SimLine::SimLine(SimLineBackend& backend, int index, const QString& folder, bool reachableWhileClosed)
     : m_backend(backend), m_index(index),
       m_path(folder + QLatin1Char('/') + QString::number(index) + QLatin1String(".sock")),
       m_audio(std::make_shared<SimLineAudio>(folder + QLatin1Char('/') + QString::number(index) +
-                                             QLatin1String("-out.wav"))) {
+                                             QLatin1String("-out.wav"))),
+      m_reachableWhileClosed(reachableWhileClosed) {
     m_audio->setReporter(this, [this](const QString& event) { sendEvent(event); });
-    m_retry.setInterval(RetryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        acquire(true);
-        if (m_server || !m_open)
-            m_retry.stop();
-    });
+    allLines().append(this);
 }
 
 SimLine::~SimLine() {
+    allLines().removeOne(this);
     m_audio->setReporter(nullptr, {});
     if (m_open)
         close();
+    stopWaiting();
     release();
 }
 
@@ -66,8 +102,6 @@ void SimLine::open(int privileges, int mediaModes) {
     LineAudioPort::publish(SimLineBackend::waveId(m_index), m_audio);
     sendEvent(stateEvent());
     acquire(true);
-    if (!m_server)
-        m_retry.start();
 }
 
 bool SimLine::refuseOpen(int privileges, int mediaModes) {
@@ -80,13 +114,17 @@ bool SimLine::refuseOpen(int privileges, int mediaModes) {
 
 void SimLine::close() {
     m_open = false;
-    m_retry.stop();
+    stopWaiting();
     m_audio->clearInput();
     // Another control of this program may have published the same device since.
     const int id = SimLineBackend::waveId(m_index);
     if (LineAudioPort::forWaveId(id) == m_audio)
         LineAudioPort::withdraw(id);
     sendEvent(QStringLiteral("CLOSED"));
+    if (!m_reachableWhileClosed)
+        release();
+    else if (m_listener)
+        wakeWaitingLines();
 }
 
 void SimLine::startCall() {
@@ -95,7 +133,7 @@ void SimLine::startCall() {
 }
 
 void SimLine::acquire(bool takeOver) {
-    if (m_server)
+    if (m_listener)
         return;
     auto& held = holders();
     if (SimLine* holder = held.value(m_path); holder && holder != this) {
@@ -104,83 +142,125 @@ void SimLine::acquire(bool takeOver) {
         holder->release();
     }
 
-    auto server = std::make_unique<QLocalServer>();
-    if (!server->listen(m_path)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError)
+    const QByteArray path = QFile::encodeName(m_path);
+    int fd = listenOn(path);
+    if (fd < 0) {
+        if (errno != EADDRINUSE || heldElsewhere(takeOver))
             return;
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(ProbeMs)) {
-            // A live program holds the device; one whose line is closed gives it up when asked.
-            if (takeOver) {
-                probe.write("YIELD\n");
-                probe.waitForBytesWritten(ProbeMs);
-            }
-            probe.abort();
-            return;
-        }
-        QLocalServer::removeServer(m_path);
-        if (!server->listen(m_path))
+        // Left behind by a program that ended without letting go.
+        ::unlink(path.constData());
+        fd = listenOn(path);
+        if (fd < 0)
             return;
     }
-    m_server = server.release();
-    m_server->setParent(this);
-    connect(m_server, &QLocalServer::newConnection, this, &SimLine::onNewConnection);
+    stopWaiting();
+    m_listener = new common::SocketListener(fd, QStringLiteral("Simulated line %1").arg(m_index), this);
+    connect(m_listener, &common::SocketListener::accepted, this, &SimLine::onNewConnection);
     held.insert(m_path, this);
 }
 
-void SimLine::release() {
-    if (!m_server)
-        return;
-    if (m_caller) {
-        dropSocket(m_caller, this);
-        m_caller = nullptr;
+bool SimLine::heldElsewhere(bool takeOver) {
+    auto probe = std::make_unique<common::StreamSocket>(this);
+    if (!probe->connectToPath(m_path, ProbeMs))
+        return false;
+    if (!takeOver)
+        return true;
+    // A live program holds the device; one whose line is closed gives it up when asked, and closes
+    // this connection as it lets go. One whose line is open turns the asker away: asked again then.
+    probe->write("YIELD\n");
+    probe->flush();
+    stopWaiting();
+    m_asking = probe.release();
+    connect(m_asking, &common::StreamSocket::readyRead, m_asking, [socket = m_asking] { socket->readAll(); });
+    connect(m_asking, &common::StreamSocket::disconnected, this,
+            [this] { QMetaObject::invokeMethod(this, &SimLine::takeOverIfOpen, Qt::QueuedConnection); });
+    // A holder of another kind may let go without closing the connection: its socket goes all the same.
+    m_folderWatch = new QFileSystemWatcher({QFileInfo(m_path).path()}, this);
+    connect(m_folderWatch, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!QFileInfo::exists(m_path))
+            takeOverIfOpen();
+    });
+    return true;
+}
+
+void SimLine::takeOverIfOpen() {
+    if (m_open)
+        acquire(true);
+}
+
+void SimLine::stopWaiting() {
+    if (m_asking) {
+        dropSocket(m_asking, this);
+        m_asking = nullptr;
     }
-    for (QLocalSocket* extra : std::as_const(m_extras))
-        dropSocket(extra, this);
-    m_extras.clear();
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
-    // Still ours until now: nobody else listens on a path we held.
-    QFile::remove(m_path);
+    if (m_folderWatch) {
+        // It may be the one reporting now.
+        m_folderWatch->disconnect(this);
+        m_folderWatch->deleteLater();
+        m_folderWatch = nullptr;
+    }
+}
+
+void SimLine::release() {
+    if (!m_listener)
+        return;
+    // The path first, while the socket is still ours, then the connections: whoever waits on one of
+    // them finds the path free, and no socket bound there since is taken away.
+    ::unlink(QFile::encodeName(m_path).constData());
+    delete m_listener;
+    m_listener = nullptr;
     if (holders().value(m_path) == this)
         holders().remove(m_path);
+    if (common::StreamSocket* caller = std::exchange(m_caller, nullptr)) {
+        caller->disconnect(this);
+        // What the caller was last told (that the line closed) still reaches it.
+        caller->flush();
+        dropSocket(caller, this);
+    }
+    for (common::StreamSocket* extra : std::as_const(m_extras))
+        dropSocket(extra, this);
+    m_extras.clear();
+    wakeWaitingLines();
 }
 
-void SimLine::onNewConnection() {
-    while (m_server && m_server->hasPendingConnections()) {
-        QLocalSocket* socket = m_server->nextPendingConnection();
-        if (!m_caller) {
-            m_caller = socket;
-            m_connectedAt.start();
-            connect(socket, &QLocalSocket::readyRead, this, &SimLine::onCallerData);
-            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-                if (m_caller == socket)
-                    m_caller = nullptr;
-                socket->deleteLater();
-            });
-            sendEvent(stateEvent());
-            if (socket->bytesAvailable() > 0)
-                onCallerData();
-            continue;
-        }
-        // One caller at a time; a second connection may only ask for the device (YIELD).
-        m_extras.append(socket);
-        socket->write("0 ERROR busy\n");
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onExtraData(socket); });
-        auto drop = [this, socket] {
-            if (m_extras.removeOne(socket))
-                dropSocket(socket, this);
-        };
-        connect(socket, &QLocalSocket::disconnected, this, drop);
-        QTimer::singleShot(ExtraGraceMs, socket, drop);
-        if (socket->bytesAvailable() > 0)
-            onExtraData(socket);
+void SimLine::wakeWaitingLines() {
+    for (SimLine* line : std::as_const(allLines())) {
+        if (line != this && line->m_path == m_path && line->m_open && !line->m_listener)
+            QMetaObject::invokeMethod(line, &SimLine::takeOverIfOpen, Qt::QueuedConnection);
     }
 }
 
-void SimLine::onExtraData(QLocalSocket* socket) {
+void SimLine::onNewConnection(int fd) {
+    auto* socket = new common::StreamSocket(this);
+    if (!socket->setDescriptor(fd)) {
+        delete socket;
+        return;
+    }
+    if (!m_caller) {
+        m_caller = socket;
+        m_connectedAt.start();
+        connect(socket, &common::StreamSocket::readyRead, this, &SimLine::onCallerData);
+        connect(socket, &common::StreamSocket::disconnected, this, [this, socket] {
+            if (m_caller == socket)
+                m_caller = nullptr;
+            socket->deleteLater();
+        });
+        sendEvent(stateEvent());
+        return;
+    }
+    // One caller at a time; a second connection may only ask for the device (YIELD).
+    m_extras.append(socket);
+    socket->write("0 ERROR busy\n");
+    connect(socket, &common::StreamSocket::readyRead, this, [this, socket] { onExtraData(socket); });
+    auto drop = [this, socket] {
+        if (m_extras.removeOne(socket))
+            dropSocket(socket, this);
+    };
+    connect(socket, &common::StreamSocket::disconnected, this, drop);
+    QTimer::singleShot(ExtraGraceMs, socket, drop);
+}
+
+void SimLine::onExtraData(common::StreamSocket* socket) {
     if (!socket->canReadLine())
         return;
     if (socket->readLine().trimmed() == "YIELD")

@@ -4,11 +4,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QFileSystemWatcher;
+
+namespace common {
+class SocketListener;
+class StreamSocket;
+} // namespace common
 
 namespace EzTapi {
 
@@ -17,12 +20,14 @@ class SimLineBackend;
 
 // One simulated line device and its caller's socket. One caller at a time; a program that holds the
 // socket of a closed line hands it over to one that opens the same device (in this process or another).
+// An open line that finds the socket held waits for its holder to let go, and takes it the moment it
+// does. A line that is not reachable while closed holds the socket only while it is open.
 class SimLine final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SimLine)
 
 public:
-    SimLine(SimLineBackend& backend, int index, const QString& folder);
+    SimLine(SimLineBackend& backend, int index, const QString& folder, bool reachableWhileClosed = true);
     ~SimLine() override;
 
     // Takes the socket when no live program holds it.
@@ -32,7 +37,7 @@ public:
     bool refuseOpen(int privileges, int mediaModes);
     void close();
     bool isOpen() const { return m_open; }
-    bool isListening() const { return m_server != nullptr; }
+    bool isListening() const { return m_listener != nullptr; }
 
     // A call starts: the caller's audio and the kept output start anew.
     void startCall();
@@ -41,10 +46,18 @@ public:
 
 private:
     void acquire(bool takeOver);
+    // The socket is held by a live program: true. Asked to take over, asks the holder to yield and
+    // waits for it to let go.
+    bool heldElsewhere(bool takeOver);
+    void stopWaiting();
+    // What a wait for the socket ends in, unless the line has been closed meanwhile.
+    void takeOverIfOpen();
     void release();
-    void onNewConnection();
+    // The socket may be free: an open line of this process that waits for it takes it.
+    void wakeWaitingLines();
+    void onNewConnection(int fd);
     void onCallerData();
-    void onExtraData(QLocalSocket* socket);
+    void onExtraData(common::StreamSocket* socket);
     // A program that wants the device asked for it: a closed line gives its socket up.
     void yieldIfClosed();
     // "OPENED <privileges> <media>" or "CLOSED", what a caller hears first.
@@ -58,11 +71,16 @@ private:
     const int m_index;
     const QString m_path;
     std::shared_ptr<SimLineAudio> m_audio;
-    QLocalServer* m_server = nullptr;
-    QLocalSocket* m_caller = nullptr;
-    QList<QLocalSocket*> m_extras;
+    common::SocketListener* m_listener = nullptr;
+    common::StreamSocket* m_caller = nullptr;
+    QList<common::StreamSocket*> m_extras;
     QElapsedTimer m_connectedAt;
-    QTimer m_retry;
+    // While another program holds the socket of this open line: the connection that asked it to yield,
+    // which the holder closes when it lets go (or turns the asker away while its own line is open), and
+    // a watch on the socket's folder, which tells when the socket is gone.
+    common::StreamSocket* m_asking = nullptr;
+    QFileSystemWatcher* m_folderWatch = nullptr;
+    const bool m_reachableWhileClosed;
     bool m_open = false;
     int m_privileges = 0;
     int m_mediaModes = 0;

@@ -27,8 +27,9 @@ QStringList SimLineBackend::initialize() {
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Devices keep their sockets until the control goes; a longer list adds the new ones.
     for (int i = static_cast<int>(m_lines.size()); i < names.size(); ++i) {
-        m_lines.push_back(std::make_unique<SimLine>(*this, i, folder));
-        m_lines.back()->startListening();
+        m_lines.push_back(std::make_unique<SimLine>(*this, i, folder, m_reachableWhileClosed));
+        if (m_reachableWhileClosed)
+            m_lines.back()->startListening();
     }
     return names;
 }

@@ -10,7 +10,8 @@ namespace EzTapi {
 class SimLine;
 
 // The simulated telephone line: the devices named in VELLUMOR_SIMLINES, each reachable by a caller on
-// <program folder>/.linesim/<index>.sock from the first initialisation on.
+// <program folder>/.linesim/<index>.sock from the first initialisation on (or, in a program that only
+// lists the devices, while it has the line open).
 class SimLineBackend final : public LineBackend {
 public:
     SimLineBackend();
@@ -19,6 +20,7 @@ public:
     SimLineBackend& operator=(const SimLineBackend&) = delete;
 
     void setListener(Listener* listener) override { m_listener = listener; }
+    void setReachableWhileClosed(bool reachable) override { m_reachableWhileClosed = reachable; }
     QStringList initialize() override;
     void shutdown() override {}
     Open openLine(int line, int privileges, int mediaModes) override;
@@ -36,6 +38,7 @@ private:
     SimLine* line(int index) const;
 
     Listener* m_listener = nullptr;
+    bool m_reachableWhileClosed = true;
     std::vector<std::unique_ptr<SimLine>> m_lines;
 };
 

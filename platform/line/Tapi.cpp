@@ -8,7 +8,11 @@
 
 namespace EzTapi {
 
-Tapi::Tapi(QObject* parent) : Tapi(makeDefaultLineBackend(), parent) {}
+Tapi::Tapi(QObject* parent) : Tapi(Use::DriveLine, parent) {}
+
+Tapi::Tapi(Use use, QObject* parent) : Tapi(makeDefaultLineBackend(), parent) {
+    m_backend->setReachableWhileClosed(use == Use::DriveLine);
+}
 
 Tapi::Tapi(std::unique_ptr<LineBackend> backend, QObject* parent)
     : QObject(parent), m_backend(std::move(backend)) {

@@ -41,8 +41,15 @@ public:
     static constexpr int WaveOutClass = 2;
     static constexpr int CommPortClass = 22;
 
+    // How the program uses the devices. The line service drives the line: a simulated line it has
+    // closed stays reachable by its caller, who hears "CLOSED". The desktop program lists the devices
+    // and opens one only for a moment: it holds a simulated line's caller socket only while it has the
+    // line open, so the line service it starts takes the socket at once.
+    enum class Use { DriveLine, ListDevices };
+
     // On the line devices of the build: the simulated line, and the voice modems where they are built.
     explicit Tapi(QObject* parent = nullptr);
+    explicit Tapi(Use use, QObject* parent = nullptr);
     // On the given backend (tests hand in a fake).
     explicit Tapi(std::unique_ptr<LineBackend> backend, QObject* parent = nullptr);
     ~Tapi() override;

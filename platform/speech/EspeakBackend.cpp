@@ -29,12 +29,17 @@ int collectSamples(short* wav, int count, espeak_EVENT*) {
 
 } // namespace
 
-bool locateData() {
+std::string dataFolder() {
     espeak_ng_InitializePath(nullptr);
     const char* path = nullptr;
     espeak_Info(&path);
+    return path ? path : "";
+}
+
+bool locateData() {
+    const std::string path = dataFolder();
     struct stat st {};
-    return path && ::stat((std::string(path) + "/phontab").c_str(), &st) == 0;
+    return !path.empty() && ::stat((path + "/phontab").c_str(), &st) == 0;
 }
 
 Start start() {

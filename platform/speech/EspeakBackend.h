@@ -20,6 +20,8 @@ struct Start {
     std::vector<Voice> voices; // "en" first, then the order of espeak_ListVoices(NULL)
 };
 
+// The folder espeak-ng takes its data from (which need not exist).
+std::string dataFolder();
 // Whether espeak-ng's data is there; known before the engine starts.
 bool locateData();
 // Starts the engine and lists its voices.

@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include "EngineModule.h"
+#include "KeptVoices.h"
+#include "AppPaths.h"
 #include "ProgramModule.h"
 #include "Spawn.h"
 
@@ -23,9 +25,11 @@ namespace speech {
 
 namespace {
 
-// The program that lists the voices, found by the thread that asked for it (the worker may start
-// while the application object is being made); empty: the engine starts in this process.
+// The program that lists the voices, and the file that keeps its last answer, found by the thread that
+// asked for them (the worker may start while the application object is being made); empty: the engine
+// starts in this process.
 QByteArray voiceLister;
+QString keptVoices;
 
 } // namespace
 
@@ -36,6 +40,7 @@ SpeechEngine& SpeechEngine::instance() {
 
 void SpeechEngine::listVoicesApart() {
     voiceLister = QFile::encodeName(common::helperProgram(QStringLiteral("speechvoices")));
+    keptVoices = KeptVoices::fileIn(common::appPath());
     // The listing starts now, so that it has told whether the engine is there by the time a voice is made.
     instance();
 }
@@ -188,7 +193,53 @@ void SpeechEngine::startHere(bool known) {
     initialised(start.sampleRate, voices);
 }
 
+// The lister's answer as it comes, a line at a time.
+struct SpeechEngine::Listing {
+    int dataFound = -1;
+    int rate = -1;
+    QList<SpObjectToken> voices;
+    QList<QByteArray> lines;
+};
+
+bool SpeechEngine::takeLine(Listing& listing, const QByteArray& text) {
+    if (listing.dataFound < 0) {
+        if (!text.startsWith("data "))
+            return false;
+        listing.dataFound = text.mid(5).toInt();
+        // What needs no voice goes on: the data is there or not.
+        located(listing.dataFound == 1);
+    } else if (text.startsWith("rate ")) {
+        listing.rate = text.mid(5).toInt();
+    } else if (text.startsWith("voice ")) {
+        const qsizetype tab = text.indexOf('\t');
+        listing.voices.append(
+            {QString::fromUtf8(text.mid(6, tab - 6)), QString::fromUtf8(text.mid(tab + 1))});
+    }
+    listing.lines.append(text);
+    return true;
+}
+
 bool SpeechEngine::listApart() {
+    // The voices as they were listed last, while nothing they came from has changed.
+    if (const std::optional<QList<QByteArray>> kept = KeptVoices::read(keptVoices, voiceLister)) {
+        Listing listing;
+        for (const QByteArray& line : *kept)
+            if (!takeLine(listing, line))
+                break;
+        if (listing.rate >= 0) {
+            initialised(listing.rate, listing.voices);
+            return true;
+        }
+    }
+    Listing listing;
+    if (!runLister(listing))
+        return false;
+    KeptVoices::keep(keptVoices, voiceLister, listing.lines);
+    initialised(listing.rate, listing.voices);
+    return true;
+}
+
+bool SpeechEngine::runLister(Listing& listing) {
     const QByteArray& program = voiceLister;
     int out[2];
     if (program.isEmpty() || ::pipe2(out, O_CLOEXEC) != 0)
@@ -208,31 +259,14 @@ bool SpeechEngine::listApart() {
     }
 
     char line[1024];
-    int dataFound = -1;
-    int rate = -1;
-    QList<SpObjectToken> voices;
     while (std::fgets(line, sizeof line, answer)) {
-        const QByteArray text = QByteArray(line).chopped(std::strchr(line, '\n') ? 1 : 0);
-        if (dataFound < 0) {
-            if (!text.startsWith("data "))
-                break;
-            dataFound = text.mid(5).toInt();
-            // What needs no voice goes on: the data is there or not.
-            located(dataFound == 1);
-        } else if (text.startsWith("rate ")) {
-            rate = text.mid(5).toInt();
-        } else if (text.startsWith("voice ")) {
-            const qsizetype tab = text.indexOf('\t');
-            voices.append({QString::fromUtf8(text.mid(6, tab - 6)), QString::fromUtf8(text.mid(tab + 1))});
-        }
+        if (!takeLine(listing, QByteArray(line).chopped(std::strchr(line, '\n') ? 1 : 0)))
+            break;
     }
     std::fclose(answer);
     int status = 0;
     const bool ended = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!ended || rate < 0)
-        return false;
-    initialised(rate, voices);
-    return true;
+    return ended && listing.rate >= 0;
 }
 
 void SpeechEngine::located(bool dataFound) {

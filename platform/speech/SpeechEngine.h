@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -46,6 +47,7 @@ public:
 
     // For a program that may never speak: the voices are listed by the speechvoices program and espeak-ng
     // (the engine module, with the audio libraries it brings) is loaded by the first text to render.
+    // The list is kept in the program folder and taken from there while espeak-ng's data is unchanged.
     // Without that program the engine starts here as usual. Call before the first instance(); the listing
     // starts at once.
     static void listVoicesApart();
@@ -85,8 +87,13 @@ private:
     const EngineFunctions* engine();
     // Starts espeak-ng here and takes its voices (known: what speechvoices listed stands).
     void startHere(bool known);
-    // Takes the voices speechvoices lists; false when it could not tell them.
+    struct Listing;
+    // Takes the voices speechvoices lists, or listed last time while they hold; false when it could
+    // not tell them.
     bool listApart();
+    bool runLister(Listing& listing);
+    // One line of the lister's answer; false when it is no answer.
+    bool takeLine(Listing& listing, const QByteArray& text);
     void located(bool dataFound);
     void initialised(int sampleRate, const QList<SpObjectToken>& voices);
     void render(RenderJob& job);

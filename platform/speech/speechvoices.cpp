@@ -1,6 +1,7 @@
 // Lists the speech engine's voices for a program that keeps espeak-ng out of its memory until it
-// speaks: "data 1" (or "data 0") as soon as espeak-ng's data is found (or not), then "rate <sample
-// rate>" (0: the engine did not start) and one "voice <id>\t<name>" line per voice, in order.
+// speaks: "data 1" (or "data 0") as soon as espeak-ng's data is found (or not), "path <folder>" (where
+// espeak-ng takes its data from), then "rate <sample rate>" (0: the engine did not start) and one
+// "voice <id>\t<name>" line per voice, in order.
 #include <cstdio>
 
 #include "EspeakBackend.h"
@@ -8,6 +9,7 @@
 int main() {
     std::printf("data %d\n", speech::espeak::locateData() ? 1 : 0);
     std::fflush(stdout);
+    std::printf("path %s\n", speech::espeak::dataFolder().c_str());
     const speech::espeak::Start start = speech::espeak::start();
     std::printf("rate %d\n", start.sampleRate);
     for (const speech::espeak::Voice& voice : start.voices)

@@ -197,6 +197,13 @@ void TestTextFormats::parseTime_data() {
     QTest::newRow("24 hours with seconds") << u"16:00:30"_s << QTime(16, 0, 30);
     QTest::newRow("padded field") << u"4:00:00 PM      "_s << QTime(16, 0, 0);
     QTest::newRow("out of range") << u"25:00"_s << QTime();
+    QTest::newRow("noon") << u"12:30:00 PM"_s << QTime(12, 30, 0);
+    QTest::newRow("two-digit hour") << u"11:59:59 pm"_s << QTime(23, 59, 59);
+    QTest::newRow("leading zero") << u"09:05:07 AM"_s << QTime(9, 5, 7);
+    QTest::newRow("hour zero") << u"0:05:07 PM"_s << QTime(12, 5, 7);
+    QTest::newRow("hour past twelve") << u"13:05:07 PM"_s << QTime();
+    QTest::newRow("minute past 59") << u"9:60:00 PM"_s << QTime();
+    QTest::newRow("not AM or PM") << u"9:05:07 XM"_s << QTime();
     QTest::newRow("text") << u"noon"_s << QTime();
 }
 

@@ -37,6 +37,9 @@ private slots:
     void openingControlTakesTheSocket();
     void otherProgramHandsTheSocketOver();
     void staleSocketReplaced();
+    void listingControlHoldsOnlyAnOpenLine();
+    void closingHolderHandsOverAtOnce();
+    void holderLettingGoIsNoticedAtOnce();
 
 private:
     // An open line with a connected caller and an offered call whose first ring has arrived.
@@ -362,6 +365,68 @@ void TestSimLine::staleSocketReplaced() {
     QCOMPARE(tapi.LineInitialize(), int(Tapi::Success));
     LineCaller caller;
     QVERIFY(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty());
+}
+
+void TestSimLine::listingControlHoldsOnlyAnOpenLine() {
+    const QString path = LineCaller::socketPathFor(0);
+    Tapi lister(Tapi::Use::ListDevices);
+    QCOMPARE(lister.LineInitialize(), int(Tapi::Success));
+    QVERIFY(lister.LineDeviceCount() >= 1);
+    QVERIFY(!QFileInfo::exists(path));
+
+    // Opened for a moment, as the desktop program reads a device's serial port, then let go.
+    QCOMPARE(lister.LineOpen(6, 6), int(Tapi::Success));
+    LineCaller caller;
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
+    QCOMPARE(lister.LineClose(), int(Tapi::Success));
+    QVERIFY2(!caller.waitFor(QStringLiteral("CLOSED")).isEmpty(), qPrintable(caller.events().join(u'|')));
+    QVERIFY(!QFileInfo::exists(path));
+
+    // The program that drives the line takes the socket at its initialisation.
+    Tapi driver;
+    QCOMPARE(driver.LineInitialize(), int(Tapi::Success));
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestSimLine::closingHolderHandsOverAtOnce() {
+    Tapi holder;
+    QCOMPARE(holder.LineOpen(6, 6), int(Tapi::Success));
+    Tapi waiting;
+    QCOMPARE(waiting.LineOpen(2, 16), int(Tapi::Success));
+    // The holder keeps its open line's socket; once it closes the line the other control takes the
+    // socket on the next turn of the event loop, before a caller reaches it.
+    QCOMPARE(holder.LineClose(), int(Tapi::Success));
+    QCoreApplication::processEvents();
+    LineCaller caller;
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 2 16")).isEmpty());
+    QCOMPARE(caller.received().first().text, QStringLiteral("OPENED 2 16"));
+    QCOMPARE(caller.received().first().connection, 1);
+}
+
+void TestSimLine::holderLettingGoIsNoticedAtOnce() {
+    // Another program holds the socket and does not give it up when asked, until it lets go by itself.
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral(".linesim"))));
+    const QString path = LineCaller::socketPathFor(0);
+    auto other = std::make_unique<QLocalServer>();
+    QVERIFY(other->listen(path));
+    QByteArray asked;
+    connect(other.get(), &QLocalServer::newConnection, this, [&] {
+        QLocalSocket* socket = other->nextPendingConnection();
+        connect(socket, &QLocalSocket::readyRead, this, [&, socket] { asked += socket->readAll(); });
+    });
+
+    Tapi tapi;
+    QCOMPARE(tapi.LineOpen(6, 6), int(Tapi::Success));
+    QTRY_VERIFY_WITH_TIMEOUT(asked.contains("YIELD\n"), 5000);
+    QVERIFY(other->isListening());
+    other->close();
+    QVERIFY(!QFileInfo::exists(path));
+    // Taken on what the closing brings, with no time passing.
+    for (int turn = 0; turn < 5 && !QFileInfo::exists(path); ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(QFileInfo::exists(path));
+    LineCaller caller;
+    QVERIFY(!caller.waitFor(QStringLiteral("OPENED 6 6")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSimLine)

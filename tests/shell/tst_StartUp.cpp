@@ -120,6 +120,7 @@ private slots:
     void settingsHeldByAnotherProgram();
     void cutMoveIsFinished();
     void windowDrawnBeforeHelperProgramsStart();
+    void simulatedLineLeftToTheLineService();
 
 private:
     std::unique_ptr<Forms> start(const QString& command);
@@ -640,6 +641,16 @@ void tst_StartUp::windowDrawnBeforeHelperProgramsStart() {
     QVERIFY2(launcher->started.contains(u"Dunlivo"_s), qPrintable(launcher->started.join(u", "_s)));
     QVERIFY2(launcher->started.contains(u"Orrindel"_s), qPrintable(launcher->started.join(u", "_s)));
     QVERIFY(forms->Proc());
+}
+
+void tst_StartUp::simulatedLineLeftToTheLineService() {
+    QVERIFY(m_folder->setting(Root, u"First"_s, u"0"_s));
+    std::unique_ptr<Forms> forms = start(QString());
+    QVERIFY(forms);
+    // The desktop program lists the simulated line for its windows but leaves the caller's socket to
+    // the line service it has started, which then takes it at once.
+    QVERIFY(forms->Main().LineControl().LineDeviceCount() >= 1);
+    QVERIFY(!QFileInfo::exists(e2e::LineCaller::socketPathFor(0)));
 }
 
 QTEST_MAIN(tst_StartUp)

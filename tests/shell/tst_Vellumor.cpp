@@ -41,6 +41,7 @@ private slots:
     void uninstallSwitchRemovesTheService_data() { addDisplayRows(); }
     void uninstallSwitchRemovesTheService();
     void endOfSessionExitsInOrder();
+    void localSocketsWithoutQtNetwork();
 
 private:
     std::unique_ptr<e2e::ProgramFolder> m_folder;
@@ -124,6 +125,26 @@ void tst_Vellumor::endOfSessionExitsInOrder() {
     QCOMPARE(m_folder->settingValue(Root, u"bRun"_s), u"0"_s);
     QCOMPARE(m_folder->settingValue(Root, u"lState"_s), u"0"_s);
     QCOMPARE(m_folder->settingValue(Root, u"lWidth"_s), u"12870"_s);
+}
+
+void tst_Vellumor::localSocketsWithoutQtNetwork() {
+    QVERIFY(m_folder->prepareMessageTaking());
+    e2e::VellumorProcess program;
+    QVERIFY(program.start());
+    QVERIFY(program.waitLoaded());
+    // The window is up, the channels are joined, the line service runs with its line.
+    QTRY_VERIFY_WITH_TIMEOUT(m_folder->runningProgram(u"Dunlivo"_s) != 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(u".channels/107.Vellumor"_s)), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_folder->path(u".linesim/0.sock"_s)), 15000);
+    // Its local sockets take Qt Core alone: Qt Network and its Kerberos, GSSAPI and proxy libraries
+    // are not mapped.
+    QFile maps(u"/proc/%1/maps"_s.arg(program.process().processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("libQt6Network"), "Qt Network is mapped");
+    QVERIFY(!mapped.contains("libgssapi"));
+    QVERIFY(!mapped.contains("libproxy"));
+    QVERIFY(program.stop());
 }
 
 QTEST_GUILESS_MAIN(tst_Vellumor)

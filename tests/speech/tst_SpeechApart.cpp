@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "SpeechEngine.h"
@@ -18,6 +19,9 @@ private slots:
 
 private:
     static bool engineMapped();
+
+    // The program folder, which keeps the voice list.
+    QTemporaryDir m_home;
 };
 
 bool tst_SpeechApart::engineMapped() {
@@ -26,6 +30,8 @@ bool tst_SpeechApart::engineMapped() {
 }
 
 void tst_SpeechApart::initTestCase() {
+    QVERIFY(m_home.isValid());
+    qputenv("VELLUMOR_HOME", QFile::encodeName(m_home.path()));
     SpeechEngine::listVoicesApart();
 }
 

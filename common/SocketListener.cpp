@@ -10,7 +10,7 @@
 
 #include "Journal.h"
 
-namespace channels::transport {
+namespace common {
 
 namespace {
 
@@ -68,12 +68,11 @@ void SocketListener::endBurst() {
         return;
     const qint64 ms = m_failingSince.elapsed();
     m_failingSince.invalidate();
-    common::writeSystemJournal(
-        m_label,
-        QStringLiteral("No connection could be accepted for %1 ms (%2); kept listening")
-            .arg(ms)
-            .arg(QString::fromLocal8Bit(std::strerror(m_failure))),
-        m_failure);
+    writeSystemJournal(m_label,
+                       QStringLiteral("No connection could be accepted for %1 ms (%2); kept listening")
+                           .arg(ms)
+                           .arg(QString::fromLocal8Bit(std::strerror(m_failure))),
+                       m_failure);
 }
 
-} // namespace channels::transport
+} // namespace common

@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-namespace channels::transport {
+namespace common {
 
 // A listening Unix stream socket that hands out the descriptor of every connection it accepts. A failed
 // accept never closes it: when the process runs out of descriptors it stops looking for a while and
@@ -41,4 +41,4 @@ private:
     int m_failure = 0;
 };
 
-} // namespace channels::transport
+} // namespace common
