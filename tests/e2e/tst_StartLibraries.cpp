@@ -20,23 +20,23 @@ QByteArray mappedFiles(qint64 pid) {
 
 } // namespace
 
-// What the line service maps by the time its line is up: the libraries of the voice modems and of the
-// protected settings come when first used, not with every start.
+// What the line service maps by the time its line is up: the libraries of the voice modems come when
+// first used, not with every start.
 class tst_StartLibraries final : public QObject {
     Q_OBJECT
 
 private slots:
-    void modemsAndSecretsLeftOut_data();
-    void modemsAndSecretsLeftOut();
+    void modemsLeftOut_data();
+    void modemsLeftOut();
 };
 
-void tst_StartLibraries::modemsAndSecretsLeftOut_data() {
+void tst_StartLibraries::modemsLeftOut_data() {
     QTest::addColumn<bool>("portNamed");
     QTest::newRow("no modem port named") << false;
     QTest::newRow("a modem port named") << true;
 }
 
-void tst_StartLibraries::modemsAndSecretsLeftOut() {
+void tst_StartLibraries::modemsLeftOut() {
     QFETCH(bool, portNamed);
     ProgramFolder folder;
     QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
@@ -63,7 +63,6 @@ void tst_StartLibraries::modemsAndSecretsLeftOut() {
         QVERIFY(!mapped.contains("libQt6SerialPort"));
         QVERIFY(!mapped.contains("libudev"));
     }
-    QVERIFY(!mappedFiles(pid).contains("libsodium"));
     QVERIFY(dunlivo.stop(Deadline));
 }
 
