@@ -44,7 +44,8 @@ void fail(const char* what) {
     std::exit(1);
 }
 
-// Runs the event loop until done() holds; false when the deadline passed first.
+// Runs the event loop until done() holds; false when the deadline passed first. done() is looked at
+// again at least every 10 ms: a program's end sends this program no event.
 bool runUntil(const std::function<bool()>& done, int deadlineMs = DeadlineMs) {
     const QDeadlineTimer deadline(deadlineMs);
     QTimer wake;
@@ -53,7 +54,7 @@ bool runUntil(const std::function<bool()>& done, int deadlineMs = DeadlineMs) {
         if (deadline.hasExpired())
             return false;
         if (!wake.isActive())
-            wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
+            wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 10)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
