@@ -1,12 +1,8 @@
 #include "DeletionJournal.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include "AppPaths.h"
 #include "FileLock.h"
@@ -55,15 +51,7 @@ std::optional<QString> writeDeletion(const QList<Recording>& recordings) {
     QByteArray text = Heading.toByteArray() + '\n';
     for (const Recording& recording : recordings)
         text += recording.folderKey.toUtf8() + '\t' + recording.name.toUtf8() + '\n';
-    const QString folder = journalFolder();
-    if (!QDir().mkpath(folder))
-        return std::nullopt;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
-    const QString path = folder + u'/' + QString::number(::getpid()) + u'-' +
-                         QString::number(QRandomGenerator::global()->generate64(), 36) + JournalSuffix;
-    if (!common::atomicRewrite(path, text))
-        return std::nullopt;
-    return path;
+    return writeJournalFile(text, JournalSuffix);
 }
 
 void removeUnnamed(const QString& folderKey, const QStringList& names) {

@@ -239,17 +239,20 @@ QList<bool> wavesNamedInFolder(const QString& folderKey, const QStringList& name
     return named;
 }
 
-std::optional<QString> write(const Transfer& transfer) {
-    const QByteArray text = encode(transfer);
+std::optional<QString> writeJournalFile(const QByteArray& text, QStringView suffix) {
     const QString folder = journalFolder();
     if (!QDir().mkpath(folder))
         return std::nullopt;
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     const QString path = folder + u'/' + QString::number(::getpid()) + u'-' +
-                         QString::number(QRandomGenerator::global()->generate64(), 36) + JournalSuffix;
+                         QString::number(QRandomGenerator::global()->generate64(), 36) + suffix;
     if (!common::atomicRewrite(path, text))
         return std::nullopt;
     return path;
+}
+
+std::optional<QString> write(const Transfer& transfer) {
+    return writeJournalFile(encode(transfer), JournalSuffix);
 }
 
 std::optional<Transfer> read(const QString& journalPath) {

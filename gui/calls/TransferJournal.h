@@ -54,6 +54,9 @@ struct Outcome {
 
 // The folder of the journals a copy, move or deletion of calls writes.
 QString journalFolder();
+// Writes text as a new journal of that folder, named for this process with suffix; its path, or nullopt
+// when it could not be written whole.
+std::optional<QString> writeJournalFile(const QByteArray& text, QStringView suffix);
 
 // The device and inode of a folder's record file; nullopt when it is missing.
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey);
