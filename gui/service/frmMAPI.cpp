@@ -1,5 +1,9 @@
 #include "frmMAPI.h"
 
+#include <utility>
+
+#include <unistd.h>
+
 #include <QPointer>
 
 #include "AppPaths.h"
@@ -67,6 +71,10 @@ void frmMAPI::Unload() {
     tmrRetry.stop();
     if (udiOrrindel.Connect(ChannelProtocol::MailHelperChannel))
         udiOrrindel.Send(ChannelProtocol::UNLOAD.toString());
+    else
+        process::stopWatched(m_mailProgramEnd);
+    if (m_mailProgramEnd >= 0)
+        ::close(std::exchange(m_mailProgramEnd, -1));
     // The owner can see which notices did not go, the head too: its confirmation never came.
     for (const QueuedMail& mail : std::as_const(m_mailsQueue))
         mdlLog::WriteSysJournal(u"frmMAPI->Not confirmed sent before the exit: the mail to "_s +
@@ -154,7 +162,12 @@ void frmMAPI::HandOverFailed() {
 
 void frmMAPI::StartMailProgram() {
     // A mail program that runs already keeps the channel: the new one ends at once.
-    m_launcher->start(common::appPath() + u"/Orrindel"_s, {u"-gc"_s});
+    const process::StartResult started = m_launcher->start(common::appPath() + u"/Orrindel"_s, {u"-gc"_s});
+    if (!started.ok)
+        return;
+    if (m_mailProgramEnd >= 0)
+        ::close(m_mailProgramEnd);
+    m_mailProgramEnd = process::openEndWatch(started.pid);
 }
 
 } // namespace gui

@@ -69,6 +69,9 @@ private:
     void StartMailProgram();
 
     std::shared_ptr<process::Launcher> m_launcher;
+    // The end watch of the mail program started last (-1: none): one that is still starting when this
+    // program exits cannot hear UNLOAD, so it is stopped.
+    int m_mailProgramEnd = -1;
     const MailPatience m_patience;
     QList<QueuedMail> m_mailsQueue;
     // Hand-overs of the head mail so far, and whether one of them reached the mail program.

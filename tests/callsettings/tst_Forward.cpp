@@ -58,7 +58,8 @@ public:
         started.append(QStringList{program} + arguments);
         if (error)
             return {false, 0, error, u"No such file or directory"_s};
-        return {true, 4242, 0, {}};
+        // Started, as far as the caller can tell, but no process anyone may watch or stop.
+        return {true, 0, 0, {}};
     }
     QList<QStringList> started;
     int error = 0;

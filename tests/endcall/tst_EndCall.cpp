@@ -56,7 +56,8 @@ public:
         starts << (QStringList{program} + arguments);
         process::StartResult result;
         result.ok = true;
-        result.pid = 4242;
+        // No process anyone may watch or stop.
+        result.pid = 0;
         return result;
     }
     QList<QStringList> starts;

@@ -110,7 +110,8 @@ public:
         started << program + u' ' + arguments.join(u' ');
         if (onStart)
             onStart();
-        return {true, 4242, 0, {}};
+        // Started, as far as the caller can tell, but no process anyone may watch or stop.
+        return {true, 0, 0, {}};
     }
 
     QStringList started;

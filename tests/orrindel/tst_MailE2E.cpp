@@ -4,6 +4,9 @@
 // STARTTLS with a login to the tests' SMTP server.
 #include <csignal>
 #include <memory>
+#include <utility>
+
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,13 @@ QString fileText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Whether the process runs: it is there and has not ended (an ended one may wait to be reaped).
+bool processRuns(qint64 pid) {
+    const QString stat = fileText(u"/proc/%1/stat"_s.arg(pid));
+    const qsizetype nameEnd = stat.lastIndexOf(u')');
+    return nameEnd > 0 && stat.mid(nameEnd + 2, 1) != u"Z"_s;
+}
+
 } // namespace
 
 class tst_MailE2E final : public QObject {
@@ -39,6 +49,7 @@ class tst_MailE2E final : public QObject {
 private slots:
     void cleanup();
     void messageMailedThroughTheMailProgram();
+    void mailProgramStillStartingEndsWithTheDesktop();
 
 private:
     // msmtp's own configuration in a home folder of its own: the sink's server, its certificate
@@ -47,6 +58,8 @@ private:
 
     std::unique_ptr<ProgramFolder> m_folder;
     QTemporaryDir m_home;
+    // A stand-in mail program of a test, ended with it whatever happened.
+    qint64 m_standIn = 0;
 };
 
 void tst_MailE2E::cleanup() {
@@ -54,6 +67,8 @@ void tst_MailE2E::cleanup() {
     for (const QString& program : {u"Dunlivo"_s, u"Orrindel"_s})
         if (const qint64 pid = m_folder ? m_folder->runningProgram(program) : 0)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (m_standIn > 0 && processRuns(m_standIn))
+        ::kill(static_cast<pid_t>(std::exchange(m_standIn, 0)), SIGKILL);
     m_folder.reset();
 }
 
@@ -159,6 +174,37 @@ void tst_MailE2E::messageMailedThroughTheMailProgram() {
     QTRY_COMPARE_WITH_TIMEOUT(f.runningProgram(u"Orrindel"_s), 0, Deadline);
     QTRY_COMPARE_WITH_TIMEOUT(f.runningProgram(u"Dunlivo"_s), 0, Deadline);
     QVERIFY(!f.journalText().contains(u"Not confirmed sent"_s));
+}
+
+// The desktop program quit while the mail program it started is still coming up: the mail program does
+// not yet listen for UNLOAD, and must not stay behind.
+void tst_MailE2E::mailProgramStillStartingEndsWithTheDesktop() {
+    m_folder = std::make_unique<ProgramFolder>();
+    const ProgramFolder& f = *m_folder;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    // The folder's mail program notes its process and waits for the test's word before it becomes the
+    // real one: it is still starting for as long as the test wants.
+    const QString started = f.path(u"mail-program.pid"_s);
+    const QString go = f.path(u"mail-program.go"_s);
+    const auto quoted = [](const QString& path) -> QByteArray { return "'" + QFile::encodeName(path) + "'"; };
+    QFile standIn(f.path(u"Orrindel"_s));
+    QVERIFY(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\necho $$ > " + quoted(started + u".part"_s) + " && mv " +
+                  quoted(started + u".part"_s) + ' ' + quoted(started) + "\nwhile [ ! -e " + quoted(go) +
+                  " ]; do sleep 0.05; done\nexec " + quoted(ProgramFolder::programDir() + u"/Orrindel"_s) +
+                  " \"$@\"\n");
+    standIn.close();
+    QVERIFY(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    VellumorProcess vellumor;
+    QVERIFY(vellumor.start());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), Deadline);
+    m_standIn = fileText(started).trimmed().toLongLong();
+    QVERIFY(processRuns(m_standIn));
+
+    QVERIFY(vellumor.stop(Deadline));
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(m_standIn), Deadline);
+    QVERIFY(!QFile::exists(go));
 }
 
 QTEST_GUILESS_MAIN(tst_MailE2E)
