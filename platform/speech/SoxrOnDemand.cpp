@@ -44,7 +44,8 @@ constexpr soxr_error_t NotLoaded = SOXR_SONAME " could not be loaded";
 
 extern "C" {
 
-// The specifications are only handed to soxr_create, which makes nothing without the library.
+// The io, quality and runtime settings are only handed to soxr_create, which makes nothing without the
+// library.
 soxr_io_spec_t soxr_io_spec(soxr_datatype_t itype, soxr_datatype_t otype) {
     return library().loaded() ? library().ioSpec(itype, otype) : soxr_io_spec_t{};
 }
