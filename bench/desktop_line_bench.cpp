@@ -25,6 +25,7 @@
 
 #include "ChannelControl.h"
 #include "ChannelProtocol.h"
+#include "Median.h"
 #include "MonotonicClock.h"
 #include "ProgramFolder.h"
 #include "VellumorProcess.h"
@@ -179,11 +180,6 @@ Times startedByTheDesktop(const e2e::ProgramFolder& folder, int& starts) {
     return {ms(*caller.opened - started), ms(*caller.answered - started), ms(started - desktopStarted)};
 }
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 void row(const char* what, double alone, double desktop, bool aimed) {
     const double ratio = desktop / alone;
     std::printf("  %-36s %9.1f ms %9.1f ms %7.2fx", what, alone, desktop, ratio);
@@ -229,9 +225,9 @@ int main(int argc, char** argv) {
         serviceStart << desktop.serviceStart;
     }
     std::printf("\nFrom the line service's start (median of %d)    alone   by the desktop   ratio\n", Runs);
-    row("to the line open", median(aloneOpen), median(desktopOpen), true);
-    row("to the first call answered", median(aloneAnswered), median(desktopAnswered), true);
+    row("to the line open", medianOf(aloneOpen), medianOf(desktopOpen), true);
+    row("to the first call answered", medianOf(aloneAnswered), medianOf(desktopAnswered), true);
     std::printf("  the desktop program started the line service %.1f ms after its own start\n",
-                median(serviceStart));
+                medianOf(serviceStart));
     return 0;
 }

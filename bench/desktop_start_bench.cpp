@@ -24,6 +24,7 @@
 #include "FolderKey.h"
 #include "LastEntry.h"
 #include "LastPaint.h"
+#include "Median.h"
 #include "RegionalFormat.h"
 #include "RegistryRoutines.h"
 #include "SpeechEngine.h"
@@ -128,11 +129,6 @@ double timeStart(const QString& program, const QStringList& arguments, const QSt
     return ok ? double(painted - started) / 1e6 : -1;
 }
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 void printRatio(const char* what, double programMs, double emptyMs) {
     const double ratio = programMs / emptyMs;
     std::printf("  %-34s %8.1f ms   ratio %5.2f   (aim: at most %.0f, %s)\n", what, programMs, ratio,
@@ -177,13 +173,13 @@ int main(int argc, char** argv) {
         onEmpty << desktopEmpty;
         onCalls << desktopCalls;
     }
-    const double emptyMs = median(baseline);
+    const double emptyMs = medianOf(baseline);
     std::printf(
         "desktop start-up, process start to the main window's last paint (median of %d, platform %s):\n",
         Runs, qgetenv("QT_QPA_PLATFORM").constData());
     std::printf("  %-34s %8.1f ms\n", "empty QMainWindow", emptyMs);
-    printRatio("Vellumor, no calls", median(onEmpty), emptyMs);
+    printRatio("Vellumor, no calls", medianOf(onEmpty), emptyMs);
     const QByteArray withCalls = "Vellumor, " + QByteArray::number(RecentCalls) + " recent calls";
-    printRatio(withCalls.constData(), median(onCalls), emptyMs);
+    printRatio(withCalls.constData(), medianOf(onCalls), emptyMs);
     return 0;
 }

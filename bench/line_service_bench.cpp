@@ -21,6 +21,7 @@
 #include "ChannelProtocol.h"
 #include "DunlivoProcess.h"
 #include "LineProbe.h"
+#include "Median.h"
 #include "ProgramFolder.h"
 #include "RegistryRoutines.h"
 #include "SpFileStream.h"
@@ -52,13 +53,6 @@ QString longText() {
         "Please leave your name, your number and the best time to reach you after the tone, and we will "
         "call you back as soon as we can. "_s;
     return paragraph.repeated(8);
-}
-
-double medianOf(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 double ms(qint64 nanoseconds) {

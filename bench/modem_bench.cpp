@@ -23,6 +23,7 @@
 #include "ChannelProtocol.h"
 #include "DunlivoProcess.h"
 #include "LineProbe.h"
+#include "Median.h"
 #include "ProgramFolder.h"
 #include "VoiceModem.h"
 #include "WaveFixtures.h"
@@ -50,13 +51,6 @@ qint64 probeToMonotonic(qint64 probeNs) {
 void fail(const char* what) {
     std::fprintf(stderr, "modem_bench: %s\n", what);
     std::exit(1);
-}
-
-double medianOf(QList<double> values) {
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // The index of the first loud sample of a wave file as it stands on disk; -1 when there is none yet.

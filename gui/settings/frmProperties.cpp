@@ -131,7 +131,6 @@ void frmProperties::Form_Load() {
     // The voice modems are found in the background, and come and go while the window is open.
     if (m_links.tapi)
         connect(m_links.tapi, &EzTapi::Tapi::DevicesChanged, this, &frmProperties::FillLineDevices);
-    FillLineDevices();
     mdlFunctions::FillSoundDevices(EzWave::Wave(), m_ui->cmbSoundDev);
     m_ui->cmdCallerIDfeature->setEnabled(bool(m_links.callerId));
     LoadProperties();

@@ -111,7 +111,7 @@ int Tapi::LineGetDevCaps(LineDevCaps& caps) const {
     if (m_index < 0 || m_index >= m_devices.size()) {
         // Asked after an initialisation that found nothing, the answer is that, not "not initialised".
         if (m_devices.isEmpty())
-            return m_initialized || m_initTried ? NoDevices : NotInitialized;
+            return m_initTried ? NoDevices : NotInitialized;
         return BadDeviceIndex;
     }
     caps = LineDevCaps{};

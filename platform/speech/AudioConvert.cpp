@@ -26,7 +26,9 @@ Resampler::Resampler(int fromRate, int toRate) : m_fromRate(fromRate), m_toRate(
 }
 
 Resampler::~Resampler() {
-    soxr_delete(m_soxr);
+    // A resampler never made leaves libsoxr unloaded.
+    if (m_soxr)
+        soxr_delete(m_soxr);
 }
 
 bool Resampler::convert(const int16_t* samples, size_t count, const Sink& sink) {

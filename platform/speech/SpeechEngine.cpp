@@ -312,11 +312,7 @@ void SpeechEngine::render(RenderJob& job) {
     const int wordsEachMinute = wordsPerMinute(qBound(-10, job.rate, 10));
     espeak::Utterance utterance{job.text.toStdString(), job.voiceId.toStdString(), wordsEachMinute,
                                 qBound(0, job.volume, 100), job.ssml};
-    int rate = 0;
-    {
-        std::lock_guard locker(m_lock);
-        rate = m_sampleRate;
-    }
+    const int rate = sampleRate();
     job.samples.reserve(expectedSamples(job.text.size(), wordsEachMinute, rate));
     job.ok = functions->render(utterance, job.samples, &jobCancelled, &job);
 }
