@@ -65,6 +65,8 @@ void frmLine::HandOverOpened(int result) {
 }
 
 void frmLine::CommCloseTapi() {
+    // An open under way ends with the close: its result never comes.
+    m_pendingOpen = PendingOpen::None;
     Tapi1.LineClose();
     Tapi1.LineShutdown();
     waitUntilLineClosed(u"CommCloseTapi"_s);

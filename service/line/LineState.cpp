@@ -224,7 +224,9 @@ void frmLine::playOpenBeep() {
 }
 
 int frmLine::CloseTheLine() {
+    // Closed by choice: no longer waiting for a device, nor for an open under way, which the close ends.
     m_openOnDevices = false;
+    m_pendingOpen = PendingOpen::None;
     EndCallBeforeClose();
     if (!mdlGlobal::bCallerIdByTapi) {
         // A call seen on the port only would otherwise end later and open the port again.

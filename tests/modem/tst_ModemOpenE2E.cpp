@@ -26,6 +26,7 @@ class tst_ModemOpenE2E final : public QObject {
 private slots:
     void answersWhileAMuteModemIsOpened_data();
     void answersWhileAMuteModemIsOpened();
+    void closedWhileOpeningIsClosed();
 };
 
 void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened_data() {
@@ -112,6 +113,49 @@ void tst_ModemOpenE2E::answersWhileAMuteModemIsOpened() {
     road.modem.call(1, 5000, u"5551234"_s, u"ANN"_s);
     QVERIFY2(!road.reports.waitFor(u"Tapi_Ring"_s, {u"0"_s, u"1"_s}, Deadline).isEmpty(),
              qPrintable(road.story()));
+}
+
+// The owner closes the line while the modem is still being opened: the line is closed by choice, no
+// longer "closed only until its device is there", which would keep the desktop program's "on".
+void tst_ModemOpenE2E::closedWhileOpeningIsClosed() {
+    ModemRoad road;
+    road.start();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(road.command(u"OFF"_s));
+    QVERIFY(road.lineStatusIs(u"1"_s));
+    // The modem answers nothing from the command that readies it for calls: the open is under way
+    // until the test closes the line.
+    road.modem.muteAt(u"AT+VSM=133,8000"_s);
+    QVERIFY(road.modem.sync());
+    const qsizetype held = road.modem.count(u"AT AT+VSM=133,8000"_s);
+    QVERIFY(road.command(u"ON"_s));
+    QVERIFY2(QTest::qWaitFor([&] { return road.modem.count(u"AT AT+VSM=133,8000"_s) == held + 1; }, Deadline),
+             qPrintable(road.story()));
+
+    const auto lastStatus = [&road] {
+        QStringList last;
+        for (const e2e::ChannelTap::Text& text : road.reports.received())
+            if (e2e::ChannelTap::keywordOf(text.text) == ChannelProtocol::LineStatus)
+                last = ChannelProtocol::split(text.text);
+        return last;
+    };
+    // The open's report came: closed only until the device is there.
+    QVERIFY(QTest::qWaitFor([&] { return lastStatus().size() == 5; }, Deadline));
+
+    QVERIFY(road.command(u"OFF"_s));
+    // Asked until the answer is one the close made: line 0, closed, the automatic mode, and nothing
+    // more. Reports of the open sent before the close may still come first.
+    QStringList status;
+    const QDeadlineTimer deadline(Deadline);
+    while (!deadline.hasExpired() && status.size() != 4) {
+        const qsizetype before = road.reports.received().size();
+        QVERIFY(road.command(ChannelProtocol::HELLO.toString()));
+        // A new report, or a second later another question.
+        static_cast<void>(QTest::qWaitFor([&] { return road.reports.received().size() > before; }, 1000));
+        status = lastStatus();
+    }
+    QCOMPARE(status.mid(1), (QStringList{u"0"_s, u"1"_s, u"False"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_ModemOpenE2E)
