@@ -52,7 +52,12 @@ OtherUserSend sendAsNobody(const QString& socketPath, const QString& text, int d
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             _exit(11);
-        if (::write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
+        // A refusal can close the connection before the frame is written: that is a refusal too,
+        // not a broken pipe that kills this child.
+        const ssize_t sent = ::send(fd, frame.constData(), static_cast<size_t>(frame.size()), MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET))
+            _exit(0);
+        if (sent != frame.size())
             _exit(12);
         char c;
         ssize_t got;
