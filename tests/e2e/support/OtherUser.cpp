@@ -52,8 +52,13 @@ OtherUserSend sendAsNobody(const QString& socketPath, const QString& text, int d
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             _exit(11);
+        // A receiving end that refuses may close before the frame is written whole: that is a refusal
+        // too, not a signal that ends the child.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, nullptr);
         if (::write(fd, frame.constData(), static_cast<size_t>(frame.size())) != frame.size())
-            _exit(12);
+            _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 12);
         char c;
         ssize_t got;
         while ((got = ::read(fd, &c, 1)) > 0) {
