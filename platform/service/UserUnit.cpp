@@ -175,6 +175,15 @@ void install(const ServiceConfig& config, const QString& programFolder, const QS
         noUserManager(u"systemctl is not installed"_s);
         return;
     }
+    // env takes every word holding "=" for a variable, the program's path too.
+    if (program.contains(u'=')) {
+        common::writeSystemJournal(Source,
+                                   u"The path of the line service's program holds an equals sign (=), "
+                                   u"from which no user unit can start it: nothing starts it when the "
+                                   u"computer starts ("_s +
+                                       program + u')');
+        return;
+    }
     const QString name = unitName(programFolder, config.name);
     const QString path = unitFolder() + u'/' + name;
     if (!QDir().mkpath(unitFolder()) ||

@@ -331,24 +331,37 @@ void tst_ServiceControl::withoutUserManagerNoUnit_data() {
     QTest::addColumn<bool>("systemctl");
     QTest::addColumn<QByteArray>("failure");
     QTest::addColumn<int>("startType");
-    QTest::addColumn<QString>("said"); // why the journal says the service does not start at boot
-    QTest::newRow("no systemctl") << false << QByteArray() << SERVICE_AUTO_START
-                                  << u"systemctl is not installed"_s;
+    QTest::addColumn<QString>("folder"); // the program folder's own name
+    QTest::addColumn<QString>("said");   // why the journal says the service does not start at boot
+    QTest::newRow("no systemctl")
+        << false << QByteArray() << SERVICE_AUTO_START << QString()
+        << u"No user manager of systemd takes the line service (systemctl is not installed)"_s;
     QTest::newRow("no user manager") << true << QByteArray("Failed to connect to bus: No medium found")
-                                     << SERVICE_AUTO_START
-                                     << u"ended with 1: Failed to connect to bus: No medium found"_s;
+                                     << SERVICE_AUTO_START << QString()
+                                     << u"ended with 1: Failed to connect to bus: No medium found)"_s;
+    // env, which starts it, would take the program for a variable.
+    QTest::newRow("an equals sign in the folder")
+        << true << QByteArray() << SERVICE_AUTO_START << u"a=b"_s << u"holds an equals sign (=)"_s;
     // Nothing starts such a service at boot anyway.
-    QTest::newRow("started on demand") << true << QByteArray() << SERVICE_DEMAND_START << QString();
+    QTest::newRow("started on demand")
+        << true << QByteArray() << SERVICE_DEMAND_START << QString() << QString();
 }
 
 void tst_ServiceControl::withoutUserManagerNoUnit() {
     QFETCH(bool, systemctl);
     QFETCH(QByteArray, failure);
     QFETCH(int, startType);
+    QFETCH(QString, folder);
     QFETCH(QString, said);
     m_systemctl.reset();
     m_systemctl = std::make_unique<e2e::StandInSystemctl>(systemctl, failure);
     QVERIFY(m_systemctl->isValid());
+    if (!folder.isEmpty()) {
+        m_folder = m_dir->filePath(folder);
+        QVERIFY(QDir().mkpath(m_folder));
+        QVERIFY(QFile::copy(QStringLiteral(SERVICE_TESTEE), m_folder + u'/' + Name));
+        qputenv("VELLUMOR_HOME", QFile::encodeName(m_folder));
+    }
     ServiceControlManager scm(m_folder);
     ServiceConfig config = dunlivoConfig(u"LocalSystem"_s);
     config.startType = startType;
@@ -361,8 +374,8 @@ void tst_ServiceControl::withoutUserManagerNoUnit() {
         QCOMPARE(m_systemctl->calls(), QStringList());
     } else {
         QCOMPARE(m_journal.size(), 1);
-        QVERIFY2(m_journal.first().startsWith(u"UserUnit->No user manager of systemd"_s) &&
-                     m_journal.first().contains(said),
+        QVERIFY2(m_journal.first().startsWith(u"UserUnit->"_s) && m_journal.first().contains(said) &&
+                     m_journal.first().contains(u"nothing starts it when the computer starts"_s),
                  qPrintable(m_journal.first()));
     }
     QCOMPARE(scm.startService(Name), 0);
