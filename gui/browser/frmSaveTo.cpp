@@ -29,6 +29,10 @@ frmSaveTo::frmSaveTo(FolderTreeModel& mainTree, CallsWindow& window, CallsInBack
     connect(m_ui->cmbCopyOrMove, &QComboBox::currentIndexChanged, this,
             [this] { setWindowTitle(m_ui->cmbCopyOrMove->currentText()); });
     connect(m_ui->cmdOK, &QPushButton::clicked, this, &frmSaveTo::cmdOK_Click);
+    // No folder is chosen when the window opens: OK waits for one, so that it never closes the window
+    // having filed nothing.
+    connect(m_ui->vbalTreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_ui->cmdOK->setEnabled(!PickedFolder().isEmpty()); });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     Form_Load();
 }
@@ -54,8 +58,14 @@ void frmSaveTo::Form_Load() {
     m_ui->vbalTreeView1->expand(root->index());
 
     setWindowTitle(m_ui->cmbCopyOrMove->currentText());
+    m_ui->cmdOK->setEnabled(false);
     // Enter confirms from anywhere, the tree included, as OK is the default button.
     m_ui->cmdCancel->setFocus();
+}
+
+QString frmSaveTo::PickedFolder() const {
+    const QModelIndexList picked = m_ui->vbalTreeView1->selectionModel()->selectedIndexes();
+    return picked.isEmpty() ? QString() : picked.first().data(FolderTreeModel::KeyRole).toString();
 }
 
 void frmSaveTo::SetGrid(CallsGridModel& grid, const QList<int>& selectedRows, int currentRow,
@@ -68,10 +78,11 @@ void frmSaveTo::SetGrid(CallsGridModel& grid, const QList<int>& selectedRows, in
 }
 
 void frmSaveTo::cmdOK_Click() {
+    const QString target = PickedFolder();
+    if (target.isEmpty())
+        return;
     hide();
-    const QModelIndexList picked = m_ui->vbalTreeView1->selectionModel()->selectedIndexes();
-    if (m_grid && !picked.isEmpty()) {
-        const QString target = picked.first().data(FolderTreeModel::KeyRole).toString();
+    if (m_grid) {
         const CallsInBackground::Shown shown{m_grid, &m_window};
         if (m_ui->cmbCopyOrMove->currentIndex() == 1) {
             m_calls.CopyOrMoveCalls(m_selected, m_sourceKey, target, true, shown);

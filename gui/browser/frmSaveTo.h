@@ -38,11 +38,13 @@ public:
     void SetGrid(CallsGridModel& grid, const QList<int>& selectedRows, int currentRow,
                  const QString& shownFolderKey);
 
-    // Filing the calls: OK, as its button does.
+    // Filing the calls: OK, as its button does; nothing while no folder is picked.
     void cmdOK_Click();
 
 private:
     void Form_Load();
+    // The key of the folder picked in the tree; empty while none is.
+    QString PickedFolder() const;
 
     std::unique_ptr<Ui::frmSaveTo> m_ui;
     FolderTreeModel m_tree;

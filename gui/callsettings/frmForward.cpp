@@ -206,10 +206,14 @@ void frmForward::cmdTestMail_Click() {
         return;
     const QString to = m_ui->txtMailTo->text();
     const QString product = mdlFunctions::sAppName;
+    // The test mail says what it is for: an empty body reads as a mail gone wrong.
+    const QString purpose = u"This mail tests the mail settings of "_s + product +
+                            u" (Forward Call): the mails about your calls reach this address the same way."_s;
     const RegistryRoutines smtp(u"MailForward\\SMTP"_s);
     if (smtp.GetRegistryValue(u"MAPI"_s).toString() == u"1") {
         if (m_mapi)
-            m_mapi->SendByQ(to, u"Test Mail"_s, u"Test Mail From "_s + product, QString());
+            m_mapi->SendByQ(to, u"Test Mail"_s, u"Test Mail From "_s + product + u"\r\n"_s + purpose,
+                            QString());
         return;
     }
     // The sender is the one the notices go out with.
@@ -217,7 +221,7 @@ void frmForward::cmdTestMail_Click() {
         RegistryRoutines(u"MailForward\\Details"_s).GetRegistryValue(u"txtFromMail"_s).toString(), to);
     m_mailUnderWay = true;
     Mail1->Send(smtp.GetRegistryValue(u"txtSMTP"_s).toString(), from, product, to,
-                u"Test Mail From "_s + product, QString(), QString(),
+                u"Test Mail From "_s + product, purpose, QString(),
                 smtp.GetRegistryValue(u"txtSMTPUserName"_s).toString(),
                 smtp.GetProtectedRegistryValue(u"txtSMTPPass"_s), product, to);
 }

@@ -20,13 +20,13 @@ public:
     virtual int message(QWidget* owner, const QString& title, const QString& prompt, bool yesNo,
                         bool rightToLeft) = 0;
 
-    // An existing file to open, starting at startPath; "" when cancelled. filter is a Qt name filter
-    // such as "wav (*.wav)".
+    // An existing file to open, starting at startPath (a folder, or a file offered in its folder); "" when
+    // cancelled. filter is a Qt name filter such as "wav (*.wav)".
     virtual QString openFile(QWidget* owner, const QString& title, const QString& filter,
                              const QString& startPath, bool centreOnOwner) = 0;
 
-    // A file name to save under, proposing proposedName; "" when cancelled. confirmOverwrite: the
-    // dialog itself asks before it returns an existing file.
+    // A file name to save under, proposing proposedName (a path: the dialog opens in its folder); "" when
+    // cancelled. confirmOverwrite: the dialog itself asks before it returns an existing file.
     virtual QString saveFile(QWidget* owner, const QString& title, const QString& filter,
                              const QString& proposedName, bool confirmOverwrite, bool centreOnOwner) = 0;
 

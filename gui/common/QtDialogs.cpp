@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -48,7 +49,10 @@ public:
         QFileDialog dialog(owner, title, QString(), filter);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (!startPath.isEmpty())
+        // A folder is where to look; a file is also the one offered.
+        if (QFileInfo(startPath).isDir())
+            dialog.setDirectory(startPath);
+        else if (!startPath.isEmpty())
             dialog.selectFile(startPath);
         return chosen(dialog, owner, centreOnOwner);
     }

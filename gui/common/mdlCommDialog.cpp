@@ -1,6 +1,7 @@
 #include "mdlCommDialog.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFileInfo>
 
 #include "Dialogs.h"
@@ -15,6 +16,17 @@ namespace {
 QColor& lastColor() {
     static QColor color(Qt::black);
     return color;
+}
+
+// Where a file dialog opens: the folder of the file chosen last while it is there, else the owner's home
+// folder, never the folder the program happened to be started from.
+QString startFolder() {
+    if (!FileDialog.File.isEmpty()) {
+        const QFileInfo last(FileDialog.File);
+        if (last.absoluteDir().exists())
+            return last.absolutePath();
+    }
+    return QDir::homePath();
 }
 
 FileDialogResult resultOf(const QString& path) {
@@ -35,14 +47,16 @@ FileDialogResult resultOf(const QString& path) {
 } // namespace
 
 FileDialogResult ShowOpen(QWidget* owner, bool bCentreOnOwner) {
-    return resultOf(
-        dialogs().openFile(owner, FileDialog.Title, FileDialog.Filter, FileDialog.File, bCentreOnOwner));
+    const QString start = FileDialog.File.isEmpty() || !QFileInfo(FileDialog.File).absoluteDir().exists()
+                              ? startFolder()
+                              : FileDialog.File;
+    return resultOf(dialogs().openFile(owner, FileDialog.Title, FileDialog.Filter, start, bCentreOnOwner));
 }
 
 FileDialogResult ShowSave(QWidget* owner, const QString& defaultName, bool bCentreOnOwner) {
     const bool confirm = FileDialog.Flags == 0 || (FileDialog.Flags & OFN_OVERWRITEPROMPT) != 0;
-    return resultOf(
-        dialogs().saveFile(owner, FileDialog.Title, FileDialog.Filter, defaultName, confirm, bCentreOnOwner));
+    return resultOf(dialogs().saveFile(owner, FileDialog.Title, FileDialog.Filter,
+                                       QDir(startFolder()).filePath(defaultName), confirm, bCentreOnOwner));
 }
 
 ColorDialogResult ShowColor(QWidget* owner, bool bCentreOnOwner) {

@@ -35,9 +35,9 @@ struct ColorDialogResult {
     bool Cancelled = true;
 };
 
-// An existing file; the dialog starts at the path chosen last.
+// An existing file; the dialog starts at the path chosen last, or in the home folder.
 FileDialogResult ShowOpen(QWidget* owner, bool bCentreOnOwner);
-// A name to save under, proposing defaultName.
+// A name to save under, proposing defaultName in the folder of the path chosen last, or in the home folder.
 FileDialogResult ShowSave(QWidget* owner, const QString& defaultName, bool bCentreOnOwner);
 // A colour; the dialog starts at the colour chosen last (black the first time).
 ColorDialogResult ShowColor(QWidget* owner, bool bCentreOnOwner);

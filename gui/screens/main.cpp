@@ -77,8 +77,9 @@ bool saveMainWindow(const QString& file) {
     return save(main, file);
 }
 
-// The copy or move dialog over the main window, on two calls of the shown day.
-bool saveCopyOrMove(const QString& file, int choice) {
+// The copy or move dialog over the main window, on two calls of the shown day; with no folder picked,
+// as it opens, OK waits for one.
+bool saveCopyOrMove(const QString& file, int choice, bool pick = true) {
     gui::Forms forms(gui::Forms::Parts{});
     gui::frmMain& main = forms.Main();
     bool saved = false;
@@ -86,7 +87,8 @@ bool saveCopyOrMove(const QString& file, int choice) {
         if (auto* dialog = qobject_cast<gui::frmSaveTo*>(QApplication::activeModalWidget())) {
             dialog->findChild<QComboBox*>(u"cmbCopyOrMove"_s)->setCurrentIndex(choice);
             auto* tree = dialog->findChild<QTreeView*>(u"vbalTreeView1"_s);
-            tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
+            if (pick)
+                tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(0, 0)));
             QApplication::processEvents();
             saved = dialog->grab().save(file);
             dialog->reject();
@@ -268,6 +270,7 @@ QList<Screen> screens() {
     const auto personalCard = [](const QString& file) { return saveCallCard(file, u"Personal"_s); };
     const auto move = [](const QString& file) { return saveCopyOrMove(file, 0); };
     const auto copy = [](const QString& file) { return saveCopyOrMove(file, 1); };
+    const auto opened = [](const QString& file) { return saveCopyOrMove(file, 0, false); };
     const auto contact = [](const QString& tab) {
         return [tab](const QString& file) { return saveContactEditor(file, tab); };
     };
@@ -298,6 +301,7 @@ QList<Screen> screens() {
         {u"frmMain-menu-tray"_s, false, saveTrayMenu},
         {u"frmSaveTo-move"_s, false, move},
         {u"frmSaveTo-copy"_s, false, copy},
+        {u"frmSaveTo-opened"_s, false, opened},
         {u"frmLog"_s, false, journal},
         {u"frmMessenger"_s, false, card},
         {u"frmMessenger-personal"_s, false, personalCard},

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "UserUnit.h"
+
 extern char** environ;
 
 using namespace Qt::StringLiterals;
@@ -185,6 +187,10 @@ std::vector<QByteArray> serviceEnvironment() {
     return environment;
 }
 
+QString programOf(const QString& programFolder, const ServiceConfig& config) {
+    return config.binaryPath.isEmpty() ? programFolder + u'/' + config.name : config.binaryPath;
+}
+
 } // namespace
 
 ServiceControlManager::ServiceControlManager(QString programFolder)
@@ -197,7 +203,11 @@ int ServiceControlManager::createService(const ServiceConfig& config) {
     // A state left by an earlier installation whose program has ended means nothing to the new one.
     if (!QFileInfo::exists(descriptorPath(m_programFolder, config.name)) && !liveState(config.name))
         QFile::remove(state);
-    return writeNewDescriptor(descriptorPath(m_programFolder, config.name), config);
+    const int created = writeNewDescriptor(descriptorPath(m_programFolder, config.name), config);
+    // Started at boot, as an automatic service is; a service started on demand only is left to its callers.
+    if (created == 0 && config.startType == SERVICE_AUTO_START)
+        userunit::install(config, m_programFolder, programOf(m_programFolder, config));
+    return created;
 }
 
 int ServiceControlManager::queryServiceConfig(const QString& name, ServiceConfig* config) const {
@@ -227,8 +237,7 @@ int ServiceControlManager::startService(const QString& name) {
         return result;
     if (const std::optional<StateRecord> state = liveState(name); state && state->state != SERVICE_STOPPED)
         return ErrorServiceAlreadyRunning;
-    const QString program =
-        config.binaryPath.isEmpty() ? m_programFolder + u'/' + config.name : config.binaryPath;
+    const QString program = programOf(m_programFolder, config);
     if (!QFileInfo(program).isFile())
         return ErrorFileNotFound;
 
@@ -254,6 +263,8 @@ int ServiceControlManager::controlService(const QString& name, int control) {
 
 int ServiceControlManager::deleteService(const QString& name) {
     controlService(name, SERVICE_CONTROL_STOP);
+    // What starts it at boot goes first: a unit left behind would start a service no longer installed.
+    userunit::remove(m_programFolder, name);
     const QString path = descriptorPath(m_programFolder, name);
     if (!QFileInfo::exists(path))
         return ErrorServiceDoesNotExist;

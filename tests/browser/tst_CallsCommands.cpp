@@ -1,10 +1,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include "BrowserFixture.h"
 #include "FakeDialogs.h"
@@ -15,6 +18,7 @@
 #include "frmProc.h"
 #include "frmSaveTo.h"
 #include "mdlCallsList.h"
+#include "mdlCommDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -56,6 +60,7 @@ private slots:
     void callBack();
     void copyOrMove_data();
     void copyOrMove();
+    void okWaitsForAFolder();
     void refreshWhileTheDialogIsOpen();
     void moveFromTheRecentCallsKeepsACallNotCopied();
     void reloadAskedForDuringADelete();
@@ -236,12 +241,14 @@ void tst_CallsCommands::nothingWhileBusyOrEmpty() {
 
 void tst_CallsCommands::saveToTheComputer() {
     FakeDialogs dialogs;
+    mdlCommDialog::FileDialog = {};
     QTemporaryDir out;
     frmMain& main = m_f.load();
     m_f.open(store::Day16);
     dialogs.saveAnswer = out.filePath(u"message.wav"_s);
     main.tlbrCallsList_ButtonClick(10);
-    QCOMPARE(dialogs.saved.at(0).start, AnnMorning);
+    // The first save opens in the owner's home folder.
+    QCOMPARE(dialogs.saved.at(0).start, QDir::home().filePath(AnnMorning));
     QFile copy(out.filePath(u"message.wav"_s));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), store::bytes(*m_f.folder, store::Day16, AnnMorning));
@@ -249,7 +256,8 @@ void tst_CallsCommands::saveToTheComputer() {
     selectRows({1});
     dialogs.saveAnswer = out.filePath(u"nothing"_s);
     main.tlbrCallsList_ButtonClick(10);
-    QCOMPARE(dialogs.saved.at(1).start, u"UNKNOWN_UNKNOWN12-16-2026 10-15-00 AM"_s);
+    // The next in the folder saved into last.
+    QCOMPARE(dialogs.saved.at(1).start, out.filePath(u"UNKNOWN_UNKNOWN12-16-2026 10-15-00 AM"_s));
     QCOMPARE(dialogs.saved.at(1).filter, u"txt (*.txt)"_s);
     QVERIFY(QFileInfo(out.filePath(u"nothing.txt"_s)).isFile());
     QCOMPARE(QFileInfo(out.filePath(u"nothing.txt"_s)).size(), 0);
@@ -304,7 +312,6 @@ void tst_CallsCommands::copyOrMove_data() {
     QTest::newRow("move from the recent calls, diary too")
         << u"Last"_s << true << 0 << store::Work << true << all.mid(1) << work + QStringList{u"Ann Smith"_s}
         << 0;
-    QTest::newRow("no folder picked") << store::Day16 << false << 0 << QString() << true << all << work << 2;
     QTest::newRow("cancel") << store::Day16 << false << 0 << store::Work << false << all << work << 2;
 }
 
@@ -328,10 +335,47 @@ void tst_CallsCommands::copyOrMove() {
     QCOMPARE(m_dialogTitle, u"Move"_s);
     QCOMPARE(m_dialogFolders, QStringList{u"Saved Calls/Work"_s});
     QCOMPARE(callersIn(store::Day16), day16);
-    QCOMPARE(callersIn(target.isEmpty() ? store::Work : target), targetCallers);
+    QCOMPARE(callersIn(target), targetCallers);
     main.vbalTreeView1_NodeClick(mdlTree::nodLast);
     // Ann's evening call stays listed beside it.
     QCOMPARE(m_f.callers().count(u"Ann Smith - 5551234"_s), inRecentCalls + 1);
+}
+
+void tst_CallsCommands::okWaitsForAFolder() {
+    frmMain& main = m_f.load();
+    m_f.open(store::Day16);
+    const CallRow ann = folderRows(store::Day16).at(0);
+    selectRows({m_f.grid().rowOfCall(ann)});
+    QList<bool> okEnabled; // when it opens, a folder picked, none picked, picked by the keyboard
+    bool openAfterOk = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<frmSaveTo*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* ok = dialog->findChild<QPushButton*>(u"cmdOK"_s);
+        auto* tree = dialog->findChild<QTreeView*>(u"vbalTreeView1"_s);
+        auto* model = static_cast<FolderTreeModel*>(tree->model());
+        okEnabled << ok->isEnabled();
+        // Asked all the same, OK neither files nor closes.
+        dialog->cmdOK_Click();
+        openAfterOk = dialog->isVisible();
+        tree->setCurrentIndex(model->NodeOfKey(store::Saved)->index());
+        okEnabled << ok->isEnabled();
+        tree->clearSelection();
+        okEnabled << ok->isEnabled();
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        okEnabled << ok->isEnabled();
+        QCOMPARE(tree->currentIndex().data(FolderTreeModel::KeyRole).toString(), store::Work);
+        ok->click();
+    });
+    main.tlbrCallsList_ButtonClick(4);
+    QVERIFY(m_f.filed());
+    QCOMPARE(okEnabled, (QList<bool>{false, true, false, true}));
+    QVERIFY(openAfterOk);
+    QCOMPARE(callersIn(store::Work), (QStringList{u"Ivan Smith"_s, u"Ann Smith"_s}));
+    // Moved out of its day.
+    QCOMPARE(callersIn(store::Day16),
+             (QStringList{u"UNKNOWN"_s, u"Bob Lee"_s, u"Carol Smithers"_s, u"Ann Smith"_s}));
 }
 
 void tst_CallsCommands::refreshWhileTheDialogIsOpen() {

@@ -38,6 +38,9 @@ namespace {
 const QString MailKey = u"Forward\\Mail"_s;
 const QString AppKey = u"Forward\\App"_s;
 const QString Smtp = u"MailForward\\SMTP"_s;
+const QString TestMailPurpose =
+    u"This mail tests the mail settings of Vellumor 1.1 (Forward Call): the mails about "
+    u"your calls reach this address the same way."_s;
 
 // Keeps each send's eleven arguments; the test raises the events.
 class FakeMail final : public EzMailSender::MailControl {
@@ -218,7 +221,8 @@ void tst_Forward::testMailThroughTheQueue() {
     const frmMAPI::QueuedMail& mail = m_mapi->MailsQueue().first();
     QCOMPARE(mail.sToAddress, u"owner@example.com"_s);
     QCOMPARE(mail.sSubject, u"Test Mail"_s);
-    QCOMPARE(mail.sContent, u"Test Mail From "_s + mdlFunctions::sAppName);
+    // Its text says what it tests.
+    QCOMPARE(mail.sContent, u"Test Mail From "_s + mdlFunctions::sAppName + u"\r\n"_s + TestMailPurpose);
     QCOMPARE(mail.sFilePath, u"NOFILE"_s);
     QVERIFY(m_mail->sends.isEmpty());
     QVERIFY(child<QLabel>(*dialog, u"lblMailTester"_s)->text().isEmpty());
@@ -253,7 +257,7 @@ void tst_Forward::testMailBySmtp() {
                              product,
                              u"owner@example.com"_s,
                              u"Test Mail From "_s + product,
-                             QString(),
+                             TestMailPurpose, // never an empty body
                              QString(),
                              u"owner"_s,
                              u"s3cret"_s,

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "RecentIndex.h"
 #include "cSlider.h"
 #include "frmSaveTo.h"
+#include "mdlCommDialog.h"
 
 using namespace Qt::StringLiterals;
 using namespace gui;
@@ -222,12 +224,13 @@ void tst_CallDetailsActions::saveAs() {
     QFETCH(QString, proposed);
     QFETCH(QString, written);
     FakeDialogs dialogs;
+    mdlCommDialog::FileDialog = {};
     QTemporaryDir out;
     dialogs.saveAnswer = out.filePath(u"saved"_s);
     frmCallDetails& window = m_d.open(store::Day16, {row});
     window.cToolbar1_ButtonClick(frmCallDetails::SaveAsButton);
     QCOMPARE(dialogs.saved.size(), 1);
-    QCOMPARE(dialogs.saved.constFirst().start, proposed);
+    QCOMPARE(dialogs.saved.constFirst().start, QDir::home().filePath(proposed));
     QFile file(out.filePath(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), row == 0 ? store::bytes(*m_d.f.folder, store::Day16, AnnMorning) : QByteArray());

@@ -30,7 +30,7 @@ private slots:
     void exportAsksBeforeReplacing_data();
     void exportAsksBeforeReplacing();
     void exportTextOnlyMakesAnEmptyFile();
-    void openStartsAtTheLastChoice();
+    void dialogsStartAtTheLastChoiceOrHome();
     void colourIsKeptAndGivenAsBgr();
 
 private:
@@ -154,7 +154,7 @@ void tst_FileRoutines::exportCopiesToTheChosenName() {
     QCOMPARE(fake.saved.size(), 1);
     QCOMPARE(fake.saved[0].title, u"Save"_s);
     QCOMPARE(fake.saved[0].filter, u"txt (*.txt)"_s);
-    QCOMPARE(fake.saved[0].start, u"3-4-2026_Sys.txt"_s);
+    QCOMPARE(fake.saved[0].start, QDir::home().filePath(u"3-4-2026_Sys.txt"_s));
     QVERIFY(fake.messages.isEmpty());
 
     // Cancelled, or nothing to export: nothing happens.
@@ -202,26 +202,40 @@ void tst_FileRoutines::exportTextOnlyMakesAnEmptyFile() {
     QVERIFY(fake.messages.isEmpty());
 }
 
-void tst_FileRoutines::openStartsAtTheLastChoice() {
+void tst_FileRoutines::dialogsStartAtTheLastChoiceOrHome() {
     FakeDialogs fake;
-    fake.openAnswer = u"/sounds/ring.wav"_s;
+    // Nothing chosen yet: the owner's home folder, not the folder the program was started in.
+    const QString sounds = m_outside->filePath(u"sounds"_s);
+    QVERIFY(QDir().mkpath(sounds));
+    fake.openAnswer = sounds + u"/ring.wav"_s;
     mdlCommDialog::FileDialogResult result = mdlCommDialog::ShowOpen(nullptr, true);
+    QCOMPARE(fake.opened[0].start, QDir::homePath());
     QVERIFY(!result.Cancelled);
     QCOMPARE(result.Count, 1);
-    QCOMPARE(result.Folder, u"/sounds/"_s);
+    QCOMPARE(result.Folder, sounds + u'/');
     QCOMPARE(result.Files, QStringList{u"ring.wav"_s});
-    fake.openAnswer = u"/ring.wav"_s;
+    fake.openAnswer = m_outside->filePath(u"ring.wav"_s);
     result = mdlCommDialog::ShowOpen(nullptr, true);
-    QCOMPARE(result.Folder, u"/"_s);
-    QCOMPARE(fake.opened[1].start, u"/sounds/ring.wav"_s);
+    QCOMPARE(result.Folder, m_outside->path() + u'/');
+    QCOMPARE(fake.opened[1].start, sounds + u"/ring.wav"_s);
 
+    // The save dialog proposes its name in the folder chosen last, by either dialog.
     fake.saveAnswer.clear();
     result = mdlCommDialog::ShowSave(nullptr, u"x.wav"_s, true);
+    QCOMPARE(fake.saved[0].start, m_outside->filePath(u"x.wav"_s));
     QVERIFY(result.Cancelled);
     QCOMPARE(result.Count, 0);
     QVERIFY(result.Folder.isEmpty() && result.Files.isEmpty());
     // Flags left 0: the save dialog asks before replacing.
     QVERIFY(fake.saved[0].confirmOverwrite);
+    // That folder gone: the home folder again.
+    fake.saveAnswer = sounds + u"/y.wav"_s;
+    mdlCommDialog::ShowSave(nullptr, u"y.wav"_s, true);
+    QVERIFY(QDir(sounds).removeRecursively());
+    mdlCommDialog::ShowSave(nullptr, u"z.wav"_s, true);
+    QCOMPARE(fake.saved[2].start, QDir::home().filePath(u"z.wav"_s));
+    mdlCommDialog::ShowOpen(nullptr, true);
+    QCOMPARE(fake.opened[2].start, QDir::homePath());
 }
 
 void tst_FileRoutines::colourIsKeptAndGivenAsBgr() {

@@ -12,6 +12,7 @@
 #include "Journal.h"
 #include "RegistryRoutines.h"
 #include "frmLog.h"
+#include "mdlCommDialog.h"
 #include "mdlLog.h"
 #include "mdlTrans.h"
 
@@ -172,6 +173,7 @@ void tst_frmLog::viewerShowsTheNewestFile() {
 
 void tst_frmLog::viewerSavesACopy() {
     FakeDialogs fake;
+    mdlCommDialog::FileDialog = {};
     write(u"12-16-2026_Sys.txt"_s, "9:00:00 AM : kept\r\n");
     const QTemporaryDir outside;
     fake.saveAnswer = outside.filePath(u"copy.txt"_s);
@@ -181,7 +183,7 @@ void tst_frmLog::viewerSavesACopy() {
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("9:00:00 AM : kept\r\n"));
     QCOMPARE(fake.saved.size(), 1);
-    QCOMPARE(fake.saved[0].start, u"12-16-2026_Sys.txt"_s);
+    QCOMPARE(fake.saved[0].start, QDir::home().filePath(u"12-16-2026_Sys.txt"_s));
 }
 
 void tst_frmLog::viewerDeletesAfterItsQuestion_data() {

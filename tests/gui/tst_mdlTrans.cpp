@@ -206,9 +206,9 @@ void tst_mdlTrans::englishFileHasEveryTextAsked() {
     QCOMPARE(mdlTrans::LoadTrans(QStringLiteral(ENGLISH_TXT)), 0);
     QVERIFY(!mdlTrans::bRTL);
     QCOMPARE(mdlTrans::sTrans(10), u"LTR"_s);
-    // The line service's call texts: the first is an answered call's response, which the calls grid
-    // shows; "1" there would mark a user translation.
-    QCOMPARE(mdlTrans::sTrans(1), u"Call"_s);
+    // The line service's call texts: the first is an incoming call's response, which the calls grid
+    // shows beside the outgoing call's and the remote access's; "1" there would mark a user translation.
+    QCOMPARE(mdlTrans::sTrans(1), u"Incoming call"_s);
     for (int line : {7, 9, 13})
         QVERIFY2(!mdlTrans::sTrans(line).isEmpty(), qPrintable(QString::number(line)));
 

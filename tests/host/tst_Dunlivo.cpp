@@ -1,5 +1,6 @@
 #include <csignal>
 
+#include <QProcess>
 #include <QTest>
 
 #include "ChannelProtocol.h"
@@ -9,6 +10,7 @@
 #include "ProgramLogs.h"
 #include "ServiceControl.h"
 #include "SettingValues.h"
+#include "StandInSystemctl.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::service;
@@ -37,12 +39,15 @@ private slots:
     void secondInstanceEnds();
     void unloadIsAWholeText();
     void serviceThroughTheServiceLayer();
+    void serviceAsItsUserUnitStartsIt();
     void startJournal_data();
     void startJournal();
 
 private:
     // The main form's channel (105) takes connections.
     bool listening();
+    // The line service installed as the desktop program installs it, in service mode.
+    bool installService(ServiceControlManager& scm);
 
     std::unique_ptr<e2e::ProgramFolder> m_folder;
     std::unique_ptr<e2e::ChannelSender> m_desktop;
@@ -65,6 +70,16 @@ void tst_Dunlivo::cleanup() {
 
 bool tst_Dunlivo::listening() {
     return m_desktop->reachable(ChannelProtocol::ProcessChannel);
+}
+
+bool tst_Dunlivo::installService(ServiceControlManager& scm) {
+    ServiceConfig config;
+    config.name = ServiceName;
+    config.displayName = ServiceName;
+    config.account = u"LocalSystem"_s;
+    config.binaryPath = DunlivoProcess::executable();
+    return setSetting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s) &&
+           scm.createService(config) == 0;
 }
 
 void tst_Dunlivo::runAsProcSetting_data() {
@@ -154,14 +169,10 @@ void tst_Dunlivo::unloadIsAWholeText() {
 }
 
 void tst_Dunlivo::serviceThroughTheServiceLayer() {
-    QVERIFY(setSetting(u"Properties\\TabGeneral"_s, u"ChkRunAsProc"_s, u"1"_s));
+    const e2e::StandInSystemctl systemctl;
+    QVERIFY(systemctl.isValid());
     ServiceControlManager scm(m_folder->root());
-    ServiceConfig config;
-    config.name = ServiceName;
-    config.displayName = ServiceName;
-    config.account = u"LocalSystem"_s;
-    config.binaryPath = DunlivoProcess::executable();
-    QCOMPARE(scm.createService(config), 0);
+    QVERIFY(installService(scm));
 
     QCOMPARE(scm.startService(ServiceName), 0);
     QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING, Deadline);
@@ -186,6 +197,35 @@ void tst_Dunlivo::serviceThroughTheServiceLayer() {
     QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), Deadline);
     QVERIFY(!listening());
     QCOMPARE(journalMessages().count(u"->Opening Vellumor 1.1 Process(0)"_s), 2);
+}
+
+void tst_Dunlivo::serviceAsItsUserUnitStartsIt() {
+    // As the user manager starts the line service at boot: the program as its unit's command names it,
+    // with nobody writing its state before it runs.
+    const e2e::StandInSystemctl systemctl;
+    QVERIFY(systemctl.isValid());
+    ServiceControlManager scm(m_folder->root());
+    QVERIFY(installService(scm));
+    QCOMPARE(systemctl.units().size(), 1);
+    QStringList command = e2e::StandInSystemctl::execStart(systemctl.unitText(systemctl.units().first()));
+    QVERIFY2(command.size() >= 4, qPrintable(command.join(u' ')));
+    QProcess service;
+    service.start(command.takeFirst(), command);
+    QVERIFY(service.waitForStarted());
+    // A line service, reporting into the folder's state, reached by the desktop program.
+    QTRY_COMPARE_WITH_TIMEOUT(scm.queryServiceStatus(ServiceName), SERVICE_RUNNING, Deadline);
+    QCOMPARE(readStateFile(statePath(m_folder->root(), ServiceName))->pid, service.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), Deadline);
+
+    // The desktop program's stop is a clean end, which the unit does not restart after.
+    QCOMPARE(scm.controlService(ServiceName, SERVICE_CONTROL_STOP), 0);
+    QVERIFY(service.waitForFinished(Deadline));
+    QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.exitCode(), 0);
+    QCOMPARE(scm.queryServiceStatus(ServiceName), SERVICE_STOPPED);
+    QVERIFY(!listening());
+    QCOMPARE(scm.deleteService(ServiceName), 0);
+    QCOMPARE(systemctl.units(), QStringList());
 }
 
 void tst_Dunlivo::startJournal_data() {

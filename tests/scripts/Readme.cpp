@@ -71,6 +71,24 @@ Snippet find(const QString& section, const QString& firstLine) {
     return matches == 1 ? match : Snippet{section, {}};
 }
 
+QString section(const QString& heading) {
+    QFile file(ScriptRun::sourceDir() + u"/README.md"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text;
+    QString current;
+    bool fenced = false;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (line.trimmed().startsWith(u"```"_s))
+            fenced = !fenced;
+        if (!fenced && line.startsWith(u'#'))
+            current = line.section(u' ', 1).trimmed();
+        else if (current == heading)
+            text += line + u'\n';
+    }
+    return text;
+}
+
 QString inFolder(const Snippet& snippet, const QString& folder) {
     return QString(snippet.text).replace(u"<folder>"_s, folder);
 }

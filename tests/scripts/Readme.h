@@ -17,6 +17,9 @@ QList<Snippet> snippets();
 // The one snippet of the section whose first line begins so; an empty text when there is none.
 Snippet find(const QString& section, const QString& firstLine);
 
+// Everything written under the heading, up to the next heading.
+QString section(const QString& heading);
+
 // The snippet's text with "<folder>" standing for that program folder.
 QString inFolder(const Snippet& snippet, const QString& folder);
 

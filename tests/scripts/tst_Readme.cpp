@@ -36,6 +36,8 @@ constexpr Known KnownSnippets[] = {
     {u"Try it", u"scripts/setup run", "setupRunBuildsTheProgramsAndTellsACall"},
     {u"A first hour with the desktop program", u"VELLUMOR_HOME=<folder> build/program/linesim call",
      "tst_Scripts::desktopRunAnswersTheFirstCall"},
+    // It changes the login manager's setting for the user who runs it: the machine's own.
+    {u"Answering after you quit, log out or restart", u"loginctl enable-linger", nullptr},
     // It is the run of every test, this one included.
     {u"Install, build and pass every test", u"scripts/setup test", nullptr},
     {u"Your calls and settings", u"(umask 077 && tar -czf", "backupCommandArchivesTheFolder"},
@@ -52,6 +54,7 @@ constexpr Known KnownSnippets[] = {
     {u"Forwarding calls by mail", u"sudo apt install msmtp", nullptr},
     {u"Forwarding calls by mail", u"cat > ~/.msmtprc", "msmtpConfigurationIsReadAsMeant"},
     {u"The web access server", u"export VELLUMOR_HOME=<folder>", "webCommandsOpenTheServer"},
+    {u"Benchmarks", u"cmake --build build", "benchmarkCommandBuildsThem"},
 };
 
 // Every line of the folder's system journals.
@@ -91,6 +94,7 @@ private slots:
     void toolsCommandsChangeTheFolderInUse();
     void msmtpConfigurationIsReadAsMeant();
     void webCommandsOpenTheServer();
+    void benchmarkCommandBuildsThem();
 
 private:
     // A fresh program folder that answers, made by the script the README names; its line service runs
@@ -299,9 +303,10 @@ void tst_Readme::remoteAccessRecipeReachesTheVoiceMenu() {
              qPrintable(told));
     QVERIFY(told.contains(u"the line says: \"Call from Ann at "_s));
     QVERIFY(told.contains(u"keyed 1234#"_s));
-    const QString folder = m_run->madeFolder();
-    QVERIFY(!folder.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!ScriptRun::programRuns(folder, u"Dunlivo"_s), 20000);
+    // Its line service ended, it leaves nothing in the temporary folder, a folder or a log.
+    QCOMPARE(QDir(m_run->tmpPath())
+                 .entryList({u"vellumor*"_s, u"answering-folder*"_s}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void tst_Readme::toolsCommandsChangeTheFolderInUse() {
@@ -378,6 +383,22 @@ void tst_Readme::webCommandsOpenTheServer() {
     QTRY_VERIFY_WITH_TIMEOUT(
         sysJournal(folder).contains(u"Can't opening WWW - The port 8080 cannot be opened: "_s) || served(),
         30000);
+}
+
+void tst_Readme::benchmarkCommandBuildsThem() {
+    // Run as written, it has nothing to do after this build, or builds what a change asks for.
+    QVERIFY(runSnippet(readme::find(u"Benchmarks"_s, u"cmake --build build"_s), {}, nullptr, {}, {}, 280000));
+    // Every program the section names is there to run.
+    const QString section = readme::section(u"Benchmarks"_s);
+    QRegularExpressionMatchIterator named =
+        QRegularExpression(u"`build/bench/([a-z_]+)"_s).globalMatch(section);
+    int programs = 0;
+    while (named.hasNext()) {
+        const QString program = ScriptRun::sourceDir() + u"/build/bench/"_s + named.next().captured(1);
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        ++programs;
+    }
+    QVERIFY(programs > 0);
 }
 
 QTEST_MAIN(tst_Readme)

@@ -166,8 +166,11 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
                                       u"VELLUMOR_HOME=<folder> build/program/linesim call"_s),
                          folder)
             .trimmed();
-    QCOMPARE(command,
-             QString(walkThrough).replace(u" build/program/"_s, u' ' + ScriptRun::programDir() + u'/'));
+    QCOMPARE(command, QString(walkThrough).replace(u" build/"_s, u' ' + SourceDir + u"/build/"_s));
+    // The caller's message is the build's, and nothing but the owner's is in the owner's folder.
+    QVERIFY(QFileInfo(SourceDir + u"/build/caller-message.wav"_s).size() > 8000);
+    for (const QString& notOwners : {u"caller-message.wav"_s, u".answering-folder.log"_s})
+        QVERIFY2(!QFileInfo::exists(folder + u'/' + notOwners), qPrintable(notOwners));
     QProcess caller;
     prepare(caller);
     caller.start(u"bash"_s, {u"-c"_s, walkThrough});
@@ -183,8 +186,8 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     const QList<common::CallRecord> records = e2e::readRecords(days.first()).records;
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().CallType, u"2"_s);
-    // What the grid's Response column shows for an answered call.
-    QCOMPARE(records.first().Response, u"Call"_s);
+    // How the line took it, which the grid's Response column shows.
+    QCOMPARE(records.first().Response, u"Incoming call"_s);
     const QString message = common::programPath(days.first() + common::WaveFileName(records.first()));
     QVERIFY2(QFile(message).size() > 8000, qPrintable(message));
 
@@ -206,6 +209,14 @@ void tst_Scripts::desktopRunAnswersTheFirstCall() {
     main.vbalTreeView1_NodeClick(mdlTree::nodLast);
     auto* grid = static_cast<CallsGridModel*>(main.findChild<CallsGridView*>(u"vbalGrid1"_s)->model());
     QCOMPARE(grid->rowCount(), 1);
+    // What the call left has the web page's word ("Message"); the response names how it was taken, not
+    // what it left.
+    QCOMPARE(grid->cellText(0, CallsGridModel::ResponseColumn), u"Incoming call"_s);
+    QVERIFY2(grid->index(0, CallsGridModel::TypeColumn)
+                 .data(Qt::AccessibleTextRole)
+                 .toString()
+                 .startsWith(u"New message, 0:00:"_s),
+             qPrintable(grid->index(0, CallsGridModel::TypeColumn).data(Qt::AccessibleTextRole).toString()));
     main.PlayerCommand(0);
     QTRY_VERIFY_WITH_TIMEOUT(e2e::soundLog().contains(u"PLAYEND "_s + message + u" done"_s), 30000);
     main.ExitApp();
