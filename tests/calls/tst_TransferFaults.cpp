@@ -242,6 +242,8 @@ private slots:
     void deletionJournals_data();
     void deletionJournals();
     void journalsFolderThatIsALink();
+    void transferJournalsKeepToTheStore_data();
+    void transferJournalsKeepToTheStore();
     void diskRunsOut_data();
     void diskRunsOut();
     void recentViewLeavesTheIndexOfAFolderItCannotRead();
@@ -460,6 +462,51 @@ void TransferFaultsTest::journalsFolderThatIsALink() {
     QVERIFY(QFile::link(elsewhere, journals));
     QVERIFY(!gui::transfers::writeDeletion({{u"\\Data\\Saved\\"_s, u"x.wav"_s}}));
     QCOMPARE(filesOf(elsewhere).size(), 3);
+}
+
+void TransferFaultsTest::transferJournalsKeepToTheStore_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("sourceFolder"); // where the source's files really are
+    QTest::newRow("into a folder outside the calls store")
+        << u"\\Data\\Saved\\From\\"_s << u"\\Greets\\"_s << u"Data/Saved/From/"_s;
+    QTest::newRow("out of a store folder that is a link")
+        << u"\\Data\\Saved\\Linked\\"_s << u"\\Data\\Saved\\To\\"_s << u"outside/"_s;
+}
+
+// A move of calls left behind, its journal changed: carried out, it would take files out of the store or
+// change those a link leads to. It is set aside, and nothing of either folder changes.
+void TransferFaultsTest::transferJournalsKeepToTheStore() {
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, sourceFolder);
+    QVERIFY(makeCalls(*m_folder, u"\\"_s + QString(sourceFolder).replace(u'/', u'\\'), 1, u"Ann"_s));
+    QVERIFY(QDir().mkpath(m_folder->path(u"Data/Saved/To"_s)));
+    QVERIFY(QDir().mkpath(m_folder->path(u"Greets"_s)));
+    QVERIFY(QFile::link(m_folder->path(u"outside"_s), m_folder->path(u"Data/Saved/Linked"_s)));
+    const QString data = m_folder->path(sourceFolder + u"Data"_s);
+    QFile records(data);
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    const QByteArray before = records.readAll();
+    records.close();
+    const QString wave = common::WaveFileName(CallRecord::decode(before));
+    const std::optional<std::pair<quint64, quint64>> id = gui::transfers::recordFileId(source);
+    QVERIFY(id);
+    const std::optional<QString> journal = gui::transfers::write(
+        {false,
+         destination,
+         0,
+         {{source, id->first, id->second, 1, before, gui::transfers::WavePlan::Rename}}});
+    QVERIFY(journal);
+
+    QCOMPARE(gui::transfers::finishCut().transfers, 0);
+    QVERIFY(records.open(QIODevice::ReadOnly));
+    QCOMPARE(records.readAll(), before);
+    QVERIFY(QFile::exists(m_folder->path(sourceFolder + wave)));
+    QCOMPARE(filesOf(m_folder->path(u"Greets"_s)), QStringList());
+    QCOMPARE(filesOf(m_folder->path(u"Data/Saved/To"_s)), QStringList());
+    QVERIFY(QFile::exists(*journal + u".refused"_s));
+    QCOMPARE(m_journalled.size(), 1);
 }
 
 void TransferFaultsTest::diskRunsOut_data() {
