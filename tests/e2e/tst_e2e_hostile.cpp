@@ -320,15 +320,7 @@ void tst_e2e_hostile::callOnAFullDiskIsListed() {
     const QDate today = QDate::currentDate();
     const QString day = common::dayFolderKey(today);
     QVERIFY(QDir().mkpath(folder.dayFolder(today)));
-    common::CallRecord first;
-    first.CallType = u"0"_s;
-    first.CallerName = u"First"_s;
-    first.CallerNumber = u"5550001"_s;
-    first.CallDate = common::shortDate(today);
-    first.CallTime = u"0:00:01 AM"_s;
-    QFile data(folder.dayFolder(today) + u"/Data"_s);
-    QVERIFY(data.open(QIODevice::WriteOnly) && data.write(first.encode()) == common::CallRecord::RecordSize);
-    data.close();
+    QVERIFY(writeFirstCallOfTheDay(today, u"First"_s, u"5550001"_s));
     QFile last(folder.path(u"Data/Last"_s));
     QVERIFY(last.open(QIODevice::WriteOnly) && last.write((u"1:"_s + day + u"\r\n"_s).toUtf8()) > 0);
     last.close();

@@ -473,15 +473,7 @@ void tst_EndCallE2E::diskFullMidMessage() {
         disk = std::make_unique<SmallDisk>(f.dayFolder(today), 1 << 20);
         if (!disk->isMounted())
             QSKIP(qPrintable(disk->why()));
-        common::CallRecord earlier;
-        earlier.CallType = u"0"_s;
-        earlier.CallerName = u"Earlier"_s;
-        earlier.CallerNumber = u"5550001"_s;
-        earlier.CallDate = common::shortDate(today);
-        earlier.CallTime = u"0:00:01 AM"_s;
-        QFile data(f.dayFolder(today) + u"/Data"_s);
-        QVERIFY(data.open(QIODevice::WriteOnly) &&
-                data.write(earlier.encode()) == common::CallRecord::RecordSize);
+        QVERIFY(writeFirstCallOfTheDay(today, u"Earlier"_s, u"5550001"_s));
     } else {
         road.dunlivo.allowFileSizeLimit();
     }
