@@ -203,6 +203,16 @@ bool ChannelControl::isListening() const {
     return m_listener != nullptr;
 }
 
+QList<qint64> ChannelControl::receiverProcesses() const {
+    QList<qint64> pids;
+    for (const QPointer<common::StreamSocket>& socket : m_outgoing) {
+        if (socket)
+            if (const std::optional<pid_t> pid = transport::peerPid(socket->descriptor()))
+                pids.append(*pid);
+    }
+    return pids;
+}
+
 QString ChannelControl::journalSource() const {
     return u"Channel " + QString::number(m_channel);
 }

@@ -51,6 +51,8 @@ public:
     int channel() const { return m_channel; }
     // True while this instance listens on its receiving socket.
     bool isListening() const;
+    // The processes of the receiving ends this sending end holds a connection to now.
+    QList<qint64> receiverProcesses() const;
 
 signals:
     // One per frame, with the whole text, posted to the owning thread's event loop in arrival order.

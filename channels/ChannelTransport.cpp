@@ -144,6 +144,15 @@ std::optional<uid_t> peerUid(int fd) {
     return cred.uid;
 }
 
+std::optional<pid_t> peerPid(int fd) {
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred ||
+        cred.pid <= 0)
+        return std::nullopt;
+    return cred.pid;
+}
+
 bool connectionAlive(int fd) {
     // Receiving ends never write, so anything readable here is the end of the connection.
     char c = 0;

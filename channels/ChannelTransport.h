@@ -45,6 +45,8 @@ bool peerUidAllowed(uid_t peer, uid_t self);
 
 // The effective uid of the process at the other end of a connected Unix socket.
 std::optional<uid_t> peerUid(int fd);
+// The process at the other end of a connected Unix socket (for a receiving end: the one listening).
+std::optional<pid_t> peerPid(int fd);
 
 // True while a connected socket has not seen the far end go away (no EOF, no error).
 bool connectionAlive(int fd);

@@ -99,8 +99,9 @@ int writeTemporary(const QString& path, const std::function<bool(int)>& fill, QB
     }
     if (fd < 0)
         return -1;
+    // The file's own permissions, never those of what a link in its place leads to.
     struct stat old {};
-    if (::stat(native(path).constData(), &old) == 0) {
+    if (::lstat(native(path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
         (void)::fchown(fd, old.st_uid, old.st_gid); // only root can; others keep their own
         ::fchmod(fd, old.st_mode & 07777);
     }
@@ -344,6 +345,56 @@ bool createNewFile(const QString& path, QByteArrayView bytes) {
     }
     syncFolderOf(path);
     return true;
+}
+
+OwnFile readOwnFile(const QString& path, qint64 maxBytes) {
+    OwnFile file;
+    // Not through a link, and never waiting on a FIFO or a device that has nothing to give.
+    const int fd =
+        ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.outcome = errno == ENOENT  ? OwnFile::Outcome::Missing
+                       : errno == ELOOP ? OwnFile::Outcome::NotAFile
+                                        : OwnFile::Outcome::Unreadable;
+        return file;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        file.outcome = OwnFile::Outcome::NotAFile;
+        return file;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        file.outcome = OwnFile::Outcome::TooLarge;
+        return file;
+    }
+    // One more byte than allowed is asked for: a file that grew meanwhile is still refused.
+    file.bytes.resize(qsizetype(maxBytes) + 1);
+    qint64 done = 0;
+    while (done < maxBytes + 1) {
+        const ssize_t n = ::read(fd, file.bytes.data() + done, size_t(maxBytes + 1 - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            file.bytes.clear();
+            file.outcome = OwnFile::Outcome::Unreadable;
+            return file;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    if (done > maxBytes) {
+        file.bytes.clear();
+        file.outcome = OwnFile::Outcome::TooLarge;
+        return file;
+    }
+    file.bytes.resize(qsizetype(done));
+    file.outcome = OwnFile::Outcome::Read;
+    return file;
 }
 
 } // namespace common

@@ -104,4 +104,14 @@ bool renameNoReplace(const QString& from, const QString& to);
 // nothing has that name. False, with nothing changed, otherwise.
 bool createNewFile(const QString& path, QByteArrayView bytes);
 
+// One of the programs' own small files, read whole: only a plain file (never through a link, never a
+// FIFO or a device) of at most maxBytes, a bound far above what the programs write, so that a file
+// grown or put there by another hand costs a look and no more.
+struct OwnFile {
+    enum class Outcome { Read, Missing, NotAFile, TooLarge, Unreadable };
+    Outcome outcome = Outcome::Missing;
+    QByteArray bytes; // what was read, when Read
+};
+OwnFile readOwnFile(const QString& path, qint64 maxBytes);
+
 } // namespace common

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +64,37 @@ bool isSafeFolderKey(QStringView folderKey) {
             return false;
     }
     return true;
+}
+
+bool isStoreFolderKey(QStringView folderKey) {
+    if (!isSafeFolderKey(folderKey))
+        return false;
+    const auto below = [folderKey](QStringView top) {
+        return folderKey.size() > top.size() && folderKey.startsWith(top, Qt::CaseInsensitive);
+    };
+    const auto is = [folderKey](QStringView key) { return folderKey.compare(key, Qt::CaseInsensitive) == 0; };
+    return below(LogFolderKey) || is(SavedFolderKey) || below(SavedFolderKey) || is(RecycleFolderKey);
+}
+
+int openFolderWithoutLinks(QStringView folderKey) {
+    if (!isSafeFolderKey(folderKey))
+        return -1;
+    const QString home = appPath();
+    const QString real = folderPath(folderKey);
+    if (!real.startsWith(home + u'/'))
+        return -1;
+    int fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QStringView level : QStringView(real).sliced(home.size()).tokenize(u'/', Qt::SkipEmptyParts)) {
+        if (fd < 0)
+            break;
+        const int below = ::openat(fd, QFile::encodeName(level.toString()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno; // why it failed, for the caller
+        ::close(fd);
+        fd = below;
+        errno = error;
+    }
+    return fd;
 }
 
 bool makeDayFolder(const QString& base, QDate day, const FolderFailure& onFailure) {

@@ -44,6 +44,15 @@ QString dataFilePath(QStringView folderKey);
 // True for a key that names a folder inside the program folder: begins and ends with "\", holds no
 // "/", no empty, "." or ".." segment and no control character. Keys from outside are checked first.
 bool isSafeFolderKey(QStringView folderKey);
+// True for a safe key of the calls store itself: a folder below \Data\Log\, \Data\Saved\ and the
+// folders below it, or \Data\Recycle\ (names matched without regard to case). No other folder of the
+// program holds calls.
+bool isStoreFolderKey(QStringView folderKey);
+
+// The store folder opened for reading its entries and removing them, no level of it below the program
+// folder followed through a link: a descriptor the caller closes, or -1 when a level is a link, missing
+// or no folder (errno ENOENT when missing, ENOTDIR when a link or no folder).
+int openFolderWithoutLinks(QStringView folderKey);
 
 // Told of each level of a day folder that could not be made: its real path and the system's error number.
 using FolderFailure = std::function<void(const QString& path, int errorNumber)>;

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QHash>
@@ -38,8 +40,23 @@ QStringList segments(const QString& path) {
     return path.split(u'\\', Qt::SkipEmptyParts);
 }
 
-// One connection per thread, opened again when the database path changes. It keeps its statements
-// prepared: preparing costs more than running the short statements here.
+// A file as the system knows it, whatever its name: its device and inode.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> fileId(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// One connection per thread, opened again when the database path changes, or when the path names
+// another file than the one opened (a database restored by putting a copy in its place). It keeps its
+// statements prepared: preparing costs more than running the short statements here.
 struct Connection {
     struct Prepared {
         sqlite3_stmt* stmt = nullptr;
@@ -48,6 +65,10 @@ struct Connection {
 
     QString path;
     sqlite3* db = nullptr;
+    // The database file opened, and its write-ahead log and index as they were once it was read.
+    std::optional<FileId> file;
+    std::optional<FileId> wal;
+    std::optional<FileId> shm;
     quint64 serial = 0;                                   // counts the connections this thread opened
     std::unordered_map<const char*, Prepared> statements; // by SQL text; references stay valid
 
@@ -63,6 +84,9 @@ struct Connection {
             sqlite3_close_v2(db);
         db = nullptr;
         path.clear();
+        file.reset();
+        wal.reset();
+        shm.reset();
     }
 };
 
@@ -268,30 +292,6 @@ bool prepare(sqlite3* db) {
     return tx.commit();
 }
 
-// The prepared connection to path becomes this thread's.
-sqlite3* keep(sqlite3* db, const QString& path) {
-    connection.db = db;
-    connection.path = path;
-    static thread_local quint64 opened = 0;
-    connection.serial = ++opened;
-    return db;
-}
-
-sqlite3* database() {
-    const QString path = databasePath();
-    if (connection.db && connection.path == path)
-        return connection.db;
-    connection.close();
-    sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK ||
-        !prepare(db)) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    return keep(db, path);
-}
-
 // The read transaction the ReadSnapshot objects alive on this thread share, and what was read in it:
 // key ids and whole keys' values, by root and key path as given.
 struct SharedRead {
@@ -308,6 +308,58 @@ void endSharedRead() {
     sharedRead.db = nullptr;
     sharedRead.keys.clear();
     sharedRead.values.clear();
+}
+
+// The prepared connection to path becomes this thread's.
+sqlite3* keep(sqlite3* db, const QString& path) {
+    connection.db = db;
+    connection.path = path;
+    // Prepared, it has read the database: its log and index are there.
+    connection.file = fileId(path);
+    connection.wal = fileId(path + u"-wal");
+    connection.shm = fileId(path + u"-shm");
+    static thread_local quint64 opened = 0;
+    connection.serial = ++opened;
+    return db;
+}
+
+// Another database was put in place of the one this thread's connection reads. The log and index that
+// go by the database's name are still those of the old one (any connection to it keeps them) and
+// would be read as the new one's: while they are the very files this connection had, their names are
+// freed for the new database, and this connection goes without writing the old log back or removing
+// anything by name. Connections still on the old file keep reading it whole, as before.
+void leaveReplacedDatabase() {
+    endSharedRead();
+    sqlite3_db_config(connection.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    for (const auto& [suffix, id] :
+         {std::pair{u"-wal", connection.wal}, std::pair{u"-shm", connection.shm}}) {
+        const QString name = connection.path + suffix;
+        if (id && fileId(name) == id)
+            ::unlink(QFile::encodeName(name).constData());
+    }
+    connection.close();
+}
+
+sqlite3* database() {
+    const QString path = databasePath();
+    if (connection.db && connection.path == path) {
+        // Looked at once per transaction: a read shared by a snapshot goes on with the file it began on.
+        if (sharedRead.db == connection.db)
+            return connection.db;
+        const std::optional<FileId> now = fileId(path);
+        if (!now || now == connection.file)
+            return connection.db;
+        leaveReplacedDatabase();
+    }
+    connection.close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK ||
+        !prepare(db)) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return keep(db, path);
 }
 
 // What one read runs in: the shared transaction while a snapshot lives (begun on first need), or a

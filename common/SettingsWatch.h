@@ -7,7 +7,8 @@ namespace common::registry {
 
 // Tells a reader that keeps settings whether the settings database may have changed since it last
 // asked, without asking the database: the system reports every write to the files in the database's
-// folder. On a change the reader calls awaitWriters() (SettingsDatabase.h) and reads again.
+// folder. On a change the reader calls awaitWriters() (SettingsDatabase.h) and reads again; a database
+// put in place of the one in use (a restore) is told as a change too, and the next read is the new one's.
 class SettingsWatch final {
 public:
     SettingsWatch() = default;

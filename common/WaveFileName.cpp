@@ -103,6 +103,14 @@ QString fileSafeName(QStringView text) {
     return name;
 }
 
+QString fileSafeCallerName(QStringView text) {
+    // Trimmed first, as every reader of the record takes it.
+    QString name = fileSafeName(text).trimmed();
+    for (qsizetype i = 0; i < name.size() && name.at(i) == u'.'; ++i)
+        name[i] = u'-';
+    return name;
+}
+
 QString WaveFileName(QStringView callerName, QStringView callerNumber, QStringView callDate,
                      QStringView callTime) {
     QString date = asStored(callDate, CallRecord::CallDateField);

@@ -16,6 +16,9 @@ namespace common {
 // Replaces every character a Windows file name may not hold (\ / : * ? " < > | and control
 // characters) by "-".
 QString fileSafeName(QStringView text);
+// The same for the caller's name, which begins the recording's name: leading dots become "-" too, so
+// that no caller can make a recording a hidden file.
+QString fileSafeCallerName(QStringView text);
 
 // The wave file of a call, in its record's folder: name "_" number "_" date ("/" as "-") "_" time
 // (":" as "-") ".wav". Each value is taken as the record keeps it (cut to its field's width and

@@ -19,6 +19,8 @@
 #include "TransferJournal.h"
 #include "WaveFileName.h"
 
+using namespace Qt::StringLiterals;
+
 namespace gui::mdlCallsList {
 namespace {
 
@@ -299,7 +301,7 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
             if (common::CallType::hasWaveFile(calls.at(i).record.CallType))
                 recordings.append({calls.at(i).folderKey, common::WaveFileName(calls.at(i).record)});
         }
-        const std::optional<QString> journal =
+        const std::optional<QStringList> journal =
             recordings.isEmpty() ? std::nullopt : transfers::writeDeletion(recordings);
         // Each folder's records of the batch go in one step; then the recordings no call names any more.
         QList<CallRow> removed;
@@ -335,8 +337,8 @@ int DeleteForGood(QList<CallRow> calls, const Steps& steps) {
             else
                 followRemoved(steps, {calls.at(i)}, calls, i + 1);
         }
-        if (journal)
-            QFile::remove(*journal);
+        for (const QString& written : journal.value_or(QStringList()))
+            QFile::remove(written);
     }
     return failed;
 }
@@ -390,21 +392,53 @@ void RemoveCallsFromLast(CallsGridModel& grid, const QList<CallRow>& calls, Call
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window) {
     if (!common::isSafeFolderKey(folderKey))
         return;
+    // Every file of the folder, hidden ones too; no folder below it.
     const QDir folder(common::folderPath(folderKey));
-    const QStringList files = folder.entryList(QDir::Files);
-    const QString dataFile = QFileInfo(common::dataFilePath(folderKey)).absoluteFilePath();
-    window.showProgress(int(files.size()));
-    int done = 0;
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QString dataFile = QFileInfo(common::dataFilePath(folderKey)).fileName();
+    QStringList recordings;
+    QStringList others;
     for (const QString& file : files) {
-        const QString path = folder.absoluteFilePath(file);
-        if (path == dataFile)
-            RecordFile::removeFile(folderKey); // under its lock, its index entries with it
-        else
-            QFile::remove(path);
+        if (file == dataFile)
+            continue;
+        (file.endsWith(u".wav", Qt::CaseInsensitive) ? recordings : others).append(file);
+    }
+    window.showProgress(int(files.size()));
+    // As a deletion for good: the recordings are written down before the records go, so that a
+    // program cut off in between has its next start remove them. Without room for that the records
+    // still go first: no call is left without its recording.
+    QList<transfers::Recording> written;
+    for (const QString& name : std::as_const(recordings))
+        written.append({folderKey, name});
+    const std::optional<QStringList> journals = transfers::writeDeletion(written);
+    int done = 0;
+    if (files.contains(dataFile)) {
+        RecordFile::removeFile(folderKey); // under its lock, its index entries with it
         window.setProgress(++done);
     }
+    for (qsizetype from = 0; from < recordings.size(); from += BatchCalls) {
+        const QStringList batch = recordings.mid(from, BatchCalls);
+        transfers::removeUnnamed(folderKey, batch);
+        done += int(batch.size());
+        window.setProgress(done);
+    }
+    for (const QString& file : std::as_const(others)) {
+        QFile::remove(folder.absoluteFilePath(file));
+        window.setProgress(++done);
+    }
+    for (const QString& journal : journals.value_or(QStringList()))
+        QFile::remove(journal);
     window.hideProgress();
     window.showSelectedFolderAgain();
+}
+
+bool FolderHoldsCalls(const QString& folderKey) {
+    if (RecordFile::dataSize(folderKey) >= 1)
+        return true;
+    // Recordings whose records are gone (an emptying cut off by an older program) are calls to clear.
+    return !QDir(common::folderPath(folderKey))
+                .entryList({u"*.wav"_s}, QDir::Files | QDir::Hidden | QDir::System)
+                .isEmpty();
 }
 
 } // namespace gui::mdlCallsList

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +17,11 @@
 #include "DeletionJournal.h"
 #include "FileLock.h"
 #include "FolderKey.h"
+#include "Journal.h"
 #include "RecordFile.h"
 #include "WaveFileName.h"
+
+using namespace Qt::StringLiterals;
 
 namespace gui::transfers {
 namespace {
@@ -27,6 +32,7 @@ namespace RecordFile = common::RecordFile;
 
 constexpr QByteArrayView Heading = "Vellumor transfer 1";
 constexpr QStringView JournalSuffix = u".transfer";
+constexpr QStringView SetAsideSuffix = u".refused";
 
 struct PlanName {
     WavePlan plan;
@@ -207,10 +213,121 @@ QByteArray encode(const Transfer& transfer) {
     return text;
 }
 
+// The journal as written, or why it is not taken: too large, unreadable, not this program's, or naming
+// a folder outside the calls store.
+std::optional<Transfer> parse(const QString& journalPath, QString* why) {
+    const std::optional<QByteArray> bytes = readJournalFile(journalPath, why);
+    if (!bytes)
+        return std::nullopt;
+    const auto refuse = [why](const QString& reason) -> std::optional<Transfer> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    const QList<QByteArray> lines = bytes->split('\n');
+    if (lines.size() < 5 || lines.at(0) != Heading || (lines.at(1) != "copy" && lines.at(1) != "move"))
+        return refuse(u"it is not a journal of a copy or move of calls"_s);
+    Transfer transfer;
+    transfer.copy = lines.at(1) == "copy";
+    transfer.destinationKey = QString::fromUtf8(lines.at(2));
+    bool ok = false;
+    transfer.destinationRecords = lines.at(3).toInt(&ok);
+    if (!ok || !common::isStoreFolderKey(transfer.destinationKey))
+        return refuse(u"it names a folder outside the calls store"_s);
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        const QList<QByteArray> fields = lines.at(i).split('\t');
+        if (fields.size() != 6)
+            return refuse(u"a line of it is torn"_s);
+        Call call;
+        call.sourceKey = QString::fromUtf8(fields.at(0));
+        bool device = false;
+        bool inode = false;
+        bool record = false;
+        call.sourceDevice = fields.at(1).toULongLong(&device);
+        call.sourceInode = fields.at(2).toULongLong(&inode);
+        call.record = fields.at(3).toInt(&record);
+        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
+                                       [&](const PlanName& p) { return p.name == fields.at(4); });
+        call.bytes = QByteArray::fromBase64(fields.at(5));
+        if (!device || !inode || !record || plan == std::end(PlanNames) ||
+            call.bytes.size() != CallRecord::RecordSize)
+            return refuse(u"a line of it is torn"_s);
+        if (!common::isStoreFolderKey(call.sourceKey))
+            return refuse(u"it names a folder outside the calls store"_s);
+        call.wave = plan->plan;
+        transfer.calls.append(std::move(call));
+    }
+    return transfer;
+}
+
+// A journal is carried out only in the store's own folders: one reached through a link is not.
+bool foldersWithoutLinks(const Transfer& transfer, QString* why) {
+    QStringList keys{transfer.destinationKey};
+    for (const Call& call : transfer.calls)
+        keys.append(call.sourceKey);
+    for (const QList<qsizetype>& group : common::groupByFolder(keys)) {
+        const QString& key = keys.at(group.first());
+        if (!folderWithoutLinks(key)) {
+            *why = u"its folder "_s + key + u" is reached through a link"_s;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString journalFolder() {
     return common::appPath() + u"/.transfers";
+}
+
+std::optional<QByteArray> readJournalFile(const QString& path, QString* why) {
+    const common::OwnFile file = common::readOwnFile(path, MaxJournalBytes);
+    QString reason;
+    switch (file.outcome) {
+    case common::OwnFile::Outcome::Read:
+        return file.bytes;
+    case common::OwnFile::Outcome::TooLarge:
+        reason = u"it is larger than %1 bytes, far more than a journal of this program holds"_s.arg(
+            MaxJournalBytes);
+        break;
+    case common::OwnFile::Outcome::NotAFile:
+        reason = u"it is no plain file (a link, perhaps)"_s;
+        break;
+    case common::OwnFile::Outcome::Missing:
+    case common::OwnFile::Outcome::Unreadable:
+        reason = u"it cannot be read"_s;
+        break;
+    }
+    if (why)
+        *why = reason;
+    return std::nullopt;
+}
+
+bool journalFolderIsOwn() {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(journalFolder()).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool folderWithoutLinks(const QString& folderKey) {
+    const int fd = common::openFolderWithoutLinks(folderKey);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    // A folder gone since is no way out of the store.
+    return errno == ENOENT;
+}
+
+void setAside(const QString& journalPath, const QString& why) {
+    const QString aside = journalPath + SetAsideSuffix;
+    const bool renamed = common::renameNoReplace(journalPath, aside);
+    common::writeSystemJournal(
+        u"FinishTransfers"_s,
+        u"The journal "_s + QFileInfo(journalPath).fileName() + u" is not carried out: "_s + why +
+            (renamed ? u"; it is kept as "_s + QFileInfo(aside).fileName() : QString()));
 }
 
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey) {
@@ -241,9 +358,14 @@ QList<bool> wavesNamedInFolder(const QString& folderKey, const QStringList& name
 
 std::optional<QString> writeJournalFile(const QByteArray& text, QStringView suffix) {
     const QString folder = journalFolder();
-    if (!QDir().mkpath(folder))
+    // The program's own folder, never a link that would take the journal elsewhere.
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return std::nullopt;
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    ::chmod(native.constData(), 0700);
     const QString path = folder + u'/' + QString::number(::getpid()) + u'-' +
                          QString::number(QRandomGenerator::global()->generate64(), 36) + suffix;
     if (!common::atomicRewrite(path, text))
@@ -256,43 +378,7 @@ std::optional<QString> write(const Transfer& transfer) {
 }
 
 std::optional<Transfer> read(const QString& journalPath) {
-    QFile file(journalPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 5 || lines.at(0) != Heading || (lines.at(1) != "copy" && lines.at(1) != "move"))
-        return std::nullopt;
-    Transfer transfer;
-    transfer.copy = lines.at(1) == "copy";
-    transfer.destinationKey = QString::fromUtf8(lines.at(2));
-    bool ok = false;
-    transfer.destinationRecords = lines.at(3).toInt(&ok);
-    if (!ok || !common::isSafeFolderKey(transfer.destinationKey))
-        return std::nullopt;
-    for (qsizetype i = 4; i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty())
-            continue;
-        const QList<QByteArray> fields = lines.at(i).split('\t');
-        if (fields.size() != 6)
-            return std::nullopt;
-        Call call;
-        call.sourceKey = QString::fromUtf8(fields.at(0));
-        bool device = false;
-        bool inode = false;
-        bool record = false;
-        call.sourceDevice = fields.at(1).toULongLong(&device);
-        call.sourceInode = fields.at(2).toULongLong(&inode);
-        call.record = fields.at(3).toInt(&record);
-        const auto plan = std::find_if(std::begin(PlanNames), std::end(PlanNames),
-                                       [&](const PlanName& p) { return p.name == fields.at(4); });
-        call.bytes = QByteArray::fromBase64(fields.at(5));
-        if (!device || !inode || !record || plan == std::end(PlanNames) ||
-            call.bytes.size() != CallRecord::RecordSize || !common::isSafeFolderKey(call.sourceKey))
-            return std::nullopt;
-        call.wave = plan->plan;
-        transfer.calls.append(std::move(call));
-    }
-    return transfer;
+    return parse(journalPath, nullptr);
 }
 
 Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placing) {
@@ -379,6 +465,8 @@ Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placi
 }
 
 void renameFolder(QStringView oldKey, QStringView newKey) {
+    if (!journalFolderIsOwn())
+        return;
     const QDir folder(journalFolder());
     for (const QString& name :
          folder.entryList({QStringLiteral("*") + JournalSuffix}, QDir::Files, QDir::Name)) {
@@ -401,28 +489,45 @@ void renameFolder(QStringView oldKey, QStringView newKey) {
     }
 }
 
-int finishCut() {
-    const QDir folder(journalFolder());
-    if (!folder.exists())
-        return 0;
+Finished finishCut() {
+    Finished finished;
+    const QString path = journalFolder();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return finished;
+    // Made a link (or a file): what it leads to is not the program's; the program makes its folder anew.
+    if (!S_ISDIR(st.st_mode)) {
+        const QString aside = path + SetAsideSuffix;
+        const bool renamed = common::renameNoReplace(path, aside);
+        common::writeSystemJournal(u"FinishTransfers"_s,
+                                   u"The journals' folder "_s + path +
+                                       (S_ISLNK(st.st_mode) ? u" is a link"_s : u" is no folder"_s) +
+                                       u": nothing it leads to is used or removed"_s +
+                                       (renamed ? u"; it is kept as "_s + aside : QString()));
+        return finished;
+    }
+    const QDir folder(path);
     // A journal whose writing was cut never got its name: nothing was changed after it.
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (name.startsWith(u'.'))
             QFile::remove(folder.filePath(name));
     }
-    int found = 0;
     for (const QString& name :
-         folder.entryList({QStringLiteral("*") + JournalSuffix}, QDir::Files, QDir::Name)) {
-        const QString path = folder.filePath(name);
-        const std::optional<Transfer> transfer = read(path);
-        if (!transfer)
+         folder.entryList({QStringLiteral("*") + JournalSuffix}, QDir::Files | QDir::System, QDir::Name)) {
+        const QString journal = folder.filePath(name);
+        QString why;
+        std::optional<Transfer> transfer = parse(journal, &why);
+        if (!transfer || !foldersWithoutLinks(*transfer, &why)) {
+            setAside(journal, why);
             continue;
-        ++found;
+        }
+        ++finished.transfers;
         dropCutRewrites(*transfer);
         if (!carryOut(*transfer).unsettled)
-            QFile::remove(path);
+            QFile::remove(journal);
     }
-    return found + finishCutDeletions();
+    finished.deletions = finishCutDeletions();
+    return finished;
 }
 
 } // namespace gui::transfers

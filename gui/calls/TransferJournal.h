@@ -54,9 +54,23 @@ struct Outcome {
 
 // The folder of the journals a copy, move or deletion of calls writes.
 QString journalFolder();
+// That folder is there as the program makes it: a folder, not a link to one elsewhere.
+bool journalFolderIsOwn();
 // Writes text as a new journal of that folder, named for this process with suffix; its path, or nullopt
-// when it could not be written whole.
+// when it could not be written whole (or the folder is not the program's own).
 std::optional<QString> writeJournalFile(const QByteArray& text, QStringView suffix);
+
+// A journal holds a batch of at most a hundred calls, a few hundred kilobytes at the most: one larger
+// than this is no journal of this program.
+inline constexpr qint64 MaxJournalBytes = 4 << 20;
+// A journal's bytes, read bounded and never through a link; nullopt, with why when asked, otherwise.
+std::optional<QByteArray> readJournalFile(const QString& path, QString* why);
+// A journal is carried out in the calls store's own folders only: true for a store folder that no link
+// leads to (or one gone since).
+bool folderWithoutLinks(const QString& folderKey);
+// A journal the next start does not carry out: journalled with why, and renamed so that no later start
+// takes it up again.
+void setAside(const QString& journalPath, const QString& why);
 
 // The device and inode of a folder's record file; nullopt when it is missing.
 std::optional<std::pair<quint64, quint64>> recordFileId(const QString& folderKey);
@@ -83,7 +97,12 @@ Outcome carryOut(const Transfer& transfer, const std::function<void(int)>& placi
 void renameFolder(QStringView oldKey, QStringView newKey);
 
 // Carries out every transfer a cut-off program left behind, finishes every deletion of calls it left
-// (DeletionJournal.h) and removes their journals. The number of those found.
-int finishCut();
+// (DeletionJournal.h) and removes their journals; sets aside those it refuses. The numbers of each
+// found and taken up.
+struct Finished {
+    int transfers = 0;
+    int deletions = 0;
+};
+Finished finishCut();
 
 } // namespace gui::transfers

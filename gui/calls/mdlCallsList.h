@@ -87,8 +87,11 @@ bool SameCall(const CallRow& a, const CallRow& b);
 // The calls of rows to file into the destination: each once, however many rows of the recent calls
 // show it, less those that are in the destination already.
 QList<CallRow> CallsToFile(const QList<CallRow>& rows, const QString& destinationKey);
-// Deletes every ordinary file of the folder, its record file included; subfolders stay.
+// Deletes every file of the folder (hidden ones too), its record file included; subfolders stay. The
+// recordings go as a deletion for good's do: written down first, so that a cut leaves none behind.
 void EmptyFolderFiles(const QString& folderKey, CallsWindow& window);
+// The folder holds calls to empty: records, or recordings left without them.
+bool FolderHoldsCalls(const QString& folderKey);
 
 // Fills the grid from the recent-calls index, dropping from it the entries that no longer resolve.
 void FillLastView(CallsGridModel& grid, CallsWindow& window);

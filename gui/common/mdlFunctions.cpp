@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "Dialogs.h"
+#include "OutsideText.h"
 #include "mdlTrans.h"
 
 namespace gui::mdlFunctions {
@@ -144,33 +145,12 @@ bool IsValidEmail(const QString& sAddress) {
     return !sAddress.contains(u"..");
 }
 
-namespace {
-
-// A character that shows nothing: blanks, format characters (zero-width space and joiners, direction
-// marks, soft hyphen), controls, and the other marks and fillers Unicode lets a reader ignore.
-bool isInvisible(char32_t c) {
-    if (QChar::isSpace(c))
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Other_Format:
-    case QChar::Other_Control:
-        return true;
-    default:
-        break;
-    }
-    return c == 0x034f || c == 0x115f || c == 0x1160 || c == 0x3164 || c == 0xffa0 ||
-           (c >= 0x180b && c <= 0x180f) || (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xe0100 && c <= 0xe01ef);
-}
-
-} // namespace
-
 bool IsValidFileName(const QString& sName) {
     static constexpr QStringView Refused = u"?*:><|\\\"/";
     if (sName.isEmpty() || sName == u"." || sName == u"..")
         return false;
     // A name nobody can see could not be told from none, nor picked out among others.
-    const QList<uint> characters = sName.toUcs4();
-    if (std::all_of(characters.begin(), characters.end(), [](uint c) { return isInvisible(c); }))
+    if (common::showsNothing(sName))
         return false;
     return std::none_of(sName.begin(), sName.end(), [](QChar c) { return Refused.contains(c); });
 }

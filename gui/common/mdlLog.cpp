@@ -12,6 +12,7 @@
 #include "AppPaths.h"
 #include "CodePage.h"
 #include "Journal.h"
+#include "OutsideText.h"
 #include "RegionalFormat.h"
 #include "RegistryRoutines.h"
 
@@ -52,8 +53,9 @@ void Start() {
     const RegistryRoutines settings(QStringLiteral("Properties\\TabLog"));
     bLogSys = settings.GetRegistryValue(QStringLiteral("chkLogSys")).toString() == u"1" ? 1 : 0;
     bLogCalls = settings.GetRegistryValue(QStringLiteral("chkLogCalls")).toString() == u"1" ? 1 : 0;
+    // What the shared layers journal may carry what a device or a file name holds: it stays one line.
     common::setSystemJournal([](const QString& sSource, const QString& sText, qint32 lNumber) {
-        WriteSysJournal(sSource + u"->" + sText +
+        WriteSysJournal(common::journalLineSafe(sSource) + u"->" + common::journalLineSafe(sText) +
                         (lNumber != 0 ? u" - " + QString::number(lNumber) : QString()));
     });
 }

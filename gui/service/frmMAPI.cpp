@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <QPointer>
@@ -69,12 +70,17 @@ void frmMAPI::Unload() {
     m_unloaded = true;
     tmrConfirm.stop();
     tmrRetry.stop();
-    if (udiOrrindel.Connect(ChannelProtocol::MailHelperChannel))
-        udiOrrindel.Send(ChannelProtocol::UNLOAD.toString());
-    else
-        process::stopWatched(m_mailProgramEnd);
-    if (m_mailProgramEnd >= 0)
-        ::close(std::exchange(m_mailProgramEnd, -1));
+    QList<qint64> heard;
+    if (udiOrrindel.Connect(ChannelProtocol::MailHelperChannel) &&
+        udiOrrindel.Send(ChannelProtocol::UNLOAD.toString()))
+        heard = udiOrrindel.receiverProcesses();
+    // The one that heard UNLOAD ends by itself, once done with a mail it may be sending.
+    for (const Started& started : std::as_const(m_mailPrograms)) {
+        if (!heard.contains(started.pid))
+            process::stopWatched(started.end);
+        ::close(started.end);
+    }
+    m_mailPrograms.clear();
     // The owner can see which notices did not go, the head too: its confirmation never came.
     for (const QueuedMail& mail : std::as_const(m_mailsQueue))
         mdlLog::WriteSysJournal(u"frmMAPI->Not confirmed sent before the exit: the mail to "_s +
@@ -160,14 +166,27 @@ void frmMAPI::HandOverFailed() {
         tmrRetry.start(0);
 }
 
+bool frmMAPI::mailProgramRuns() {
+    m_mailPrograms.removeIf([](const Started& started) {
+        pollfd ended{started.end, POLLIN, 0};
+        if (::poll(&ended, 1, 0) == 0)
+            return false;
+        ::close(started.end);
+        return true;
+    });
+    return !m_mailPrograms.isEmpty();
+}
+
 void frmMAPI::StartMailProgram() {
-    // A mail program that runs already keeps the channel: the new one ends at once.
+    // The one this program started still runs, or is still coming up: that one takes the mail. One
+    // that runs already without this program keeps the channel, and the new one ends at once.
+    if (mailProgramRuns())
+        return;
     const process::StartResult started = m_launcher->start(common::appPath() + u"/Orrindel"_s, {u"-gc"_s});
     if (!started.ok)
         return;
-    if (m_mailProgramEnd >= 0)
-        ::close(m_mailProgramEnd);
-    m_mailProgramEnd = process::openEndWatch(started.pid);
+    if (const int end = process::openEndWatch(started.pid); end >= 0)
+        m_mailPrograms.append({started.pid, end});
 }
 
 } // namespace gui

@@ -69,9 +69,16 @@ private:
     void StartMailProgram();
 
     std::shared_ptr<process::Launcher> m_launcher;
-    // The end watch of the mail program started last (-1: none): one that is still starting when this
-    // program exits cannot hear UNLOAD, so it is stopped.
-    int m_mailProgramEnd = -1;
+    // The mail programs this program started and that may still run, with their end watches. Another
+    // is started only once these have ended: one still coming up would be joined by a second. At the
+    // exit each that did not hear UNLOAD (one still starting cannot) is stopped.
+    struct Started {
+        qint64 pid = 0;
+        int end = -1;
+    };
+    QList<Started> m_mailPrograms;
+    // Forgets the watches of the mail programs that have ended; true when one still runs.
+    bool mailProgramRuns();
     const MailPatience m_patience;
     QList<QueuedMail> m_mailsQueue;
     // Hand-overs of the head mail so far, and whether one of them reached the mail program.

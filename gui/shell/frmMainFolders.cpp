@@ -271,7 +271,7 @@ void frmMain::vbalTreeView1_NodeRightClick(QStandardItem* node, const QPoint& sc
     m_ui->vbalTreeView1->setCurrentIndex(node->index());
     if (keyOf(node) == common::LastFolderKey)
         return;
-    const bool recycleHoldsCalls = mdlCallsList::FolderDataSize(common::RecycleFolderKey.toString()) >= 1;
+    const bool recycleHoldsCalls = mdlCallsList::FolderHoldsCalls(common::RecycleFolderKey.toString());
     const QList<QStringView> shown = FolderMenuItems(FolderTreeModel::kindOf(node), recycleHoldsCalls);
     for (const QStringView key : FolderMenu)
         m_cMenu->SetVisible(m_cMenu->IndexForKey(key), shown.contains(key));

@@ -287,11 +287,15 @@ std::unique_ptr<Forms> Main(const QString& sCommand, StartParts parts) {
     }
     if (common::otherInstanceRunning(u"Vellumor"_s))
         return nullptr;
-    // A copy or move of calls that a previous run did not end is finished before any view reads the
-    // store.
-    if (const int cut = transfers::finishCut(); cut > 0)
-        mdlLog::WriteSysJournal(u"FinishTransfers->"_s + QString::number(cut) +
+    // A copy, move or deletion of calls that a previous run did not end is finished before any view
+    // reads the store.
+    const transfers::Finished cut = transfers::finishCut();
+    if (cut.transfers > 0)
+        mdlLog::WriteSysJournal(u"FinishTransfers->"_s + QString::number(cut.transfers) +
                                 u" copy or move of calls cut off by the end of the program was finished"_s);
+    if (cut.deletions > 0)
+        mdlLog::WriteSysJournal(u"FinishTransfers->"_s + QString::number(cut.deletions) +
+                                u" deletion of calls cut off by the end of the program was finished"_s);
 
     RegistryRoutines settings;
     LoadLanguage(settings);

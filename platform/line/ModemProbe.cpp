@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "ModemText.h"
+#include "OutsideText.h"
 #include "SerialPorts.h"
 
 namespace EzTapi::modem {
@@ -109,9 +110,11 @@ ProbeOutcome skipped(ProbeOutcome outcome, ProbeOutcome::Kind kind, const QStrin
 } // namespace
 
 QString portLabel(const QString& path) {
+    // A file name may hold anything but "/": what would break a line, a report field or a record is
+    // written escaped, as a journal writes it.
     if (path.startsWith(QStringLiteral("/dev/")))
-        return path.mid(5);
-    return QFileInfo(path).fileName();
+        return common::journalLineSafe(path.mid(5));
+    return common::journalLineSafe(QFileInfo(path).fileName());
 }
 
 QString deviceName(const QString& model, const QString& path) {

@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QSaveFile>
+
+#include "FileLock.h"
+#include "Journal.h"
 
 namespace speech::KeptVoices {
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr QByteArrayView StampLine = "stamp ";
 constexpr QByteArrayView PathLine = "path ";
+// A list of espeak-ng's voices is a few kilobytes: a file far larger is none of this program's.
+constexpr qint64 MaxBytes = 1 << 20;
 // Voice folders nest a level or two; a link that loops ends here.
 constexpr int DeepestFolder = 8;
 
@@ -90,10 +93,16 @@ QByteArray stamp(const QByteArray& lister, const QByteArray& dataFolder) {
 }
 
 std::optional<QList<QByteArray>> read(const QString& file, const QByteArray& lister) {
-    QFile kept(file);
-    if (!kept.open(QIODevice::ReadOnly))
+    const common::OwnFile kept = common::readOwnFile(file, MaxBytes);
+    if (kept.outcome == common::OwnFile::Outcome::TooLarge)
+        common::writeSystemJournal(QStringLiteral("KeptVoices"),
+                                   file +
+                                       QStringLiteral(" is larger than %1 bytes, far more than a voice list "
+                                                      "holds: the voices are listed anew")
+                                           .arg(MaxBytes));
+    if (kept.outcome != common::OwnFile::Outcome::Read)
         return std::nullopt;
-    QList<QByteArray> lines = kept.readAll().split('\n');
+    QList<QByteArray> lines = kept.bytes.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.isEmpty() || !lines.first().startsWith(StampLine))
@@ -114,9 +123,8 @@ void keep(const QString& file, const QByteArray& lister, const QList<QByteArray>
     QByteArray text = StampLine.toByteArray() + stamp(lister, path->mid(PathLine.size())) + '\n';
     for (const QByteArray& line : lines)
         text += line + '\n';
-    QSaveFile kept(file);
-    if (kept.open(QIODevice::WriteOnly) && kept.write(text) == text.size())
-        kept.commit();
+    // Put in place of whatever has the name, never written through a link there.
+    common::atomicRewrite(file, text);
 }
 
 } // namespace speech::KeptVoices

@@ -82,7 +82,9 @@ void RecordSession::tick() {
         if (m_rules.cutSilence && value < m_rules.silenceLevel)
             continue;
         if (!m_writer->write(block, BlockSamples)) {
+            const int error = m_writer->error();
             finish();
+            emit failed(m_id, error);
             return;
         }
     }

@@ -151,6 +151,10 @@ QString Wave::PlayErrorText(qint32 code) const {
         return QStringLiteral("Nothing is playing or recording.");
     case WaveDeviceFailed:
         return QStringLiteral("The sound device could not be started.");
+    case WaveNoRoom:
+        return QStringLiteral("The disk is full: there is no room left for the recording.");
+    case WaveWriteFailed:
+        return QStringLiteral("The recording could not be written.");
     default:
         return QStringLiteral("Unknown wave error %1.").arg(code);
     }

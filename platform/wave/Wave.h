@@ -35,6 +35,8 @@ enum WaveResult : qint32 {
     WaveCannotCreate = 5,
     WaveNotActive = 6,
     WaveDeviceFailed = 7,
+    WaveNoRoom = 8,      // the disk has no room left for the recording
+    WaveWriteFailed = 9, // the recording's file could not be written further
 };
 
 // The wave control: plays and records wave files on the line (device id = the line's wave id) and on the
@@ -110,12 +112,16 @@ public:
 
 signals:
     void Level(int level);
+    // A recording ended by itself: its file could not be written further (code WaveNoRoom or
+    // WaveWriteFailed, detail the system's words for it). The file holds what was written until then.
+    void RecordFailed(qint32 code, const QString& detail);
 
 private:
     qint32 startPlaying(const QString& file, qint32 device);
     qint32 startRecording(qint32 device, const QString& file, const mdlWaveFormats::WaveFormatRecord& format);
     void onPlayEnded(quint64 id);
     void onLevel(quint64 id, int level);
+    void onRecordFailed(quint64 id, int error);
     void endPlayThread();
     void endRecordThread();
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <samplerate.h>
 #include <sndfile.h>
@@ -183,13 +188,24 @@ WaveWriter::OpenResult WaveWriter::open(const QString& path, const mdlWaveFormat
     info.samplerate = 8000;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | codec;
+    m_error = 0;
+    const QByteArray native = QFile::encodeName(path);
     const bool existed = QFile::exists(path);
-    m_file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    // A link in the recording's place is not followed: what it leads to is none of the program's.
+    m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        m_error = errno;
+        return isNoRoom(m_error) ? OpenResult::NoRoom : OpenResult::CannotCreate;
+    }
+    errno = 0;
+    m_file = sf_open_fd(m_fd, SFM_WRITE, &info, SF_FALSE);
     if (!m_file) {
+        m_error = errno;
+        ::close(std::exchange(m_fd, -1));
         // Made but left without even its header (a full disk): an empty file is no recording.
         if (!existed)
-            QFile::remove(path);
-        return OpenResult::CannotCreate;
+            ::unlink(native.constData());
+        return isNoRoom(m_error) ? OpenResult::NoRoom : OpenResult::CannotCreate;
     }
     // The header follows every write, so a file cut short by a crash still says how much it holds.
     sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
@@ -197,7 +213,13 @@ WaveWriter::OpenResult WaveWriter::open(const QString& path, const mdlWaveFormat
 }
 
 bool WaveWriter::write(const int16_t* samples, int n) {
-    return m_file && sf_write_short(m_file, samples, n) == n;
+    if (!m_file)
+        return false;
+    errno = 0;
+    if (sf_write_short(m_file, samples, n) == n)
+        return true;
+    m_error = errno;
+    return false;
 }
 
 void WaveWriter::close() {
@@ -205,6 +227,12 @@ void WaveWriter::close() {
         sf_close(m_file);
         m_file = nullptr;
     }
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+bool WaveWriter::isNoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
 } // namespace EzWave::detail

@@ -52,15 +52,25 @@ public:
     WaveWriter(const WaveWriter&) = delete;
     WaveWriter& operator=(const WaveWriter&) = delete;
 
-    enum class OpenResult { Ok, Unsupported, CannotCreate };
+    // NoRoom: the disk (or the file size the system allows) has no room for even the header.
+    enum class OpenResult { Ok, Unsupported, CannotCreate, NoRoom };
+    // Creates the file (replacing a file of that name), never through a link in its place.
     OpenResult open(const QString& path, const mdlWaveFormats::WaveFormatRecord& format);
+    // False when the samples could not all be written; error() then says why.
     bool write(const int16_t* samples, int n);
     void close();
     bool isOpen() const { return m_file != nullptr; }
     bool substitutedTrueSpeech() const { return m_substituted; }
+    // The system's error number of the last failed open or write (0: none known).
+    int error() const { return m_error; }
+    // An error that says the disk has no room left: full, over the quota, or the file as large as the
+    // system lets it grow.
+    static bool isNoRoom(int error);
 
 private:
     sf_private_tag* m_file = nullptr;
+    int m_fd = -1;
+    int m_error = 0;
     bool m_substituted = false;
 };
 

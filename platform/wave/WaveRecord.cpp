@@ -1,5 +1,7 @@
 #include "Wave.h"
 
+#include <cstring>
+
 #include <QThread>
 
 #include "AppPaths.h"
@@ -40,6 +42,8 @@ qint32 Wave::startRecording(qint32 device, const QString& file,
         return WaveBadFormat;
     case WaveWriter::OpenResult::CannotCreate:
         return WaveCannotCreate;
+    case WaveWriter::OpenResult::NoRoom:
+        return WaveNoRoom;
     case WaveWriter::OpenResult::Ok:
         break;
     }
@@ -58,6 +62,7 @@ qint32 Wave::startRecording(qint32 device, const QString& file,
     m_record->moveToThread(m_recordThread.get());
     connect(m_recordThread.get(), &QThread::started, m_record.get(), &RecordSession::start);
     connect(m_record.get(), &RecordSession::level, this, &Wave::onLevel, Qt::QueuedConnection);
+    connect(m_record.get(), &RecordSession::failed, this, &Wave::onRecordFailed, Qt::QueuedConnection);
     m_recordThread->start();
     return WaveOk;
 }
@@ -65,6 +70,13 @@ qint32 Wave::startRecording(qint32 device, const QString& file,
 void Wave::onLevel(quint64 id, int level) {
     if (id == m_recordId && IsRecording() && LevelEvents)
         emit Level(level);
+}
+
+void Wave::onRecordFailed(quint64 id, int error) {
+    if (id != m_recordId)
+        return;
+    emit RecordFailed(WaveWriter::isNoRoom(error) ? WaveNoRoom : WaveWriteFailed,
+                      error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QString());
 }
 
 qint32 Wave::StopRecord() {

@@ -102,6 +102,9 @@ public:
 
 signals:
     void level(quint64 id, int level);
+    // The file could not be written further (error: the system's error number): the recording ended
+    // there, its file complete with what was written.
+    void failed(quint64 id, int error);
 
 private:
     void tick();

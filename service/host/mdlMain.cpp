@@ -10,6 +10,7 @@
 
 #include "AppPaths.h"
 #include "Journal.h"
+#include "OutsideText.h"
 #include "NTService.h"
 #include "RegistryRoutines.h"
 #include "ServiceFiles.h"
@@ -86,9 +87,10 @@ int runServiceMode(frmMain& form) {
 int Main(const QStringList& arguments, HostParts parts) {
     mdlGlobal::sAppName = QString::fromLatin1(mdlGlobal::ProductName);
     mdlGlobal::sAppPath = common::appPath();
-    // The shared layers journal through the line service's own journal and its flags.
+    // The shared layers journal through the line service's own journal and its flags. What they say may
+    // carry what a device or a file name holds (a port named with a line end): it stays one line.
     common::setSystemJournal([](const QString& sSource, const QString& sText, qint32 lNumber) {
-        mdlLog::WriteSys(sText, lNumber, sSource);
+        mdlLog::WriteSys(common::journalLineSafe(sText), lNumber, common::journalLineSafe(sSource));
     });
 
     if (common::otherInstanceRunning(u"Dunlivo"_s))

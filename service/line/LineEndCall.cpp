@@ -60,6 +60,38 @@ void frmLine::EndCallBeforeClose() {
     closeCall(!mdlGlobal::bCallerIdByTapi, false);
 }
 
+void frmLine::settleRecording(const QString& recordingPath, QString& callType, QString& length) const {
+    // The final type: a message of a second or less, or a recording not longer than the limit, keeps
+    // nothing. The wave file of such a call stays where it is.
+    if (!common::CallType::hasWaveFile(callType))
+        return;
+    EzWave::WaveInfo info;
+    // A recording that cannot be read counts as length 0.
+    const qint32 seconds = Wave1.GetWaveInfo(recordingPath, info) == EzWave::WaveOk ? info.Length : 0;
+    const bool keep = callType == u"2" ? seconds > 1 : seconds > CallOptions.txtListRecMoreThen;
+    if (keep)
+        length = EzWave::Wave::TimeText(seconds);
+    else
+        callType = u"0"_s;
+}
+
+bool frmLine::storeCallRecord(const common::CallRecord& record, bool notInLast, const QString& errorSource) {
+    if (CallOptions.chkListMessagesOnly && !common::CallType::hasWaveFile(record.CallType))
+        return true;
+    const QDate callDate = common::parseDate(record.CallDate);
+    if (!callDate.isValid()) {
+        journal(u"The call's date \""_s + record.CallDate + u"\" is no date: the call is not stored"_s, 0,
+                errorSource);
+        return true; // no later try would store it either
+    }
+    if (mdlCalls::AddCallRecord(record, common::dayFolderKey(callDate), notInLast,
+                                Program.txtlNumOfItemsInLast) == 0) {
+        journal(u"Can't add the call record to "_s + common::dayFolderKey(callDate), 0, errorSource);
+        return false;
+    }
+    return true;
+}
+
 void frmLine::closeCall(bool serialPath, bool backToPort) {
     const QString lineIndex = QString::number(Tapi1.LineIndex());
     const QString errorSource = serialPath ? u"ErrComm_Idle"_s : u"ErrTapi1_Idle"_s;
@@ -80,33 +112,14 @@ void frmLine::closeCall(bool serialPath, bool backToPort) {
             Wave1.StopPlay();
     }
 
-    // The final type: a message of a second or less, or a recording not longer than the limit, keeps
-    // nothing. The wave file of such a call stays where it is.
-    const QString type = CurCall.CallType;
-    if (common::CallType::hasWaveFile(type)) {
-        EzWave::WaveInfo info;
-        // A recording that cannot be read counts as length 0.
-        const qint32 seconds =
-            Wave1.GetWaveInfo(sDayFolderPath + CurCall.MessagePath, info) == EzWave::WaveOk ? info.Length : 0;
-        const bool keep = type == u"2" ? seconds > 1 : seconds > CallOptions.txtListRecMoreThen;
-        if (keep)
-            CurCall.Length = EzWave::Wave::TimeText(seconds);
-        else
-            CurCall.CallType = u"0"_s;
-    }
+    settleRecording(sDayFolderPath + CurCall.MessagePath, CurCall.CallType, CurCall.Length);
     const QString& recordType = CurCall.CallType;
     const common::CallRecord record = toCallRecord(CurCall, recordType, Tapi1.LineIndex());
 
-    if (!CallOptions.chkListMessagesOnly || common::CallType::hasWaveFile(recordType)) {
-        const QDate callDate = common::parseDate(CurCall.CallDate);
-        if (!callDate.isValid()) {
-            journal(u"The call's date \""_s + CurCall.CallDate + u"\" is no date: the call is not stored"_s,
-                    0, errorSource);
-        } else if (mdlCalls::AddCallRecord(record, common::dayFolderKey(callDate), bRemoteAccess,
-                                           Program.txtlNumOfItemsInLast) == 0) {
-            journal(u"Can't add the call record to "_s + common::dayFolderKey(callDate), 0, errorSource);
-        }
-    }
+    // The note of the recording goes with its record; one that could not be written keeps it for the
+    // next start.
+    if (storeCallRecord(record, bRemoteAccess, errorSource))
+        removeCallNote();
 
     if (!CallOptions.chkOnlyIfGotMessage || recordType == u"2" || recordType == u"3")
         PlayDisconnectEvent();

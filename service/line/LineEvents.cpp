@@ -29,6 +29,7 @@ void frmLine::connectCallEvents() {
     connect(&Tapi1, &Tapi::MonitorDigit, this, &frmLine::Tapi1_MonitorDigit);
     connect(&Wave1, &EzWave::Wave::PlayDone, this, &frmLine::Wave1_PlayDone);
     connect(&Wave1, &EzWave::Wave::Level, this, &frmLine::Wave1_Level);
+    connect(&Wave1, &EzWave::Wave::RecordFailed, this, &frmLine::Wave1_RecordFailed);
     connect(&tmrRecRingCounter, &QTimer::timeout, this, &frmLine::tmrRecRingCounter_Timer);
     connect(&tmrSilence, &QTimer::timeout, this, &frmLine::tmrSilence_Timer);
     connect(&tmrRecLong, &QTimer::timeout, this, &frmLine::tmrRecLong_Timer);

@@ -36,7 +36,7 @@ void frmLine::StartRecord() {
         return;
 
     // The record keeps these replaced texts, so every reader rebuilds the same file name from it.
-    CurCall.CallerName = common::fileSafeName(CurCall.CallerName);
+    CurCall.CallerName = common::fileSafeCallerName(CurCall.CallerName);
     CurCall.CallerNumber = common::fileSafeName(CurCall.CallerNumber);
     sCallWaveFile =
         common::WaveFileName(CurCall.CallerName, CurCall.CallerNumber, CurCall.CallDate, CurCall.CallTime);
@@ -54,6 +54,8 @@ void frmLine::StartRecord() {
     Wave1.LevelEvents = false;
     Wave1.CutSilence = false;
 
+    // Written before the file exists, so that a cut at any moment finds what to make of it.
+    writeCallNote();
     const int device = Tapi1.LineGetID(EzTapi::Tapi::WaveInClass);
     const qint32 result =
         Wave1.StartRecord(device, sDayFolderPath + sCallWaveFile,
@@ -116,6 +118,15 @@ void frmLine::StartRecord() {
 
 void frmLine::Wave1_Level(int level) {
     lLevel = level;
+}
+
+void frmLine::Wave1_RecordFailed(qint32 code, const QString& detail) {
+    journal(Wave1.RecordErrorText(code) + (detail.isEmpty() ? QString() : u" ("_s + detail + u')') + u" "_s +
+                sDayFolderPath + sCallWaveFile + u" ends with what was written, and the call with it"_s,
+            code, u"Wave1_RecordFailed"_s);
+    // No level comes any more: the silence rule would never end the call, nor would anything else.
+    if (Tapi1.CallIsConnected())
+        DropCall();
 }
 
 void frmLine::tmrSilence_Timer() {

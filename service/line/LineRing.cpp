@@ -29,11 +29,12 @@ QString flagText(bool flag) {
 
 QString frmLine::CleanCallerText(const QString& received) {
     // Cut first, so that a flood of text costs nothing further on.
-    QString clean = common::cleanReceived(common::cutToBytes(received, MaxCallerTextBytes));
-    // Marks and overrides of writing direction would turn what is shown around them (the number beside
-    // the name, the columns of a report) the other way: they go.
-    clean.removeIf(common::isDirectionControl);
-    return clean;
+    // Format characters go with the controls: marks and overrides of writing direction would turn what
+    // is shown around them (the number beside the name, the columns of a report) the other way, and
+    // zero-width ones would make a name that looks like another's, or like none.
+    const QString clean = common::cleanReceived(common::cutToBytes(received, MaxCallerTextBytes));
+    // A name nobody can see is no name.
+    return common::showsNothing(clean) ? QString() : clean;
 }
 
 void frmLine::report(QStringView keyword, const QStringList& fields) {

@@ -89,6 +89,8 @@ void frmLine::Load() {
     Reg.Subkey.clear();
 
     LoadCallOptions();
+    // Before the line opens: a call a cut left unrecorded is listed first.
+    KeepCutCall();
 
     // The line does not wait for the speech engine, not even for its data to be found: the voice is
     // made once the engine has started, or by the first use that needs it before then.

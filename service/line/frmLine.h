@@ -303,6 +303,8 @@ public:
     void StartRecord();
     void Wave1_PlayDone();
     void Wave1_Level(int level);
+    // The recording ended by itself (a full disk): the call ends with what was written.
+    void Wave1_RecordFailed(qint32 code, const QString& detail);
     void tmrSilence_Timer();
     void tmrRecLong_Timer();
     void tmrRecFreqCounter_Timer();
@@ -373,10 +375,25 @@ public:
     // Starts the forwarding program; tests hand in a fake.
     std::unique_ptr<process::Launcher> AppLauncher = std::make_unique<process::Launcher>();
 
+    // A call cut off by the end of the line service (a power cut, a kill) while its recording ran:
+    // its record is made from the note written when the recording started, so that what the caller
+    // said is listed. Run at the load, before the line opens.
+    void KeepCutCall();
+
 private:
     // backToPort: on the serial path, give the modem back to the serial port (not when the line closes).
     void closeCall(bool serialPath, bool backToPort = true);
     void SendMail();
+    // The note of the call whose recording runs: the call as its record will be (type, caller, number,
+    // date and time), written before the recording starts and removed once the record is written.
+    void writeCallNote();
+    void removeCallNote();
+    // A recording's length as its record keeps it, and the call's final type: a recording too short
+    // to keep leaves the call as one with nothing kept ("0").
+    void settleRecording(const QString& recordingPath, QString& callType, QString& length) const;
+    // Appends the call's record to the day folder of its date and lists it; false when it could not be
+    // written (and the journal says why).
+    bool storeCallRecord(const common::CallRecord& record, bool notInLast, const QString& errorSource);
 
     // An outgoing call was dialled and has not been closed yet: bInCall covers incoming calls only,
     // and a dialled or dropped call whose Idle is still queued must not be lost when the line closes.

@@ -423,39 +423,49 @@ void tst_FolderCommands::folderToolbar() {
 
 void tst_FolderCommands::contextMenu_data() {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("recycleHoldsCalls");
+    QTest::addColumn<QString>("recycleHolds"); // nothing, "records", or "recordings" without them
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("shown"); // the folder the grid shows afterwards
     const QStringList plain = {u"SEARCH"_s, u"RC_PASS1"_s, u"PROPERTIES"_s};
-    QTest::newRow("saved folders") << store::Saved << false
+    QTest::newRow("saved folders") << store::Saved << QString()
                                    << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"NEW"_s, u"RC_PASS2"_s,
                                                   u"PROPERTIES"_s}
                                    << store::Saved;
-    QTest::newRow("a day") << store::Day15 << false
+    QTest::newRow("a day") << store::Day15 << QString()
                            << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"DELETE"_s, u"RC_PASS2"_s,
                                           u"PROPERTIES"_s}
                            << store::Day15;
-    QTest::newRow("user folder") << store::Work << false
+    QTest::newRow("user folder") << store::Work << QString()
                                  << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"NEW"_s,       u"EDIT"_s,
                                                 u"DELETE"_s, u"RC_PASS2"_s, u"PROPERTIES"_s}
                                  << store::Work;
-    QTest::newRow("recycle folder, empty") << store::Recycle << false << plain << store::Recycle;
+    QTest::newRow("recycle folder, empty") << store::Recycle << QString() << plain << store::Recycle;
     QTest::newRow("recycle folder, with calls")
-        << store::Recycle << true << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"EMPTYREC"_s, u"PROPERTIES"_s}
-        << store::Recycle;
-    QTest::newRow("root") << u"\\Data\\"_s << false << plain << u"\\Data\\"_s;
-    QTest::newRow("today") << store::Day16 << false << plain << store::Day16;
-    QTest::newRow("recent calls: no menu") << u"Last"_s << false << QStringList() << u"Last"_s;
+        << store::Recycle << u"records"_s
+        << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"EMPTYREC"_s, u"PROPERTIES"_s} << store::Recycle;
+    // Left by an emptying an older program did not finish: still something to empty.
+    QTest::newRow("recycle folder, recordings without their calls")
+        << store::Recycle << u"recordings"_s
+        << QStringList{u"SEARCH"_s, u"RC_PASS1"_s, u"EMPTYREC"_s, u"PROPERTIES"_s} << store::Recycle;
+    QTest::newRow("root") << u"\\Data\\"_s << QString() << plain << u"\\Data\\"_s;
+    QTest::newRow("today") << store::Day16 << QString() << plain << store::Day16;
+    QTest::newRow("recent calls: no menu") << u"Last"_s << QString() << QStringList() << u"Last"_s;
 }
 
 void tst_FolderCommands::contextMenu() {
     QFETCH(QString, key);
-    QFETCH(bool, recycleHoldsCalls);
+    QFETCH(QString, recycleHolds);
     QFETCH(QStringList, items);
     QFETCH(QString, shown);
-    if (recycleHoldsCalls)
+    if (recycleHolds == u"records")
         QVERIFY(QFile::copy(store::path(*m_f.folder, store::Work, u"Data"_s),
                             store::path(*m_f.folder, store::Recycle, u"Data"_s)));
+    if (recycleHolds == u"recordings") {
+        QVERIFY(QDir().mkpath(store::path(*m_f.folder, store::Recycle, QString())));
+        QFile recording(
+            store::path(*m_f.folder, store::Recycle, u".hidden_5551234_12-16-2026_9-05-07 AM.wav"_s));
+        QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write("RIFF") == 4);
+    }
     m_f.loadShown();
     m_f.open(store::Work);
     m_f.open(u"Last"_s);

@@ -267,7 +267,7 @@ void CallsTransferTest::cutTransferIsFinishedAtTheNextStart() {
     if (stepsDone >= 3)
         QVERIFY(common::RecordFile::remove(store::Day16, 1));
 
-    QCOMPARE(transfers::finishCut(), written ? 1 : 0);
+    QCOMPARE(transfers::finishCut().transfers, written ? 1 : 0);
     QVERIFY(QDir(m_folder->path(u".transfers"_s)).entryList(QDir::Files | QDir::Hidden).isEmpty());
     if (!written) {
         QCOMPARE(data(store::Day16), day);
@@ -281,7 +281,7 @@ void CallsTransferTest::cutTransferIsFinishedAtTheNextStart() {
     QCOMPARE(store::bytes(*m_folder, store::Saved, AnnMorning), wave);
     QCOMPARE(data(store::Day16), copy ? day : day.mid(Size));
     QCOMPARE(hasFile(store::Day16, AnnMorning), copy);
-    QCOMPARE(transfers::finishCut(), 0);
+    QCOMPARE(transfers::finishCut().transfers, 0);
 }
 
 void CallsTransferTest::staleRowIsRefused() {

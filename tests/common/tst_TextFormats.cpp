@@ -94,9 +94,10 @@ void TestTextFormats::readField_data() {
     QTest::addColumn<QString>("text");
     for (const QByteArray& page : {QByteArray(), QByteArray("CP1252")}) {
         const char* name = page.isEmpty() ? "UTF-8" : page.constData();
-        QTest::addRow("%s: blanks round it", name) << page << QByteArray("  Ann Smith   ") << true << u"Ann Smith"_s;
-        QTest::addRow("%s: line breaks kept", name) << page << QByteArray("\r\nCall back\r\n  ") << true
-                                                    << u"\r\nCall back\r\n"_s;
+        QTest::addRow("%s: blanks round it", name)
+            << page << QByteArray("  Ann Smith   ") << true << u"Ann Smith"_s;
+        QTest::addRow("%s: line breaks kept", name)
+            << page << QByteArray("\r\nCall back\r\n  ") << true << u"\r\nCall back\r\n"_s;
         QTest::addRow("%s: only blanks", name) << page << QByteArray("     ") << true << QString();
         QTest::addRow("%s: cut at NUL", name) << page << QByteArray("Ann \0Bob  ", 11) << true << u"Ann"_s;
         QTest::addRow("%s: a wide field's padding", name)
@@ -250,26 +251,38 @@ void TestTextFormats::outsideText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cleaned");
     QTest::addColumn<QString>("journalled");
-    QTest::newRow("plain") << u"Ann Smith"_s << u"Ann Smith"_s << u"Ann Smith"_s;
-    QTest::newRow("C0 and DEL") << u"a\u0000b\u001fc\u007fd"_s << u"a b c d"_s << uR"(a\x00b\x1fc\x7fd)"_s;
-    QTest::newRow("line ends, tab, backslash") << u"a\r\n\tb\\c"_s << u"a   b\\c"_s << uR"(a\r\n\tb\\c)"_s;
-    QTest::newRow("C1") << u"a\u0080b\u0085c\u009fd"_s << u"a b c d"_s << uR"(a\x80b\x85c\x9fd)"_s;
-    QTest::newRow("beside the controls") << u" ~\u00a0\u00e9\u200b\u200d"_s << u" ~\u00a0\u00e9\u200b\u200d"_s
-                                         << u" ~\u00a0\u00e9\u200b\u200d"_s;
-    // Received as they are (the reader of each text decides), never raw in a journal.
-    QTest::newRow("direction controls") << u"\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069"_s
-                                        << u"\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069"_s
+    QTest::addColumn<QString>("lineSafe"); // a text that may carry escapes of its own
+    QTest::newRow("plain") << u"Ann Smith"_s << u"Ann Smith"_s << u"Ann Smith"_s << u"Ann Smith"_s;
+    QTest::newRow("C0 and DEL") << u"a\u0000b\u001fc\u007fd"_s << u"a b c d"_s << uR"(a\x00b\x1fc\x7fd)"_s
+                                << uR"(a\x00b\x1fc\x7fd)"_s;
+    QTest::newRow("line ends, tab, backslash")
+        << u"a\r\n\tb\\c"_s << u"a   b\\c"_s << uR"(a\r\n\tb\\c)"_s << uR"(a\r\n\tb\c)"_s;
+    QTest::newRow("C1") << u"a\u0080b\u0085c\u009fd"_s << u"a b c d"_s << uR"(a\x80b\x85c\x9fd)"_s
+                        << uR"(a\x80b\x85c\x9fd)"_s;
+    QTest::newRow("beside the controls")
+        << u" ~\u00a0\u00e9"_s << u" ~\u00a0\u00e9"_s << u" ~\u00a0\u00e9"_s << u" ~\u00a0\u00e9"_s;
+    // Nothing of them shows, so nothing of them is kept; a journal shows them escaped.
+    QTest::newRow("zero-width characters") << u"A\u200bn\u200dn\ufeff"_s << u"Ann"_s
+                                           << uR"(A\u200bn\u200dn\ufeff)"_s << uR"(A\u200bn\u200dn\ufeff)"_s;
+    QTest::newRow("direction controls") << u"\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069"_s << u"4321"_s
+                                        << uR"(\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069)"_s
                                         << uR"(\u202e4321\u061c\u200e\u200f\u202a\u2066\u2069)"_s;
+    QTest::newRow("format characters beyond 16 bits")
+        << u"a\U000e0041b"_s << u"ab"_s << uR"(a\U000e0041b)"_s << uR"(a\U000e0041b)"_s;
     QTest::newRow("line and paragraph separators")
-        << u"a\u2028b\u2029"_s << u"a\u2028b\u2029"_s << uR"(a\u2028b\u2029)"_s;
+        << u"a\u2028b\u2029"_s << u"a b "_s << uR"(a\u2028b\u2029)"_s << uR"(a\u2028b\u2029)"_s;
+    QTest::newRow("emoji stays whole")
+        << u"\U0001f600"_s << u"\U0001f600"_s << u"\U0001f600"_s << u"\U0001f600"_s;
 }
 
 void TestTextFormats::outsideText() {
     QFETCH(QString, text);
     QFETCH(QString, cleaned);
     QFETCH(QString, journalled);
+    QFETCH(QString, lineSafe);
     QCOMPARE(common::cleanReceived(text), cleaned);
     QCOMPARE(common::journalEscaped(text), journalled);
+    QCOMPARE(common::journalLineSafe(text), lineSafe);
 }
 
 QTEST_GUILESS_MAIN(TestTextFormats)

@@ -27,6 +27,8 @@
 #include "RegionalFormat.h"
 #include "SmallDisk.h"
 #include "StoredCalls.h"
+#include "WaveFileName.h"
+#include "WebClient.h"
 
 using namespace Qt::StringLiterals;
 using namespace e2e;
@@ -69,6 +71,8 @@ private slots:
     void audioFromAFifoIsRefused();
     void longCallerTextsAreCut();
     void directionControlsLeaveCallerTexts();
+    void unseenCharactersLeaveCallerTexts_data();
+    void unseenCharactersLeaveCallerTexts();
     void callOnAFullDiskIsListed();
 
 private:
@@ -233,6 +237,79 @@ void tst_e2e_hostile::directionControlsLeaveCallerTexts() {
              u"Your Bank - 4321555 - 5551234"_s);
 }
 
+void tst_e2e_hostile::unseenCharactersLeaveCallerTexts_data() {
+    QTest::addColumn<QString>("callerId"); // number TAB name, as the line hands them over
+    QTest::addColumn<QString>("reported"); // the name the caller ID report and its journal line give
+    QTest::addColumn<QString>("kept");     // the name the record keeps
+    QTest::newRow("zero-width and other format characters")
+        << u"\u200b555\ufeff1234\t\u200dAnn\u2060 Smi\u00adth"_s << u"Ann Smith"_s << u"Ann Smith"_s;
+    QTest::newRow("line and paragraph separators")
+        << u"5551234\tAnn\u2028Smith"_s << u"Ann Smith"_s << u"Ann Smith"_s;
+    QTest::newRow("a name of a zero-width space only") << u"5551234\t\u200b"_s << QString() << QString();
+    // Its recording would be a hidden file, which a folder's listing passes over.
+    QTest::newRow("a name beginning with a dot") << u"5551234\t.hidden"_s << u".hidden"_s << u"-hidden"_s;
+}
+
+// What the caller ID holds beyond what can be seen reaches neither the report, the record, the journal,
+// the web page nor the recording's name.
+void tst_e2e_hostile::unseenCharactersLeaveCallerTexts() {
+    QFETCH(QString, callerId);
+    QFETCH(QString, reported);
+    QFETCH(QString, kept);
+    const QString number = u"5551234"_s;
+    ProgramFolder& folder = m_road->folder;
+    QVERIFY(folder.prepareMessageTaking());
+    const quint16 port = webtest::freePort();
+    QVERIFY(folder.setting(u"RemoteAccess\\TabInternetAccess"_s, u"chkAllowWWWRemoteAccess"_s, u"1"_s));
+    QVERIFY(folder.setting(u"RemoteAccess\\TabInternetAccess"_s, u"txtWWWPort"_s, QString::number(port)));
+    QVERIFY(startLine());
+    m_road->caller.send(u"OFFER"_s);
+    m_road->caller.send(u"RING"_s);
+    m_road->caller.send(u"CID "_s + callerId);
+    m_road->caller.send(u"RING"_s);
+    const QStringList report = m_road->callerIds.waitForFields(u"Tapi_CID"_s, Deadline);
+    QVERIFY2(report.size() > 3, qPrintable(report.join(u'|')));
+    const QString recordingEvent = m_road->caller.waitFor(u"RECORD"_s, Deadline);
+    QVERIFY2(!recordingEvent.isEmpty(), qPrintable(m_road->heard()));
+    m_road->caller.send(u"AUDIO "_s + folder.path(u"message.wav"_s));
+    const QString recording = recordingEvent.section(u' ', 1);
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 2 * 16000; }, Deadline));
+    m_road->caller.send(u"HANGUP"_s);
+    QVERIFY(!m_road->callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty());
+
+    const QString day = common::dayFolderKey(folder.callDays().value(0));
+    const QList<common::CallRecord> records = readRecords(day).records;
+    QCOMPARE(records.size(), 1);
+    const common::CallRecord& call = records.first();
+    QCOMPARE(report.at(2), reported);
+    QCOMPARE(report.at(3), number);
+    QCOMPARE(call.CallerName, kept);
+    QCOMPARE(call.CallerNumber, number);
+    QCOMPARE(call.CallType, u"2"_s);
+    // The recording is a file a listing shows, named as the record names it.
+    QCOMPARE(QFileInfo(recording).fileName(), common::WaveFileName(call));
+    QVERIFY(!QFileInfo(recording).fileName().startsWith(u'.'));
+    QVERIFY(QDir(QFileInfo(recording).path())
+                .entryList({u"*.wav"_s}, QDir::Files)
+                .contains(QFileInfo(recording).fileName()));
+
+    const webtest::Response page = webtest::get(port, "/calls");
+    QCOMPARE(page.status, 200);
+    if (!kept.isEmpty())
+        QVERIFY(page.body.contains(QByteArray(">" + kept.toUtf8() + "<")));
+    const QStringList journalled = journalLines(folder, u"Tapi_CallerID:"_s);
+    QCOMPARE(journalled.size(), 1);
+    QVERIFY2(journalled.first().contains(u"):"_s + reported + u':' + number + u",Contact("_s),
+             qPrintable(journalled.first()));
+    const QString journal = folder.journalText();
+    for (const QChar unseen : u"\u200b\u200d\u2060\u00ad\ufeff\u2028\u2029"_s) {
+        const QString character(unseen);
+        QVERIFY2(!journal.contains(character), qPrintable(QString::number(unseen.unicode(), 16)));
+        QVERIFY(!QString::fromUtf8(page.body).contains(character));
+        QVERIFY(!recording.contains(character));
+    }
+}
+
 void tst_e2e_hostile::callOnAFullDiskIsListed() {
     ProgramFolder& folder = m_road->folder;
     QVERIFY(folder.prepareMessageTaking());
@@ -243,15 +320,7 @@ void tst_e2e_hostile::callOnAFullDiskIsListed() {
     const QDate today = QDate::currentDate();
     const QString day = common::dayFolderKey(today);
     QVERIFY(QDir().mkpath(folder.dayFolder(today)));
-    common::CallRecord first;
-    first.CallType = u"0"_s;
-    first.CallerName = u"First"_s;
-    first.CallerNumber = u"5550001"_s;
-    first.CallDate = common::shortDate(today);
-    first.CallTime = u"0:00:01 AM"_s;
-    QFile data(folder.dayFolder(today) + u"/Data"_s);
-    QVERIFY(data.open(QIODevice::WriteOnly) && data.write(first.encode()) == common::CallRecord::RecordSize);
-    data.close();
+    QVERIFY(writeFirstCallOfTheDay(today, u"First"_s, u"5550001"_s));
     QFile last(folder.path(u"Data/Last"_s));
     QVERIFY(last.open(QIODevice::WriteOnly) && last.write((u"1:"_s + day + u"\r\n"_s).toUtf8()) > 0);
     last.close();

@@ -1,5 +1,6 @@
 // The end of a call on the real line service: a caller on the simulated line leaves a message (or
 // not), and the record, the index, the reports and the forwarding are checked from outside.
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -17,8 +18,10 @@
 #include "FolderKey.h"
 #include "LineRoad.h"
 #include "RegionalFormat.h"
+#include "SmallDisk.h"
 #include "SmtpSink.h"
 #include "StoredCalls.h"
+#include "WaveFileName.h"
 #include "WaveFixtures.h"
 
 using namespace Qt::StringLiterals;
@@ -95,6 +98,9 @@ private slots:
     void stopSignalDuringCall_data();
     void stopSignalDuringCall();
     void killedWhileRecording();
+    void killedMidMessageIsListedAtTheNextStart();
+    void diskFullMidMessage_data();
+    void diskFullMidMessage();
 
 private:
     // Rings until the line answers; true when the greeting started.
@@ -401,6 +407,117 @@ void tst_EndCallE2E::killedWhileRecording() {
                  claim->bytesOnDisk - claim->dataBytes <= block,
              qPrintable(u"data %1, on disk %2"_s.arg(claim->dataBytes).arg(claim->bytesOnDisk)));
     QCOMPARE(claim->riffBytes, claim->fileBytes - 8);
+}
+
+// A power cut in the middle of a message keeps what the caller said: the next start lists it as the
+// call's message, unheard, as the end of the call would have.
+void tst_EndCallE2E::killedMidMessageIsListedAtTheNextStart() {
+    LineRoad& road = *m_road;
+    QVERIFY2(road.start(), qPrintable(road.failure()));
+    QVERIFY(messageUnderWay(2.5, u"5551234"_s, u"Ann"_s));
+    road.dunlivo.kill();
+    QVERIFY(firstStoredCall(road.folder).bytes.isEmpty());
+    const auto claim = waveHeaderClaim(m_recording);
+    QVERIFY(claim && claim->bytesPerSecond > 0);
+
+    QVERIFY2(road.start(), qPrintable(road.failure()));
+    const Stored stored = firstStoredCall(road.folder);
+    QCOMPARE(stored.bytes.size(), common::CallRecord::RecordSize);
+    const common::CallRecord& call = stored.record;
+    QCOMPARE(call.CallerName, u"Ann"_s);
+    QCOMPARE(call.CallerNumber, u"5551234"_s);
+    QCOMPARE(call.CallType, u"2"_s);
+    QCOMPARE(call.ReadMark, u"0"_s);
+    QCOMPARE(call.Length, u"0:00:%1"_s.arg(claim->dataBytes / claim->bytesPerSecond, 2, 10, QChar(u'0')));
+    // Its date and time are the call's, as the recording's name has them.
+    QCOMPARE(QFileInfo(m_recording).fileName(), common::WaveFileName(call));
+    QCOMPARE(recentCallLines(), QStringList{indexEntry(call, 1)});
+    const QString journal = road.folder.journalText();
+    QVERIFY2(journal.contains(u"KeepCutCall->The call of Ann 5551234 at "_s) &&
+                 journal.contains(u"was cut off by the end of the line service: its message of "_s +
+                                  call.Length + u" is kept"_s),
+             qPrintable(journal));
+    QVERIFY(!QFile::exists(road.folder.path(u".call"_s)));
+
+    // Listed once: a start after that makes nothing more of it.
+    QVERIFY(road.dunlivo.stop());
+    QVERIFY2(road.start(), qPrintable(road.failure()));
+    QCOMPARE(readRecords(common::dayFolderKey(road.folder.callDays().value(0))).records.size(), 1);
+}
+
+void tst_EndCallE2E::diskFullMidMessage_data() {
+    QTest::addColumn<bool>("smallDisk");   // else a file size limit stands for the disk's room
+    QTest::addColumn<QString>("nextType"); // what the next call, on the disk still full, keeps
+    // The limit lets a new file grow as far as the first one did: the next message fills it again.
+    QTest::newRow("file size limit") << false << u"2"_s;
+    // A full disk takes no new recording at all: the next call ends as soon as it would begin.
+    QTest::newRow("small disk") << true << u"0"_s;
+}
+
+// The disk fills while a caller speaks: the call ends with what was written, listed, and the journal
+// says why; the next call is answered and ended the same way. Nothing else would end these calls: the
+// caller goes on speaking and the silence and length rules are off.
+void tst_EndCallE2E::diskFullMidMessage() {
+    QFETCH(bool, smallDisk);
+    QFETCH(QString, nextType);
+    LineRoad& road = *m_road;
+    const ProgramFolder& f = road.folder;
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkDropIfSilnce"_s, u"0"_s));
+    QVERIFY(f.setting(u"Answer\\TabAnsweringMachine"_s, u"chkMaxRec"_s, u"0"_s));
+    QVERIFY(writeTone(f.path(u"long.wav"_s), 60.0, 0.5));
+    std::unique_ptr<SmallDisk> disk;
+    const QDate today = QDate::currentDate();
+    if (smallDisk) {
+        // The day's calls on a disk of their own, its record file begun so a record fits in its block.
+        QVERIFY(QDir().mkpath(f.dayFolder(today)));
+        disk = std::make_unique<SmallDisk>(f.dayFolder(today), 1 << 20);
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->why()));
+        QVERIFY(writeFirstCallOfTheDay(today, u"Earlier"_s, u"5550001"_s));
+    } else {
+        road.dunlivo.allowFileSizeLimit();
+    }
+    QVERIFY2(road.start(), qPrintable(road.failure()));
+
+    QVERIFY(ringUntilGreeting(u"5551234"_s, u"Ann"_s));
+    QVERIFY(waitRecording());
+    road.caller.send(u"AUDIO "_s + f.path(u"long.wav"_s));
+    QVERIFY(recordingHolds(1.0));
+    if (smallDisk) {
+        QVERIFY(disk->fillLeaving(32 << 10));
+    } else {
+        // Room for the recording to grow a little more; the journal, well within it, keeps its room.
+        qint64 largest = QFileInfo(m_recording).size();
+        for (const QFileInfo& journal : QDir(f.path(u"Journal"_s)).entryInfoList(QDir::Files))
+            largest = std::max(largest, journal.size());
+        QVERIFY(road.dunlivo.limitFileSize(largest + (48 << 10)));
+    }
+    QVERIFY2(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(), qPrintable(road.heard()));
+
+    const QString day = common::dayFolderKey(today);
+    const int earlier = smallDisk ? 1 : 0;
+    QList<common::CallRecord> records = readRecords(day).records;
+    QCOMPARE(records.size(), earlier + 1);
+    QCOMPARE(records.last().CallType, u"2"_s);
+    QVERIFY2(records.last().Length >= u"0:00:01"_s, qPrintable(records.last().Length));
+    const auto claim = waveHeaderClaim(m_recording);
+    QVERIFY(claim && claim->dataBytes >= claim->bytesPerSecond && claim->dataBytes <= claim->bytesOnDisk);
+    const QString full =
+        u"Wave1_RecordFailed->The disk is full: there is no room left for the recording. ("_s;
+    QCOMPARE(f.journalText().count(full), 1);
+
+    // The next caller is answered, and the call ends the same way while the disk is still full.
+    QVERIFY(ringUntilGreeting(u"5559999"_s, u"Bob"_s));
+    if (!smallDisk) {
+        QVERIFY(waitRecording());
+        road.caller.send(u"AUDIO "_s + f.path(u"long.wav"_s));
+    }
+    QVERIFY2(!road.callEnds.waitFor(u"Tapi_Idle"_s, Deadline).isEmpty(), qPrintable(road.heard()));
+    records = readRecords(day).records;
+    QCOMPARE(records.size(), earlier + 2);
+    QCOMPARE(records.last().CallerName, u"Bob"_s);
+    QCOMPARE(records.last().CallType, nextType);
+    QCOMPARE(f.journalText().count(u"->The disk is full: there is no room left for the recording."_s), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_EndCallE2E)

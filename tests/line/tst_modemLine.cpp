@@ -839,11 +839,15 @@ void tst_modemLine::callerIdDecodedOnce_data() {
     QTest::newRow("C1 byte") << u"formatted"_s << u"A\\x9B2JB"_s << u"A 2JB"_s;
     QTest::newRow("C1 in UTF-8") << u"unformatted"_s << u"A\\xC2\\x9B2JB"_s << u"A 2JB"_s;
     QTest::newRow("C0") << u"unformatted"_s << u"A\\x1B[2JB"_s << u"A [2JB"_s;
-    // A direction override is a character, decoded once; the line service decides what it shows.
-    QTest::newRow("override") << u"formatted"_s << u"\\xE2\\x80\\xAEANN"_s << u"\u202EANN"_s;
+    // Format characters (a direction override, a zero-width space) show nothing and go; a line
+    // separator is a line end, a blank as the others.
+    QTest::newRow("override and zero-width space")
+        << u"formatted"_s << u"\\xE2\\x80\\xAEA\\xE2\\x80\\x8BNN"_s << u"ANN"_s;
+    QTest::newRow("line separator") << u"unformatted"_s << u"ANN\\xE2\\x80\\xA8SMITH"_s << u"ANN SMITH"_s;
 }
 
-// A caller's name is decoded once, then cleaned of C0 and C1 controls.
+// A caller's name is decoded once, then cleaned of C0 and C1 controls, format characters and line
+// separators.
 void tst_modemLine::callerIdDecodedOnce() {
     QFETCH(QString, style);
     QFETCH(QString, sent);

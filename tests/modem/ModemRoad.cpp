@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace modemtest {
 
-ModemRoad::ModemRoad() = default;
+ModemRoad::ModemRoad(const QString& modemName) : modem(modemName) {}
 
 bool ModemRoad::answeringMachine(int rings) const {
     const QString answer = u"Answer\\TabAnsweringMachine"_s;

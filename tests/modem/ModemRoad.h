@@ -20,7 +20,8 @@ inline constexpr int ComPort = 7;
 // service's channels tapped, and the line service itself. Members go in reverse order: the line
 // service is stopped while the modem and the taps are still there.
 struct ModemRoad {
-    ModemRoad();
+    // modemName: the file name of the modem's port.
+    explicit ModemRoad(const QString& modemName = QStringLiteral("ttyVM0"));
 
     e2e::ProgramFolder folder;
     e2e::ChannelTap reports{ChannelProtocol::ReportChannel};       // 107

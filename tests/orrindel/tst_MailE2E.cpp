@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ChannelPeer.h"
+#include "ChannelProtocol.h"
 #include "LineCaller.h"
 #include "ProgramFolder.h"
 #include "SmtpSink.h"
@@ -50,16 +52,20 @@ private slots:
     void cleanup();
     void messageMailedThroughTheMailProgram();
     void mailProgramStillStartingEndsWithTheDesktop();
+    void slowMailProgramStartedOnceAndEndedWithTheDesktop();
 
 private:
     // msmtp's own configuration in a home folder of its own: the sink's server, its certificate
     // authority, STARTTLS and the login "ann".
     bool configureMsmtp(const SmtpSink& sink);
+    // The folder's mail program notes each start of it and waits for the test's word before it becomes
+    // the real one: it is still starting for as long as the test wants. False when it could not be made.
+    bool holdMailProgram();
+    // The processes the held mail program was started as, in order.
+    QList<qint64> mailProgramStarts() const;
 
     std::unique_ptr<ProgramFolder> m_folder;
     QTemporaryDir m_home;
-    // A stand-in mail program of a test, ended with it whatever happened.
-    qint64 m_standIn = 0;
 };
 
 void tst_MailE2E::cleanup() {
@@ -67,9 +73,31 @@ void tst_MailE2E::cleanup() {
     for (const QString& program : {u"Dunlivo"_s, u"Orrindel"_s})
         if (const qint64 pid = m_folder ? m_folder->runningProgram(program) : 0)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
-    if (m_standIn > 0 && processRuns(m_standIn))
-        ::kill(static_cast<pid_t>(std::exchange(m_standIn, 0)), SIGKILL);
+    for (const qint64 pid : mailProgramStarts())
+        if (processRuns(pid))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
     m_folder.reset();
+}
+
+bool tst_MailE2E::holdMailProgram() {
+    const auto quoted = [](const QString& path) -> QByteArray { return "'" + QFile::encodeName(path) + "'"; };
+    QFile standIn(m_folder->path(u"Orrindel"_s));
+    return standIn.open(QIODevice::WriteOnly) &&
+           standIn.write("#!/bin/sh\necho $$ >> " + quoted(m_folder->path(u"mail-program.pids"_s)) +
+                         "\nwhile [ ! -e " + quoted(m_folder->path(u"mail-program.go"_s)) +
+                         " ]; do sleep 0.05; done\nexec " +
+                         quoted(ProgramFolder::programDir() + u"/Orrindel"_s) + " \"$@\"\n") > 0 &&
+           standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QList<qint64> tst_MailE2E::mailProgramStarts() const {
+    QList<qint64> pids;
+    if (!m_folder)
+        return pids;
+    for (const QString& line :
+         fileText(m_folder->path(u"mail-program.pids"_s)).split(u'\n', Qt::SkipEmptyParts))
+        pids.append(line.trimmed().toLongLong());
+    return pids;
 }
 
 bool tst_MailE2E::configureMsmtp(const SmtpSink& sink) {
@@ -182,29 +210,45 @@ void tst_MailE2E::mailProgramStillStartingEndsWithTheDesktop() {
     m_folder = std::make_unique<ProgramFolder>();
     const ProgramFolder& f = *m_folder;
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
-    // The folder's mail program notes its process and waits for the test's word before it becomes the
-    // real one: it is still starting for as long as the test wants.
-    const QString started = f.path(u"mail-program.pid"_s);
-    const QString go = f.path(u"mail-program.go"_s);
-    const auto quoted = [](const QString& path) -> QByteArray { return "'" + QFile::encodeName(path) + "'"; };
-    QFile standIn(f.path(u"Orrindel"_s));
-    QVERIFY(standIn.open(QIODevice::WriteOnly));
-    standIn.write("#!/bin/sh\necho $$ > " + quoted(started + u".part"_s) + " && mv " +
-                  quoted(started + u".part"_s) + ' ' + quoted(started) + "\nwhile [ ! -e " + quoted(go) +
-                  " ]; do sleep 0.05; done\nexec " + quoted(ProgramFolder::programDir() + u"/Orrindel"_s) +
-                  " \"$@\"\n");
-    standIn.close();
-    QVERIFY(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(holdMailProgram());
 
     VellumorProcess vellumor;
     QVERIFY(vellumor.start());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), Deadline);
-    m_standIn = fileText(started).trimmed().toLongLong();
-    QVERIFY(processRuns(m_standIn));
+    QTRY_COMPARE_WITH_TIMEOUT(mailProgramStarts().size(), 1, Deadline);
+    const qint64 standIn = mailProgramStarts().first();
+    QVERIFY(processRuns(standIn));
 
     QVERIFY(vellumor.stop(Deadline));
-    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(m_standIn), Deadline);
-    QVERIFY(!QFile::exists(go));
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(standIn), Deadline);
+    QVERIFY(!QFile::exists(f.path(u"mail-program.go"_s)));
+}
+
+// A mail asked for while the mail program the desktop program started is still coming up: that one is
+// to take it, and no second is started beside it. At the exit it still has not come up, and ends with
+// the desktop program all the same, while the mail program that heard UNLOAD (here the test's end of
+// the channel) is left to end by itself.
+void tst_MailE2E::slowMailProgramStartedOnceAndEndedWithTheDesktop() {
+    m_folder = std::make_unique<ProgramFolder>();
+    const ProgramFolder& f = *m_folder;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    QVERIFY(holdMailProgram());
+    ChannelPeer channel(u"Orrindel"_s, ChannelProtocol::MailHelperChannel);
+    QVERIFY(channel.waitListening());
+
+    VellumorProcess vellumor;
+    QVERIFY(vellumor.start());
+    QVERIFY(vellumor.waitLoaded(Deadline));
+    QTRY_COMPARE_WITH_TIMEOUT(mailProgramStarts().size(), 1, Deadline);
+    const QStringList fields{u"ann@example.org"_s, u"Voice Message from Ann"_s, u"Caller : Ann"_s,
+                             u"NOFILE"_s};
+    QVERIFY(ChannelPeer::send(u"Dunlivo"_s, ChannelProtocol::MailRequestChannel,
+                              ChannelProtocol::mailText(ChannelProtocol::SendMail, fields)));
+    QVERIFY(channel.waitFor(ChannelProtocol::mailText(ChannelProtocol::SENDMAIL, fields), Deadline));
+    QCOMPARE(mailProgramStarts().size(), 1);
+
+    QVERIFY(vellumor.stop(Deadline));
+    QVERIFY(channel.waitFor(ChannelProtocol::UNLOAD.toString(), Deadline));
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(mailProgramStarts().first()), Deadline);
 }
 
 QTEST_GUILESS_MAIN(tst_MailE2E)

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -45,6 +47,7 @@ private slots:
     void versionFollowsEveryWriter();
     void watchTellsOfEveryWriter();
     void freeSettingsOpenedOnce();
+    void restoredDatabaseIsRead();
 
 private:
     QString productPath(const QString& subkey) const {
@@ -508,6 +511,55 @@ void RegistryRoutinesTest::freeSettingsOpenedOnce() {
     QVERIFY(version);
     QCOMPARE(version->connection, quint64(1));
     QVERIFY(read); // seeded as a first opening seeds it
+}
+
+// A database put in place of the one in use, as a restore while the programs run does: the watch tells
+// of it, and what is read and written next is the restored database's. Another program still holds the
+// old one, with changes it has not written back into its file: they are not read as the restored one's.
+void RegistryRoutinesTest::restoredDatabaseIsRead() {
+    const QString ring = QStringLiteral("txtNumOfRing");
+    RegistryRoutines answer(QStringLiteral("Answer\\TabAnsweringMachine"));
+    // The copy to restore, made as a database of its own beside the one in use.
+    const QString restored = m_home->filePath(QStringLiteral("Restored.db"));
+    qputenv("VELLUMOR_REGISTRY", QFile::encodeName(restored));
+    QVERIFY(answer.SetRegistryValue(ring, QStringLiteral("7")));
+    qunsetenv("VELLUMOR_REGISTRY");
+    QVERIFY(answer.SetRegistryValue(ring, QStringLiteral("2")));
+    QVERIFY(!QFile::exists(restored + QStringLiteral("-wal"))); // closed, written back whole
+
+    // The other program: reads the settings, then holds its connection until told to read again.
+    std::promise<QString> first;
+    std::promise<void> readAgain;
+    QString second;
+    std::thread other([&] {
+        RegistryRoutines its(QStringLiteral("Answer\\TabAnsweringMachine"));
+        first.set_value(its.GetRegistryValue(ring).toString());
+        readAgain.get_future().wait();
+        second = its.GetRegistryValue(ring).toString();
+    });
+    const auto join = qScopeGuard([&] {
+        if (other.joinable()) {
+            readAgain.set_value();
+            other.join();
+        }
+    });
+    QCOMPARE(first.get_future().get(), QStringLiteral("2"));
+
+    reg::SettingsWatch watch;
+    QVERIFY(watch.changed());
+    QVERIFY(!watch.changed());
+    QCOMPARE(std::rename(QFile::encodeName(restored).constData(),
+                         QFile::encodeName(reg::databasePath()).constData()),
+             0);
+    QVERIFY(watch.changed());
+    QVERIFY(reg::awaitWriters());
+    QCOMPARE(answer.GetRegistryValue(ring), QVariant(QStringLiteral("7")));
+    QVERIFY(answer.SetRegistryValue(ring, QStringLiteral("8")));
+    QCOMPARE(answer.GetRegistryValue(ring), QVariant(QStringLiteral("8")));
+    // The other program follows at its next read.
+    readAgain.set_value();
+    other.join();
+    QCOMPARE(second, QStringLiteral("8"));
 }
 
 QTEST_GUILESS_MAIN(RegistryRoutinesTest)

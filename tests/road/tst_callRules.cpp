@@ -412,12 +412,19 @@ void tst_callRules::callerTextOnReceipt_data() {
         << u"a"_s + u"\u00e9"_s.repeated(100) << u"a"_s + u"\u00e9"_s.repeated(63);
     QTest::newRow("control characters past the bound")
         << full.left(127) + u"\r\n"_s << full.left(127) + u" "_s;
-    // Direction marks, embeddings, overrides and isolates go; other format characters stay.
+    // Direction marks, embeddings, overrides and isolates go, and every other format character with
+    // them; line and paragraph separators are line ends, blanks as the others.
     QTest::newRow("right-to-left override") << u"\u202e4321555 - Your Bank"_s << u"4321555 - Your Bank"_s;
     QTest::newRow("every direction control")
         << u"a\u200eb\u200fc\u202ad\u202be\u202cf\u202dg\u202eh\u2066i\u2067j\u2068k\u2069l"_s
         << u"abcdefghijkl"_s;
-    QTest::newRow("neighbours kept") << u"\u200d\u200ba\u2065\u206a"_s << u"\u200d\u200ba\u2065\u206a"_s;
+    QTest::newRow("zero-width and other format characters")
+        << u"\ufeffA\u200bn\u200dn\u00ad\u2060\U000e0041"_s << u"Ann"_s;
+    QTest::newRow("unassigned beside them") << u"\u200d\u200ba\u2065\u206a"_s << u"a\u2065"_s;
+    QTest::newRow("line and paragraph separators") << u"Ann\u2028Smith\u2029"_s << u"Ann Smith "_s;
+    // Nothing to see is no name at all.
+    QTest::newRow("zero-width space only") << u"\u200b"_s << QString();
+    QTest::newRow("fillers and blanks only") << u"\u3164 \u115f\u00a0"_s << QString();
 }
 
 void tst_callRules::callerTextOnReceipt() {

@@ -15,6 +15,7 @@
 
 #include "ChannelProtocol.h"
 #include "ChannelTap.h"
+#include "DeletionJournal.h"
 #include "DunlivoProcess.h"
 #include "FakeDialogs.h"
 #include "FakeSysTray.h"
@@ -613,12 +614,22 @@ void tst_StartUp::cutMoveIsFinished() {
          2,
          {{day, source->first, source->second, 1, call->bytes, gui::transfers::WavePlan::Rename}}}));
     QCOMPARE(common::RecordFile::append(call->bytes, saved), 3);
+    // And a deletion cut off once its record went: its recording is left without it.
+    const QString orphan = m_folder->path(u"Data/Saved/Gone_5550000_12-16-2026_9-05-07 AM.wav"_s);
+    QFile recording(orphan);
+    QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write("RIFF") == 4);
+    recording.close();
+    QVERIFY(gui::transfers::writeDeletion({{saved, QFileInfo(orphan).fileName()}}));
 
     QVERIFY(start(QString()));
     QCOMPARE(common::RecordFile::read(saved, 3)->bytes, call->bytes);
     QVERIFY(common::RecordFile::read(day, 1)->bytes != call->bytes);
     QVERIFY(QFile::exists(m_folder->path(u"Data/Saved/Ann Smith_5551234_12-16-2026_9-05-07 AM.wav"_s)));
-    QVERIFY(m_folder->journalText().contains(u"FinishTransfers->"_s));
+    QVERIFY(!QFile::exists(orphan));
+    // Each said for what it was.
+    const QString journal = m_folder->journalText();
+    QVERIFY2(journal.contains(u"FinishTransfers->1 copy or move of calls cut off"_s), qPrintable(journal));
+    QVERIFY2(journal.contains(u"FinishTransfers->1 deletion of calls cut off"_s), qPrintable(journal));
 }
 
 void tst_StartUp::windowDrawnBeforeHelperProgramsStart() {

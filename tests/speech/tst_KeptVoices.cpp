@@ -7,9 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Journal.h"
 #include "KeptVoices.h"
 #include "SpeechEngine.h"
 
@@ -83,6 +85,8 @@ private slots:
     void outOfDateWhenItsSourcesChange();
     void nothingKeptWithoutItsDataFolder();
     void newProgramTakesTheKeptListUntilTheDataChange();
+    void linkInItsPlaceIsNotWrittenThrough();
+    void fileFarTooLargeIsNotRead();
 
 private:
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -186,6 +190,43 @@ void tst_KeptVoices::nothingKeptWithoutItsDataFolder() {
     QVERIFY(
         writeFile(file, "stamp 00\ndata 1\npath " + QFile::encodeName(path(u"data"_s)) + "\nrate 22050\n"));
     QCOMPARE(KeptVoices::read(file, m_lister), std::nullopt);
+}
+
+void tst_KeptVoices::linkInItsPlaceIsNotWrittenThrough() {
+    const QString file = KeptVoices::fileIn(m_dir->path());
+    QVERIFY(writeFile(path(u"outside"_s), "another program's file"));
+    QVERIFY(QFile::link(path(u"outside"_s), file));
+    // Not read through it either: what it leads to is none of the program's.
+    QCOMPARE(KeptVoices::read(file, m_lister), std::nullopt);
+    KeptVoices::keep(file, m_lister, answer());
+    QFile outside(path(u"outside"_s));
+    QVERIFY(outside.open(QIODevice::ReadOnly));
+    QCOMPARE(outside.readAll(), QByteArray("another program's file"));
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(KeptVoices::read(file, m_lister), answer());
+}
+
+void tst_KeptVoices::fileFarTooLargeIsNotRead() {
+    QStringList journalled;
+    common::setSystemJournal([&](const QString& source, const QString& text, qint32) {
+        journalled.append(source + u"->"_s + text);
+    });
+    const auto noJournal = qScopeGuard([] { common::setSystemJournal({}); });
+    const QString file = KeptVoices::fileIn(m_dir->path());
+    KeptVoices::keep(file, m_lister, answer());
+    // Still a list as the program keeps one, grown past anything espeak-ng has to list.
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::Append));
+    const QByteArray voices = QByteArray("voice gmw/en\tEnglish\n").repeated(100000);
+    QCOMPARE(kept.write(voices), voices.size());
+    kept.close();
+    QCOMPARE(KeptVoices::read(file, m_lister), std::nullopt);
+    QCOMPARE(journalled.size(), 1);
+    QVERIFY2(journalled.first().startsWith(u"KeptVoices->"_s + file + u" is larger than"_s),
+             qPrintable(journalled.first()));
+    // Listed anew, the new answer takes its place.
+    KeptVoices::keep(file, m_lister, answer());
+    QCOMPARE(KeptVoices::read(file, m_lister), answer());
 }
 
 void tst_KeptVoices::newProgramTakesTheKeptListUntilTheDataChange() {

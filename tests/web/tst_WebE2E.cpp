@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <memory>
 
 #include <QDir>
@@ -65,6 +66,7 @@ private slots:
     void cleanup();
     void callsPageDeleteAndDownloadWithCurl();
     void capChangedByAnotherProgramIsSeenByTheNextPage();
+    void restoredSettingsAreSeenByTheNextPage();
     void protectionWithCurl();
     void optionsFormWithCurl();
     void journalPage();
@@ -181,6 +183,32 @@ void tst_WebE2E::capChangedByAnotherProgramIsSeenByTheNextPage() {
         QCOMPARE(rows(), shown);
         QCOMPARE(rows(), shown);
     }
+}
+
+void tst_WebE2E::restoredSettingsAreSeenByTheNextPage() {
+    QVERIFY(startService());
+    const auto rows = [this] { return get(m_port, "/calls").body.count("/del?call="); };
+    const QString cap = u"txtlNumOfItemsInLast"_s;
+    QVERIFY(m_folder->setting(u"Properties\\TabGeneral"_s, cap, u"1"_s));
+    QCOMPARE(rows(), 1);
+
+    // The settings as a backup kept them, made as a database of their own and put in place of the one
+    // in use, as a restore while the line service runs does.
+    const QString restored = m_folder->path(u"Registry.restored"_s);
+    qputenv("VELLUMOR_REGISTRY", QFile::encodeName(restored));
+    const bool made = m_folder->setting(WebKey, u"chkAllowWWWRemoteAccess"_s, u"1"_s) &&
+                      m_folder->setting(WebKey, u"txtWWWPort"_s, QString::number(m_port)) &&
+                      m_folder->setting(u"Properties\\TabGeneral"_s, cap, u"2"_s);
+    qunsetenv("VELLUMOR_REGISTRY");
+    QVERIFY(made);
+    QCOMPARE(m_folder->settingValue(u"Properties\\TabGeneral"_s, cap), u"1"_s); // the copy is closed
+    QVERIFY(!QFile::exists(restored + u"-wal"_s));
+    QVERIFY(QFile::exists(m_folder->path(u"Registry.db-wal"_s)));
+    QCOMPARE(::rename(QFile::encodeName(restored).constData(),
+                      QFile::encodeName(m_folder->path(u"Registry.db"_s)).constData()),
+             0);
+    QCOMPARE(rows(), 2);
+    QCOMPARE(rows(), 2);
 }
 
 void tst_WebE2E::protectionWithCurl() {

@@ -55,6 +55,8 @@ bool ProgramProcess::launch(const QStringList& arguments, const QStringList& ext
     m_logged = false;
     m_frozen = false;
     m_errors.clear();
+    if (m_fileSizeLimit)
+        m_process.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
     m_process.start(executable(m_program), arguments);
     if (!m_process.waitForStarted()) {
         qWarning("%s did not start: %s", qPrintable(m_program), qPrintable(m_process.errorString()));
@@ -104,6 +106,12 @@ void ProgramProcess::kill() {
 bool ProgramProcess::limitOpenFiles(int limit) {
     const struct rlimit value { rlim_t(limit), rlim_t(limit) };
     return isRunning() && ::prlimit(pid_t(m_process.processId()), RLIMIT_NOFILE, &value, nullptr) == 0;
+}
+
+bool ProgramProcess::limitFileSize(qint64 bytes) {
+    const struct rlimit value { rlim_t(bytes), rlim_t(bytes) };
+    return m_fileSizeLimit && isRunning() &&
+           ::prlimit(pid_t(m_process.processId()), RLIMIT_FSIZE, &value, nullptr) == 0;
 }
 
 bool ProgramProcess::limitAddressSpace(qint64 headroom) {

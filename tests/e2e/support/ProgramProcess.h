@@ -35,6 +35,12 @@ public:
 
     // Lowers the running program's limit of open files (soft and hard); true when set.
     bool limitOpenFiles(int limit);
+    // Before the start: the program is started as one that a file size limit may be set on later. It
+    // ignores SIGXFSZ (which ends a program by default), so a write past the limit fails as on a disk
+    // with no room left.
+    void allowFileSizeLimit() { m_fileSizeLimit = true; }
+    // The running program's limit of the size of any file it writes (soft and hard); true when set.
+    bool limitFileSize(qint64 bytes);
     // Caps the running program's address space at what it has now plus headroom (bytes), soft and hard:
     // an allocation beyond it fails. True when set.
     bool limitAddressSpace(qint64 headroom);
@@ -67,6 +73,7 @@ private:
     bool m_stopping = false;
     bool m_logged = false;
     bool m_frozen = false;
+    bool m_fileSizeLimit = false;
     // Last, so it goes first: its end is reported to handlers that use the members above.
     QProcess m_process;
 };

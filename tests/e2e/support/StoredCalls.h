@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,5 +21,10 @@ StoredRecords readRecords(const QString& folderKey);
 
 // The lines of \Data\Last, newest first; empty when there is none.
 QStringList recentCallLines();
+
+// Lays the day's first call (one with nothing kept, at 0:00:01 AM) as the only record of its day
+// folder's record file, made with it; the folder must exist. A record file begun so takes the next
+// records into its first block, also on a disk with no room left. True when written.
+bool writeFirstCallOfTheDay(QDate day, const QString& callerName, const QString& callerNumber);
 
 } // namespace e2e

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include "OutsideText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace e2e {
@@ -24,7 +26,8 @@ bool VoiceModem::start(int deadlineMs) {
 }
 
 QString VoiceModem::deviceName(const QString& model) const {
-    return model + u" ("_s + m_link.section(u'/', -1) + u')';
+    // A port's name is shown as a journal writes it: what would break a line escaped.
+    return model + u" ("_s + common::journalLineSafe(m_link.section(u'/', -1)) + u')';
 }
 
 void VoiceModem::set(const QString& key, const QString& value) {
